@@ -1,0 +1,17 @@
+# Every library comes from Debian's packages, installed by scripts/setup.sh.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(glm REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 REQUIRED)
+# Bullet's own CMake config has broken include paths; pkg-config is reliable.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+if(DRIFTHOLM_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(DRIFTHOLM_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

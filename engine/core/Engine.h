@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+class Random;
+class Prefs;
+class PhysicsWorld;
+class Content;
+struct Platform;
+class Input;
+
+struct EngineConfig {
+    std::filesystem::path dataDir;     // where the store and the analytics log live
+    std::filesystem::path contentDir;  // root of the authored JSON
+    std::uint64_t seed = 1;            // the shared random source
+    bool openStore = true;             // false: the store lives in memory only
+    PlatformOptions platform;
+};
+
+// The running game: the scene, the clock, the shared services and the frame loop. One engine is
+// current at a time (the game's static gateways reach the store and the random source through
+// Engine::Current()); tests create and drop engines one after the other.
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    Scene& scene() { return *_scene; }
+    Time& time() { return _time; }
+    const Time& time() const { return _time; }
+    Layers& layers() { return _layers; }
+    Random& random() { return *_random; }
+    Prefs& prefs();
+    PhysicsWorld& physics() { return *_physics; }
+    Content& content() { return *_content; }
+    Platform& platform() { return *_platform; }
+    Input& input() { return *_input; }
+    const EngineConfig& config() const { return _config; }
+
+    // Runs one frame of `unscaledDelta` real seconds. The frame order is documented at its
+    // definition.
+    void Frame(float unscaledDelta);
+
+    // Scene loading by build index (0: boot, 1: game). Takes effect at the start of the next frame.
+    // The loader builds the scene's objects; the application installs it.
+    using SceneBuilder = std::function<void(Engine&, int buildIndex)>;
+    void SetSceneBuilder(SceneBuilder builder) { _sceneBuilder = std::move(builder); }
+    void LoadScene(int buildIndex) { _pendingScene = buildIndex; }
+    int activeSceneIndex() const { return _activeScene; }
+    bool sceneLoadPending() const { return _pendingScene >= 0; }
+
+    // Called after LateUpdate each frame, where a renderer draws. Headless runs leave it empty.
+    void SetRenderHook(std::function<void()> render) { _render = std::move(render); }
+
+private:
+    void PerformSceneLoad();
+    void FixedStep();
+
+    EngineConfig _config;
+    Engine* _previous = nullptr;
+    Time _time;
+    Layers _layers;
+    std::unique_ptr<Random> _random;
+    std::unique_ptr<Prefs> _prefs;
+    std::unique_ptr<Platform> _platform;
+    std::unique_ptr<Input> _input;
+    std::unique_ptr<Content> _content;
+    std::unique_ptr<PhysicsWorld> _physics;
+    std::unique_ptr<Scene> _scene;
+    SceneBuilder _sceneBuilder;
+    std::function<void()> _render;
+    double _fixedAccumulator = 0.0;
+    int _pendingScene = -1;
+    int _activeScene = -1;
+};
+
+}  // namespace engine

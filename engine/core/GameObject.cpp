@@ -1,0 +1,60 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Error.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {
+    auto transform = std::make_unique<Transform>();
+    transform->_gameObject = this;
+    _transform = transform.get();
+    _components.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+    if (active == _activeSelf) {
+        return;
+    }
+    _activeSelf = active;
+    const Transform* parent = _transform->parent();
+    _scene->PropagateActive(*this, parent == nullptr || parent->gameObject().activeInHierarchy());
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    if (_destroying) {
+        throw Error("Cannot add a component to an object that is being destroyed");
+    }
+    component->_gameObject = this;
+    Component& ref = *component;
+    _components.push_back(std::move(component));
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&ref)) {
+        _scene->RegisterBehaviour(*behaviour);
+        if (_activeInHierarchy && !_scene->constructing()) {
+            _scene->AwakeAndEnable(*behaviour);
+        }
+    }
+    return ref;
+}
+
+// Component accessors that need the complete object and scene types.
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
+Scene& Component::scene() const {
+    return _gameObject->scene();
+}
+Engine& Component::engine() const {
+    return _gameObject->scene().engine();
+}
+const Time& Component::time() const {
+    return _gameObject->scene().engine().time();
+}
+bool Component::CompareTag(const std::string& tag) const {
+    return _gameObject->CompareTag(tag);
+}
+
+}  // namespace engine

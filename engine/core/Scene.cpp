@@ -1,0 +1,552 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Error.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+struct Scene::RoutineRecord {
+    std::uint64_t id = 0;
+    Behaviour* owner = nullptr;  // valid while the record lives: owners kill their records first
+    Routine routine;
+    WaitKind kind = WaitKind::NextFrame;
+    double until = 0.0;
+    std::int64_t readyFrame = 0;
+    std::int64_t readyFixedStep = 0;
+    std::function<bool()> predicate;
+    bool running = false;
+    bool dead = false;
+};
+
+Scene::Scene(Engine& engine) : _engine(engine) {}
+
+Scene::~Scene() {
+    // Tear down with the usual callbacks, so that components can unregister from the services.
+    const auto roots = _roots;
+    for (Transform* root : roots) {
+        DestroyNow(root->gameObject());
+    }
+}
+
+GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *object;
+    _objects.push_back(std::move(object));
+    ++_objectCount;
+    Transform& t = ref.transform();
+    t._stamp = NextTransformStamp();
+    t._parent = parent;
+    if (parent != nullptr) {
+        parent->_children.push_back(&t);
+        ref._activeInHierarchy = parent->gameObject().activeInHierarchy();
+    } else {
+        _roots.push_back(&t);
+    }
+    ++_hierarchyStamp;
+    return ref;
+}
+
+// --- lookups ---
+
+GameObject* Scene::FindWithTag(const std::string& tag) const {
+    for (const auto& object : _objects) {
+        if (object && object->activeInHierarchy() && object->CompareTag(tag) && !object->_destroying) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& object : _objects) {
+        if (object && object->activeInHierarchy() && object->CompareTag(tag) && !object->_destroying) {
+            out.push_back(object.get());
+        }
+    }
+    return out;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (Transform* root : _roots) {
+        if (root->gameObject().name() == first) {
+            if (slash == std::string_view::npos) {
+                return &root->gameObject();
+            }
+            if (Transform* found = root->Find(path.substr(slash + 1))) {
+                return &found->gameObject();
+            }
+        }
+    }
+    return nullptr;
+}
+
+// --- behaviours: registration, activation ---
+
+void Scene::RegisterBehaviour(Behaviour& behaviour) {
+    behaviour._sceneSlot = static_cast<std::uint32_t>(_behaviours.size());
+    _behaviours.push_back(&behaviour);
+}
+
+void Scene::UnregisterBehaviour(Behaviour& behaviour) {
+    if (behaviour._sceneSlot < _behaviours.size() && _behaviours[behaviour._sceneSlot] == &behaviour) {
+        _behaviours[behaviour._sceneSlot] = nullptr;
+        _behaviourHoles = true;
+    }
+    behaviour._sceneSlot = UINT32_MAX;
+}
+
+void Scene::AwakeAndEnable(Behaviour& behaviour) {
+    const Ref<Behaviour> alive(behaviour);
+    if (!behaviour._awoken) {
+        behaviour._awoken = true;
+        Guarded([&] { behaviour.Awake(); });
+    }
+    if (!alive || !behaviour._enabled || !behaviour.gameObject().activeInHierarchy() ||
+        behaviour._onEnableCalled) {
+        return;
+    }
+    behaviour._onEnableCalled = true;
+    Guarded([&] { behaviour.OnEnable(); });
+    if (alive && !behaviour._started) {
+        _pendingStart.emplace_back(behaviour);
+    }
+}
+
+void Scene::DisableBehaviour(Behaviour& behaviour) {
+    if (behaviour._onEnableCalled) {
+        behaviour._onEnableCalled = false;
+        Guarded([&] { behaviour.OnDisable(); });
+    }
+}
+
+void Scene::EnableChanged(Behaviour& behaviour) {
+    if (!behaviour.gameObject().activeInHierarchy() || constructing()) {
+        return;
+    }
+    if (behaviour._enabled) {
+        AwakeAndEnable(behaviour);
+    } else {
+        DisableBehaviour(behaviour);
+    }
+}
+
+void Scene::PropagateActive(GameObject& object, bool parentActive) {
+    const bool active = parentActive && object._activeSelf;
+    if (active == object._activeInHierarchy || object._destroying) {
+        return;
+    }
+    object._activeInHierarchy = active;
+    const Ref<GameObject> alive(object);
+    // Callbacks may add or destroy components and children: walk snapshots and re-check.
+    std::vector<Ref<Behaviour>> behaviours;
+    for (const auto& component : object._components) {
+        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
+            behaviours.emplace_back(b);
+        }
+    }
+    for (const Ref<Behaviour>& b : behaviours) {
+        if (!b || object._activeInHierarchy != active) {
+            continue;
+        }
+        if (active) {
+            if (!constructing()) {
+                AwakeAndEnable(*b);
+            }
+        } else {
+            DisableBehaviour(*b);
+            KillRoutinesOf(*b);
+        }
+    }
+    if (!alive) {
+        return;
+    }
+    std::vector<Ref<GameObject>> children;
+    for (Transform* child : object.transform().children()) {
+        children.emplace_back(child->gameObject());
+    }
+    for (const Ref<GameObject>& child : children) {
+        if (child && alive) {
+            PropagateActive(*child, object._activeInHierarchy);
+        }
+    }
+}
+
+void Scene::Activate(GameObject& object) {
+    if (!object._activeInHierarchy || object._destroying) {
+        return;
+    }
+    const Ref<GameObject> alive(object);
+    std::vector<Ref<Behaviour>> behaviours;
+    for (const auto& component : object._components) {
+        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
+            behaviours.emplace_back(b);
+        }
+    }
+    for (const Ref<Behaviour>& b : behaviours) {
+        if (b && object._activeInHierarchy) {
+            AwakeAndEnable(*b);
+        }
+    }
+    if (!alive) {
+        return;
+    }
+    std::vector<Ref<GameObject>> children;
+    for (Transform* child : object.transform().children()) {
+        children.emplace_back(child->gameObject());
+    }
+    for (const Ref<GameObject>& child : children) {
+        if (child) {
+            Activate(*child);
+        }
+    }
+}
+
+void Scene::EndConstruction(GameObject& root) {
+    if (_constructionDepth <= 0) {
+        throw Error("EndConstruction without BeginConstruction");
+    }
+    if (--_constructionDepth == 0) {
+        Activate(root);
+    }
+}
+
+// --- destruction ---
+
+void Scene::Destroy(Object& target, float delay) {
+    if (dynamic_cast<Transform*>(&target) != nullptr) {
+        throw Error("A Transform cannot be destroyed; destroy its game object instead");
+    }
+    const double at = _engine.time().time + std::max(0.0f, delay);
+    for (PendingDestroy& pending : _pendingDestroy) {
+        if (pending.target == &target && !pending.anchor.expired() && pending.anchor.lock()->alive) {
+            pending.at = std::min(pending.at, at);
+            return;
+        }
+    }
+    _pendingDestroy.push_back({&target, target.anchor(), at});
+}
+
+void Scene::DontDestroyOnLoad(GameObject& object) {
+    object.transform().root().gameObject()._keepAcrossLoads = true;
+}
+
+void Scene::RunDestruction() {
+    const double now = _engine.time().time;
+    // Destroying may queue more destruction (OnDestroy destroying others): loop until quiet.
+    bool any = true;
+    while (any) {
+        any = false;
+        std::vector<PendingDestroy> due;
+        for (auto it = _pendingDestroy.begin(); it != _pendingDestroy.end();) {
+            const auto anchor = it->anchor.lock();
+            if (!anchor || !anchor->alive) {
+                it = _pendingDestroy.erase(it);
+            } else if (it->at <= now) {
+                due.push_back(*it);
+                it = _pendingDestroy.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const PendingDestroy& pending : due) {
+            const auto anchor = pending.anchor.lock();
+            if (!anchor || !anchor->alive) {
+                continue;
+            }
+            any = true;
+            if (auto* object = dynamic_cast<GameObject*>(pending.target)) {
+                DestroyNow(*object);
+            } else if (auto* component = dynamic_cast<Component*>(pending.target)) {
+                DestroyComponentNow(*component);
+            }
+        }
+    }
+    if (_behaviourHoles) {
+        _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
+        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            _behaviours[i]->_sceneSlot = static_cast<std::uint32_t>(i);
+        }
+        _behaviourHoles = false;
+    }
+}
+
+void Scene::DestroyComponentNow(Component& component) {
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+        DisableBehaviour(*behaviour);
+        if (behaviour->_awoken) {
+            Guarded([&] { behaviour->OnDestroy(); });
+        }
+        KillRoutinesOf(*behaviour);
+        UnregisterBehaviour(*behaviour);
+    }
+    auto& list = component.gameObject()._components;
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+void Scene::DestroyNow(GameObject& object) {
+    if (object._destroying) {
+        return;
+    }
+    object._destroying = true;
+    // Children go first, so that a parent's OnDestroy still finds a consistent (empty) subtree.
+    const std::vector<Transform*> children = object.transform().children();
+    for (Transform* child : children) {
+        DestroyNow(child->gameObject());
+    }
+    for (const auto& component : object._components) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+            DisableBehaviour(*behaviour);
+            if (behaviour->_awoken) {
+                Guarded([&] { behaviour->OnDestroy(); });
+            }
+            KillRoutinesOf(*behaviour);
+            UnregisterBehaviour(*behaviour);
+        }
+    }
+    Transform& t = object.transform();
+    auto& siblings = t.SiblingList();
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+    // Children created by OnDestroy callbacks above are orphaned along with their parent.
+    for (Transform* late : std::vector<Transform*>(t._children)) {
+        DestroyNow(late->gameObject());
+    }
+    ++_hierarchyStamp;
+    ReleaseObject(object);
+}
+
+void Scene::ReleaseObject(GameObject& object) {
+    const auto it =
+        std::find_if(_objects.begin(), _objects.end(), [&](const auto& o) { return o.get() == &object; });
+    if (it != _objects.end()) {
+        // Move out first: the destructor must not run while the vector is being modified.
+        std::unique_ptr<GameObject> doomed = std::move(*it);
+        *it = std::move(_objects.back());
+        _objects.pop_back();
+        --_objectCount;
+    }
+}
+
+void Scene::ClearForLoad() {
+    const auto roots = _roots;
+    for (Transform* root : roots) {
+        if (!root->gameObject()._keepAcrossLoads) {
+            DestroyNow(root->gameObject());
+        }
+    }
+    _pendingDestroy.clear();
+    _pendingStart.clear();
+}
+
+// --- frame phases ---
+
+void Scene::RunPendingStarts() {
+    // Starts may enable more behaviours; those start in the same pass.
+    while (!_pendingStart.empty()) {
+        auto pending = std::move(_pendingStart);
+        _pendingStart.clear();
+        for (const Ref<Behaviour>& ref : pending) {
+            Behaviour* b = ref.get();
+            if (b == nullptr || b->_started || !b->isActiveAndEnabled()) {
+                continue;  // one deactivated before it started is queued again by its next OnEnable
+            }
+            b->_started = true;
+            Guarded([&] { b->Start(); });
+        }
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    ++_fixedStepIndex;
+    const std::size_t count = _behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (b != nullptr && b->_started && b->_onEnableCalled) {
+            Guarded([&] { b->FixedUpdate(); });
+        }
+    }
+}
+
+void Scene::RunUpdate() {
+    const std::size_t count = _behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (b != nullptr && b->_started && b->_onEnableCalled) {
+            Guarded([&] { b->Update(); });
+        }
+    }
+}
+
+void Scene::RunLateUpdate() {
+    const std::size_t count = _behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (b != nullptr && b->_started && b->_onEnableCalled) {
+            Guarded([&] { b->LateUpdate(); });
+        }
+    }
+}
+
+// --- routines ---
+
+RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
+    if (!routine) {
+        return {};
+    }
+    if (!owner.gameObject().activeInHierarchy() || owner.gameObject()._destroying) {
+        Log::Error("Routine couldn't be started because the object '{}' is inactive",
+                   owner.gameObject().name());
+        return {};
+    }
+    auto record = std::make_unique<RoutineRecord>();
+    record->id = ++_nextRoutineId;
+    record->owner = &owner;
+    record->routine = std::move(routine);
+    RoutineRecord& ref = *record;
+    _routines.push_back(std::move(record));
+    // A routine runs at once up to its first wait.
+    Resume(ref);
+    return {ref.id};
+}
+
+bool Scene::Resume(RoutineRecord& record) {
+    const auto handle = record.routine.handle();
+    record.running = true;
+    handle.resume();
+    record.running = false;
+    auto& promise = handle.promise();
+    if (promise.error) {
+        const auto error = std::exchange(promise.error, nullptr);
+        Guarded([&] { std::rethrow_exception(error); });
+        record.dead = true;
+    } else if (handle.done()) {
+        record.dead = true;
+    }
+    if (record.dead) {
+        record.routine = Routine();  // frees the frame now; the record itself goes at the next sweep
+        record.predicate = nullptr;
+        return false;
+    }
+    const Time& time = _engine.time();
+    record.kind = promise.wait;
+    record.readyFrame = time.frameCount + 1;
+    switch (record.kind) {
+        case WaitKind::Seconds:
+            record.until = time.time + promise.seconds;
+            break;
+        case WaitKind::FixedUpdate:
+            record.readyFixedStep = _fixedStepIndex + 1;
+            break;
+        case WaitKind::EndOfFrame:
+            record.readyFrame =
+                (_inRoutinePhase && _phase == WaitKind::EndOfFrame) ? time.frameCount + 1 : time.frameCount;
+            break;
+        case WaitKind::Until:
+            record.predicate = std::move(promise.until);
+            break;
+        case WaitKind::NextFrame:
+            break;
+    }
+    return true;
+}
+
+void Scene::ResumeRoutines(WaitKind phase) {
+    _phase = phase;
+    _inRoutinePhase = true;
+    const Time& time = _engine.time();
+    // Routines started or re-suspended during this pass wait for the next one.
+    const std::size_t count = _routines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineRecord& r = *_routines[i];
+        if (r.dead || r.running) {
+            continue;
+        }
+        bool ready = false;
+        switch (phase) {
+            case WaitKind::FixedUpdate:
+                ready = r.kind == WaitKind::FixedUpdate && _fixedStepIndex >= r.readyFixedStep;
+                break;
+            case WaitKind::EndOfFrame:
+                ready = r.kind == WaitKind::EndOfFrame && time.frameCount >= r.readyFrame;
+                break;
+            default:
+                if (time.frameCount < r.readyFrame) {
+                    break;
+                }
+                if (r.kind == WaitKind::NextFrame) {
+                    ready = true;
+                } else if (r.kind == WaitKind::Seconds) {
+                    ready = time.time >= r.until;
+                } else if (r.kind == WaitKind::Until) {
+                    bool satisfied = false;
+                    if (!Guarded([&] { satisfied = r.predicate(); })) {
+                        r.dead = true;
+                        r.routine = Routine();
+                    }
+                    ready = satisfied;
+                }
+                break;
+        }
+        if (ready) {
+            Resume(r);
+        }
+    }
+    _inRoutinePhase = false;
+    std::erase_if(_routines, [](const auto& r) { return r->dead && !r->running; });
+}
+
+void Scene::KillRoutinesOf(Behaviour& owner) {
+    for (auto& r : _routines) {
+        if (r->owner == &owner && !r->dead) {
+            r->dead = true;
+            if (!r->running) {
+                r->routine = Routine();
+            }
+        }
+    }
+}
+
+void Scene::StopRoutine(Behaviour& owner, RoutineHandle handle) {
+    for (auto& r : _routines) {
+        if (r->id == handle.id && r->owner == &owner && !r->dead) {
+            r->dead = true;
+            if (!r->running) {
+                r->routine = Routine();
+            }
+            return;
+        }
+    }
+}
+
+void Scene::StopAllRoutines(Behaviour& owner) {
+    KillRoutinesOf(owner);
+}
+
+bool Scene::IsRunning(RoutineHandle handle) const {
+    return std::any_of(_routines.begin(), _routines.end(),
+                       [&](const auto& r) { return r->id == handle.id && !r->dead; });
+}
+
+void Destroy(Object& target, float delay) {
+    if (auto* object = dynamic_cast<GameObject*>(&target)) {
+        object->scene().Destroy(target, delay);
+    } else if (auto* component = dynamic_cast<Component*>(&target)) {
+        component->scene().Destroy(target, delay);
+    }
+}
+
+void DontDestroyOnLoad(GameObject& object) {
+    object.scene().DontDestroyOnLoad(object);
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Engine;
+
+// Owns every game object and runs the per-object parts of the frame: the behaviour callbacks, the
+// routines and deferred destruction. The frame order itself lives in Engine::Frame.
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return _engine; }
+
+    // A new, active, empty object (with its Transform) at the top level or under `parent`.
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+
+    // Destroys an object (with its children) or a component at the end of the frame in which
+    // `delay` seconds of game time have passed. Destroying twice keeps the earlier time.
+    void Destroy(Object& target, float delay = 0.0f);
+    // Keeps a top-level object alive across scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Lookups over live objects (inactive ones included only where asked), in hierarchy order.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const Transform* root : _roots) {
+            if (T* found = root->gameObject().GetComponentInChildren<T>(includeInactive)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const Transform* root : _roots) {
+            auto found = root->gameObject().GetComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), found.begin(), found.end());
+        }
+        return out;
+    }
+    GameObject* FindWithTag(const std::string& tag) const;  // active objects only
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // A slash-separated path from a top-level object: "Canvas/ScoreMenu/Next".
+    GameObject* Find(std::string_view path) const;
+
+    const std::vector<Transform*>& roots() const { return _roots; }
+    std::size_t objectCount() const { return _objectCount; }
+
+    // Destroys every object not kept across loads, at once. Used by scene loading.
+    void ClearForLoad();
+
+    // --- frame phases, called by Engine::Frame in its order ---
+    void RunPendingStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    void ResumeRoutines(WaitKind phase);
+    void RunDestruction();
+
+    // --- used by the engine's own components and the content loader ---
+    // While a template is being built, Awake and OnEnable wait until the whole tree exists and its
+    // fields are filled; EndConstruction then runs them in hierarchy order.
+    void BeginConstruction() { ++_constructionDepth; }
+    void EndConstruction(GameObject& root);
+    bool constructing() const { return _constructionDepth > 0; }
+
+    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutine(Behaviour& owner, RoutineHandle handle);
+    void StopAllRoutines(Behaviour& owner);
+    bool IsRunning(RoutineHandle handle) const;
+
+    // Grows on every change of any transform and on every re-parenting.
+    std::uint64_t NextTransformStamp() { return ++_transformStamp; }
+    std::uint64_t hierarchyStamp() const { return _hierarchyStamp; }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Behaviour;
+    struct RoutineRecord;
+    struct PendingDestroy {
+        Object* target;
+        std::weak_ptr<detail::Anchor> anchor;
+        double at;
+    };
+
+    void RegisterBehaviour(Behaviour& behaviour);
+    void UnregisterBehaviour(Behaviour& behaviour);
+    void Activate(GameObject& object);  // after construction or on an active object's new component
+    void PropagateActive(GameObject& object, bool parentActive);
+    void AwakeAndEnable(Behaviour& behaviour);
+    void DisableBehaviour(Behaviour& behaviour);
+    void EnableChanged(Behaviour& behaviour);
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void RemoveRoot(Transform& t);
+    void ReleaseObject(GameObject& object);
+    bool Resume(RoutineRecord& record);
+    void KillRoutinesOf(Behaviour& owner);
+
+    Engine& _engine;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Transform*> _roots;
+    std::size_t _objectCount = 0;
+    std::vector<Behaviour*> _behaviours;  // in order of registration; holes compacted after the frame
+    std::vector<Ref<Behaviour>> _pendingStart;
+    std::vector<std::unique_ptr<RoutineRecord>> _routines;
+    std::vector<PendingDestroy> _pendingDestroy;
+    int _constructionDepth = 0;
+    bool _behaviourHoles = false;
+    WaitKind _phase = WaitKind::NextFrame;
+    bool _inRoutinePhase = false;
+    std::uint64_t _nextRoutineId = 0;
+    std::uint64_t _transformStamp = 0;
+    std::uint64_t _hierarchyStamp = 0;
+    std::int64_t _fixedStepIndex = 0;
+};
+
+// Shorthands for game code, acting on the object's own scene.
+void Destroy(Object& target, float delay = 0.0f);
+void DontDestroyOnLoad(GameObject& object);
+
+}  // namespace engine

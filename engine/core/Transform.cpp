@@ -1,0 +1,222 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Error.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+void Transform::Touch() {
+    _stamp = scene().NextTransformStamp();
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    _localPosition = p;
+    Touch();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    _localRotation = glm::normalize(q);
+    Touch();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    _localScale = s;
+    Touch();
+}
+
+void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    _localPosition = p;
+    _localRotation = glm::normalize(q);
+    Touch();
+}
+
+Vector3 Transform::position() const {
+    Vector3 p = _localPosition;
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        p = t->_localPosition + t->_localRotation * (t->_localScale * p);
+    }
+    return p;
+}
+
+Quaternion Transform::rotation() const {
+    Quaternion q = _localRotation;
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        q = t->_localRotation * q;
+    }
+    return q;
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = _localScale;
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        s *= t->_localScale;
+    }
+    return s;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(p) : p;
+    Touch();
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    _localRotation = glm::normalize(_parent != nullptr ? glm::inverse(_parent->rotation()) * q : q);
+    Touch();
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::eulerAngles() const {
+    return math::EulerAngles(rotation());
+}
+
+void Transform::SetEulerAngles(const Vector3& degrees) {
+    SetRotation(math::Euler(degrees));
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+    Matrix4 m(1.0f);
+    for (const Transform* t = this; t != nullptr; t = t->_parent) {
+        Matrix4 local = glm::mat4_cast(t->_localRotation);
+        local[0] *= t->_localScale.x;
+        local[1] *= t->_localScale.y;
+        local[2] *= t->_localScale.z;
+        local[3] = Vector4(t->_localPosition, 1.0f);
+        m = local * m;
+    }
+    return m;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    Vector3 p = local;
+    for (const Transform* t = this; t != nullptr; t = t->_parent) {
+        p = t->_localPosition + t->_localRotation * (t->_localScale * p);
+    }
+    return p;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    // Undo the chain from the top down: collect it first.
+    Vector3 p = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
+    p = glm::inverse(_localRotation) * (p - _localPosition);
+    const auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
+    return {safeDiv(p.x, _localScale.x), safeDiv(p.y, _localScale.y), safeDiv(p.z, _localScale.z)};
+}
+
+Vector3 Transform::TransformDirection(const Vector3& local) const {
+    return rotation() * local;
+}
+
+Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
+    return glm::inverse(rotation()) * world;
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->_parent != nullptr) {
+        t = t->_parent;
+    }
+    return *t;
+}
+
+std::vector<Transform*>& Transform::SiblingList() const {
+    return _parent != nullptr ? _parent->_children : scene()._roots;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) {
+        return;
+    }
+    if (parent != nullptr && parent->IsChildOf(*this)) {
+        throw Error("Cannot make an object a child of itself or of its own descendant");
+    }
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    const Vector3 worldScale = lossyScale();
+
+    auto& oldList = SiblingList();
+    oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+    _parent = parent;
+    SiblingList().push_back(this);
+
+    if (worldPositionStays) {
+        _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(worldPos) : worldPos;
+        _localRotation =
+            glm::normalize(_parent != nullptr ? glm::inverse(_parent->rotation()) * worldRot : worldRot);
+        const Vector3 parentScale = _parent != nullptr ? _parent->lossyScale() : Vector3(1.0f);
+        const auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
+        _localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                       safeDiv(worldScale.z, parentScale.z)};
+    }
+    Touch();
+    ++scene()._hierarchyStamp;
+    // The new parent may be active where the old one was not, or the other way round.
+    gameObject().scene().PropagateActive(gameObject(),
+                                         _parent == nullptr || _parent->gameObject().activeInHierarchy());
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = SiblingList();
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = SiblingList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+    ++scene()._hierarchyStamp;
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(SiblingList().size()));
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->_parent) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    // Each step looks among the children of the transform found so far; `this` itself is never
+    // returned, so the walk only ever holds the (mutable) children.
+    const std::vector<Transform*>* level = &_children;
+    Transform* found = nullptr;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        found = nullptr;
+        for (Transform* child : *level) {
+            if (child->gameObject().name() == name) {
+                found = child;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            return nullptr;
+        }
+        level = &found->_children;
+    }
+    return found;
+}
+
+std::uint64_t Transform::changeStamp() const {
+    std::uint64_t stamp = _stamp;
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        stamp = std::max(stamp, t->_stamp);
+    }
+    return stamp;
+}
+
+}  // namespace engine

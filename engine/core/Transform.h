@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+// Position, rotation and scale of a game object relative to its parent, and the object's place in
+// the hierarchy. World values are derived from the chain of parents on request.
+class Transform final : public Component {
+public:
+    // Local values, relative to the parent.
+    const Vector3& localPosition() const { return _localPosition; }
+    const Quaternion& localRotation() const { return _localRotation; }
+    const Vector3& localScale() const { return _localScale; }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& q);
+    void SetLocalScale(const Vector3& s);
+    void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    // World values.
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+    Vector3 eulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+
+    Vector3 forward() const { return rotation() * math::Forward; }
+    Vector3 right() const { return rotation() * math::Right; }
+    Vector3 up() const { return rotation() * math::Up; }
+
+    Matrix4 localToWorldMatrix() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+    void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+
+    // Hierarchy.
+    Transform* parent() const { return _parent; }
+    Transform& root();
+    // Moves this transform under `parent` (null: to the scene's top level) as its last child.
+    // With `worldPositionStays` the world position, rotation and scale are kept, otherwise the
+    // local values are.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Transform& GetChild(int index) const { return *_children.at(static_cast<std::size_t>(index)); }
+    const std::vector<Transform*>& children() const { return _children; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    // Finds a descendant by a slash-separated path of child names ("Canvas/ScoreMenu/Next").
+    Transform* Find(std::string_view path) const;
+
+    // Grows whenever this transform or one of its ancestors changes, so that physics and
+    // rendering can tell a moved object from one that stayed put.
+    std::uint64_t changeStamp() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void Touch();
+    std::vector<Transform*>& SiblingList() const;
+
+    Vector3 _localPosition{0.0f};
+    Quaternion _localRotation = math::Identity;
+    Vector3 _localScale{1.0f};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    std::uint64_t _stamp = 0;
+};
+
+}  // namespace engine
