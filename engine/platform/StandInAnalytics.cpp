@@ -1,0 +1,71 @@
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/platform/StandIns.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kSdkChannel = "sdk";
+constexpr const char* kEngineChannel = "engine";
+
+nlohmann::ordered_json EventRecord(const char* channel, const std::string& name,
+                                   const AnalyticsParams& params) {
+    nlohmann::ordered_json record;
+    record["channel"] = channel;
+    record["name"] = name;
+    if (params.is_object()) {
+        record["params"] = params;
+    } else {
+        // Only a parameter map makes sense to the services; anything else is a caller's slip.
+        if (!params.is_null()) {
+            Log::Error("Analytics event \"{}\": parameters must be a map of names to values, got {}", name,
+                       params.dump());
+        }
+        record["params"] = nlohmann::ordered_json::object();
+    }
+    return record;
+}
+
+}  // namespace
+
+StandInAnalytics::StandInAnalytics(std::filesystem::path file) : _file(std::move(file)) {}
+
+void StandInAnalytics::ReportEvent(const std::string& name, const AnalyticsParams& params) {
+    Write(EventRecord(kSdkChannel, name, params));
+}
+
+void StandInAnalytics::Flush() {
+    nlohmann::ordered_json record;
+    record["channel"] = kSdkChannel;
+    record["flush"] = true;
+    Write(std::move(record));
+}
+
+void StandInAnalytics::CustomEvent(const std::string& name, const AnalyticsParams& params) {
+    Write(EventRecord(kEngineChannel, name, params));
+}
+
+void StandInAnalytics::Write(nlohmann::ordered_json record) {
+    if (!_file.empty() && !_out.is_open() && !_openFailed) {
+        std::error_code ignored;
+        if (_file.has_parent_path()) {
+            std::filesystem::create_directories(_file.parent_path(), ignored);
+        }
+        _out.open(_file, std::ios::app);
+        if (!_out.is_open()) {
+            _openFailed = true;  // reported once, not per event
+            Log::Error("Cannot open the analytics events file {}: events are kept in memory only",
+                       _file.string());
+        }
+    }
+    if (_out.is_open()) {
+        // Invalid UTF-8 in a name or value is replaced rather than aborting the game.
+        _out << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        _out.flush();
+    }
+    _records.push_back(std::move(record));
+}
+
+}  // namespace engine
