@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
             return driftholm::RunSim(simOptions, std::cout, std::cerr);
         }
         if (*validate) {
-            return driftholm::RunValidate(contentDir.empty() ? driftholm::FindContentDir() : contentDir,
-                                          std::cout, std::cerr);
+            return driftholm::RunValidate(
+                contentDir.empty() ? driftholm::FindContentDir() : std::filesystem::path(contentDir),
+                std::cout, std::cerr);
         }
         return driftholm::RunPlayHeadless(playOptions, std::cout, std::cerr);
     } catch (const std::exception& e) {

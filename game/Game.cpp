@@ -1,14 +1,52 @@
 #include "game/Game.h"
 
 #include "engine/content/Content.h"
+#include "engine/core/Engine.h"
+#include "game/Core/AI/GenericAI.h"
+#include "game/Core/ConnectSystem.h"
+#include "game/Core/Joystiks/JoystickToShip.h"
+#include "game/Core/MovementSystem.h"
+#include "game/Core/Raft.h"
+#include "game/Core/SandboxSetup.h"
+#include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
+#include "game/GameDump.h"
+#include "game/Units/Pathfinding/GridRaft.h"
 
 namespace Kesto {
 
-void RegisterGame(engine::Content& content) {
-    content.RegisterComponent<Core::Startup>("Startup");
+namespace {
+
+template <class T>
+void RegisterSystem(const char* name, const char* module) {
+    Core::ShipSystemKinds().Register<T>(name, std::string(module) + "." + name, module);
 }
 
-void Dump(engine::Engine&, nlohmann::ordered_json&) {}
+void RegisterShipSystems() {
+    RegisterSystem<Core::ConnectSystem>("ConnectSystem", "Kesto.Core");
+    RegisterSystem<Core::MovementSystem>("MovementSystem", "Kesto.Core");
+    RegisterSystem<Pathfinding::GridRaft>("GridRaft", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::Grid>("Grid", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::FindClosestRaftSystem>("FindClosestRaftSystem", "Kesto.Pathfinding");
+}
+
+}  // namespace
+
+void RegisterGame(engine::Content& content) {
+    RegisterShipSystems();
+    content.RegisterComponent<Core::Startup>("Startup");
+    content.RegisterComponent<Core::SandboxSetup>("SandboxSetup");
+    content.RegisterComponent<Core::Ship>("Ship");
+    content.RegisterComponent<Core::Raft>("Raft");
+    content.RegisterComponent<Core::RaftSide>("RaftSide");
+    content.RegisterComponent<Core::JoystickToShip>("JoystickToShip");
+    content.RegisterComponent<Core::SimpleMove>("SimpleMove");
+    content.RegisterComponent<Core::GenericAI>("GenericAI");
+    content.RegisterComponent<Pathfinding::NodeToRaft>("NodeToRaft");
+}
+
+void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    DumpGameState(engine, dump);
+}
 
 }  // namespace Kesto

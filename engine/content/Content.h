@@ -9,11 +9,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/content/KindRegistry.h"
+#include "engine/core/Error.h"
+#include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -30,6 +33,8 @@ struct PrefabAsset;
 struct Material {
     std::string name;
     Color color;
+
+    static void Fields(engine::Fields<Material>& f) { f.Field("color", &Material::color); }
 };
 
 // One problem found while loading: "content/prefabs/rafts/tower.json: /components/2/_respawnTime:
@@ -38,8 +43,20 @@ struct ContentError {
     std::string file;     // relative to the content root's parent, e.g. "content/prefabs/x.json"
     std::string pointer;  // JSON pointer of the bad value, e.g. "/components/2/_respawnTime"
     std::string message;
+    // "<file>: <pointer>: <message>", or "<file>: <message>" for the file as a whole.
     std::string ToString() const;
+    friend bool operator==(const ContentError&, const ContentError&) = default;
 };
+
+namespace detail {
+class Build;
+class ContentReader;
+struct ErrorSink;
+struct LoadFailure;
+}  // namespace detail
+
+// The content path a template was loaded from ("prefabs/rafts/tower"); empty for null.
+const std::string& PrefabPath(const PrefabRef& prefab);
 
 class Content {
 public:
@@ -53,16 +70,28 @@ public:
     // --- registries ---
     // A component type that templates name in "type". Its fields come from T::Fields when T has one:
     //     static void Fields(engine::Fields<T>& f) { f.Field("_speed", &T::_speed); }
+    // Registering a name again for the same type is harmless; for another type it is an error.
     template <class T>
     void RegisterComponent(std::string typeName) {
+        static_assert(std::is_base_of_v<Component, T>, "templates hold components");
         ComponentType type;
         type.name = typeName;
         type.create = [] { return std::unique_ptr<Component>(new T()); };
+        type.self = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
         type.fields = DescribeFields<T>();
         type.type = std::type_index(typeid(T));
         RegisterComponentType(std::move(type));
     }
     bool HasComponentType(std::string_view typeName) const;
+    // The registered name of a component type, for messages; empty when it is not registered.
+    std::string_view ComponentTypeName(std::type_index type) const;
+
+    // Optional: names a data-asset type, so that an asset file saying "type": "StageSetting" is
+    // checked against the type it is read as, and ValidateAll can read it without a reference.
+    template <class T>
+    void RegisterAsset(std::string typeName) {
+        RegisterAssetType(std::move(typeName), detail::AssetTypeOf<T>());
+    }
 
     // --- templates and assets ---
     // Loads (once) and returns the template at a content path ("prefabs/rafts/raft", no ".json").
@@ -76,30 +105,45 @@ public:
     GameObject& Instantiate(const PrefabRef& prefab, Transform* parent = nullptr);
     GameObject& Instantiate(const PrefabRef& prefab, const Vector3& position, const Quaternion& rotation,
                             Transform* parent = nullptr);
+    // The same, returning the root's component T (throws engine::Error when the root has none; the
+    // tree is built all the same).
+    template <class T>
+    T& InstantiateAs(const PrefabRef& prefab, Transform* parent = nullptr) {
+        return RootComponent<T>(prefab, Instantiate(prefab, parent));
+    }
+    template <class T>
+    T& InstantiateAs(const PrefabRef& prefab, const Vector3& position, const Quaternion& rotation,
+                     Transform* parent = nullptr) {
+        return RootComponent<T>(prefab, Instantiate(prefab, position, rotation, parent));
+    }
 
-    // A data asset: the JSON file at `path` read as a record of type T (through T::Fields), cached.
+    // A data asset: the JSON file at `path` read as a record of type T (through T::Fields), cached:
+    // every caller shares one record. AssetRef<TextAsset> / GetAsset<TextAsset> reads the raw text
+    // of content/<path>.json (or of content/<path> when the path has an extension). Field errors
+    // are logged; a missing file or bad JSON throws engine::Error. Asking for one path as two
+    // different types is an error.
     template <class T>
     std::shared_ptr<T> GetAsset(const std::string& path) {
-        auto cached = _assets.find(path);
-        if (cached != _assets.end()) {
-            return std::static_pointer_cast<T>(cached->second);
-        }
-        auto asset = std::make_shared<T>();
-        ReadAsset(path, DescribeFields<T>(), asset.get());
-        _assets[path] = asset;
-        return asset;
+        return std::static_pointer_cast<T>(LoadAsset(path, detail::AssetTypeOf<T>()));
     }
 
     // Builds every object of content/<path>.json (a scene file) into the engine's scene.
     void BuildScene(const std::string& path);
-    // The scene list of content/project.json: build index -> scene path ("scenes/game").
+    // The scene list of content/project.json: build index -> scene path ("scenes/game"). Throws
+    // engine::Error for an index outside the list.
     std::string ScenePath(int buildIndex) const;
+    int sceneCount() const { return static_cast<int>(_scenes.size()); }
 
     // Named materials from content/materials.json. Unknown names give null.
     Material* GetMaterial(std::string_view name);
 
-    // Resource paths used by the game ("Effects/Explosion") -> content paths.
+    // Resource paths used by the game ("Effects/Explosion") -> content paths; empty when unknown.
     std::string ResolveResource(std::string_view resourcePath) const;
+
+    // The tags content may use (project.json); "Untagged" is always one of them. While no project
+    // was loaded, every tag is accepted.
+    const std::vector<std::string>& tags() const { return _tags; }
+    bool IsKnownTag(std::string_view tag) const;
 
     // Reads content/project.json (layers, tags, scenes, resources) and content/materials.json.
     // Called by the engine at start; errors are logged.
@@ -110,23 +154,65 @@ public:
     std::vector<ContentError> ValidateAll();
 
 private:
+    friend class detail::Build;
+    friend class detail::ContentReader;
     struct ComponentType {
         std::string name;
         std::function<std::unique_ptr<Component>()> create;
+        void* (*self)(Component*) = nullptr;  // the component as the T its fields describe
         std::shared_ptr<const FieldList> fields;
         std::type_index type = std::type_index(typeid(void));
     };
+    struct CachedAsset {
+        std::type_index type;
+        std::shared_ptr<void> asset;
+    };
+    using AssetCache = std::map<std::string, CachedAsset, std::less<>>;
+
     void RegisterComponentType(ComponentType type);
-    void ReadAsset(const std::string& path, const std::shared_ptr<const FieldList>& fields, void* target);
+    void RegisterAssetType(std::string name, const detail::AssetType& type);
+    const ComponentType* FindComponentType(std::string_view name) const;
+    std::string_view AssetTypeName(const detail::AssetType& type) const;
+
+    template <class T>
+    T& RootComponent(const PrefabRef& prefab, GameObject& root) {
+        if (T* found = root.GetComponent<T>()) {
+            return *found;
+        }
+        ThrowNoRootComponent(prefab, std::type_index(typeid(T)));
+    }
+    [[noreturn]] void ThrowNoRootComponent(const PrefabRef& prefab, std::type_index type) const;
+
+    // "content/<path>.json" as errors name it, and where it lies on disk.
+    std::string FileName(std::string_view contentPath) const;
+    std::filesystem::path FilePath(std::string_view contentPath) const;
+    // Loads and caches a template (or scene file); null with `failure` filled when unreadable.
+    PrefabRef TryGetPrefab(std::string_view path, detail::LoadFailure& failure);
+    // Loads an asset into `cache`, reporting its field errors to `sink`; null with `failure` (or,
+    // for a type mismatch, `mismatch`) filled when it cannot be had.
+    std::shared_ptr<void> LoadAssetInto(std::string_view path, const detail::AssetType& type,
+                                        AssetCache& cache, detail::ErrorSink& sink,
+                                        detail::LoadFailure& failure, std::string& mismatch);
+    AssetCache& activeAssetCache() { return _validationAssets != nullptr ? *_validationAssets : _assets; }
+    std::shared_ptr<void> LoadAsset(std::string_view path, const detail::AssetType& type);
+    GameObject& InstantiateImpl(const PrefabRef& prefab, Transform* parent, const Vector3* position,
+                                const Quaternion* rotation);
+    void ValidateFile(const std::string& relative, detail::ErrorSink& sink);
 
     Engine& _engine;
     std::filesystem::path _root;
+    std::string _rootName;  // the root folder's name, which begins every file name in errors
     std::map<std::string, ComponentType, std::less<>> _componentTypes;
+    std::map<std::type_index, std::string> _componentNames;
+    std::map<std::string, const detail::AssetType*, std::less<>> _assetTypes;
     std::map<std::string, std::shared_ptr<PrefabAsset>, std::less<>> _prefabs;
-    std::map<std::string, std::shared_ptr<void>, std::less<>> _assets;
+    AssetCache _assets;
     std::map<std::string, Material, std::less<>> _materials;
+    std::vector<std::string> _tags;
     std::vector<std::string> _scenes;
     std::map<std::string, std::string, std::less<>> _resources;
+    // Non-null while ValidateAll runs: asset references then read into this cache instead.
+    AssetCache* _validationAssets = nullptr;
 };
 
 }  // namespace engine

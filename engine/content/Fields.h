@@ -11,11 +11,21 @@
 //         }
 //     };
 //
-// Supported member types: bool, int, float, double, std::string, Vector2/3/4, Quaternion (Euler
-// degrees in JSON), Color ([r,g,b(,a)] or "#RRGGBB"), enums with an EnumNames specialisation (by
-// name), std::vector of any supported type, nested records (classes with a static Fields),
+// The static Fields function must be public. A class whose base describes fields of its own
+// includes them with `f.Base<TheBase>()`; a derived class must declare its own Fields (even if it
+// only calls Base) or it will not compile. The description is built once per class and shared
+// (DescribeFields<T>()). A JSON key that is not a described field is an error, so typos in content
+// are caught.
+//
+// Supported member types: bool, every integer type (range-checked), float, double, std::string,
+// Vector2/3/4 ([x, y, ...]), Quaternion (Euler degrees in JSON: [x, y, z]), Color ([r,g,b(,a)] in
+// 0..1 or "#RRGGBB"/"#RRGGBBAA"), LayerMask (a list of layer names, or the mask as an integer),
+// enums with an EnumNames specialisation (by name, see FieldsDetail.h), std::vector of any
+// supported type, nested records (classes with a static Fields, read from a JSON object),
 // Ref<T> (a path inside the same template or scene: "Turret", "Canvas/ScoreMenu/Next", "." for
-// the root), PrefabRef (a content path: "prefabs/rafts/tower"), AssetRef<T> (a data asset by
-// content path), Material* (by name).
+// the root; T may be GameObject, Transform, a component or an interface a component implements),
+// PrefabRef (a content path: "prefabs/rafts/tower"), AssetRef<T> (a data asset by content path;
+// AssetRef<TextAsset> for a raw text file), Material* (by name). An empty string or null leaves a
+// reference empty.
 
 #include "engine/content/FieldsDetail.h"

@@ -70,6 +70,19 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDist
     return current + delta / dist * maxDistance;
 }
 
+int RoundToInt(float v) {
+    const float floor = std::floor(v);
+    const float diff = v - floor;
+    if (diff > 0.5f) {
+        return static_cast<int>(floor) + 1;
+    }
+    if (diff < 0.5f) {
+        return static_cast<int>(floor);
+    }
+    const int f = static_cast<int>(floor);
+    return f % 2 == 0 ? f : f + 1;
+}
+
 Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
     const float len2 = glm::length2(v);
     if (len2 > maxLength * maxLength) {

@@ -68,6 +68,9 @@ inline Vector3 Normalized(const Vector3& v) {
     return len > 1e-5f ? v / len : Vector3(0.0f);
 }
 
+// Nearest integer, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
+int RoundToInt(float v);
+
 inline float Clamp01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }

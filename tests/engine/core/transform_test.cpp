@@ -30,7 +30,7 @@ TEST_F(TransformTest, WorldValuesComposeThroughParents) {
     ExpectNear(parent.InverseTransformPoint(child.position()), {0, 0, 2});
 
     child.SetPosition({10, 0, -3});
-    ExpectNear(child.localPosition(), {-3, 0, 0});
+    ExpectNear(child.localPosition(), {3, 0, 0});  // local +x points to world -z
 }
 
 TEST_F(TransformTest, ReparentingKeepsWorldPoseOrLocalValues) {

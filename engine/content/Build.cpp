@@ -1,0 +1,379 @@
+// Building object trees from templates and scene files. A build creates every object and component
+// first, reading fields as it goes; references to objects are only collected, and bound once the
+// whole tree exists (a field may name an object that comes later in the file). The caller ends
+// the scene's construction afterwards, which is when the creation callbacks run.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/content/ContentDetail.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+
+namespace engine::detail {
+
+namespace {
+
+// "prefabs/rafts/tower" -> "tower": the default name of a template's root.
+std::string_view Stem(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+const Json* Member(const Json& object, std::string_view key) {
+    const auto it = object.find(key);
+    return it != object.end() ? &*it : nullptr;
+}
+
+}  // namespace
+
+// --- ContentReader ---
+
+PrefabRef ContentReader::Prefab(std::string_view path) {
+    LoadFailure failure;
+    PrefabRef prefab = _content.TryGetPrefab(path, failure);
+    if (!prefab) {
+        Error(failure.AsReference());
+    }
+    return prefab;
+}
+
+std::shared_ptr<void> ContentReader::Asset(std::string_view path, const AssetType& type) {
+    LoadFailure failure;
+    std::string mismatch;
+    auto asset = _content.LoadAssetInto(path, type, _content.activeAssetCache(), _sink, failure, mismatch);
+    if (!asset) {
+        Error(mismatch.empty() ? failure.AsReference() : mismatch);
+    }
+    return asset;
+}
+
+Material* ContentReader::FindMaterial(std::string_view name) {
+    return _content.GetMaterial(name);
+}
+
+const Layers& ContentReader::layers() const {
+    return _content._engine.layers();
+}
+
+void ContentReader::DeferRef(std::string, std::type_index, std::function<bool(GameObject&)>) {
+    Error("object references need a template or a scene to point into");
+}
+
+// --- TreeReader: one file of a build ---
+
+class Build::TreeReader : public ContentReader {
+public:
+    TreeReader(Build& build, std::string file, bool scene)
+        : ContentReader(build._content, build._sink, std::move(file)), _build(build), _scene(scene) {}
+
+    void DeferRef(std::string path, std::type_index wanted, std::function<bool(GameObject&)> bind) override {
+        _build._refs.push_back({file(), pointer(), std::move(path), wanted, std::move(bind), _root});
+    }
+
+    bool scene() const { return _scene; }
+    void SetRoot(GameObject& root) { _root = &root; }
+
+private:
+    Build& _build;
+    bool _scene;
+    GameObject* _root = nullptr;  // the template's root once it exists; scenes have none
+};
+
+// --- Build ---
+
+GameObject& Build::Template(const PrefabAsset& prefab, Transform* parent) {
+    _templateStack.push_back(prefab.path);
+    TreeReader reader(*this, prefab.file, false);
+    GameObject* root = Node(reader, prefab.root, parent, Role::TemplateRoot, Stem(prefab.path));
+    _templateStack.pop_back();
+    if (root == nullptr) {  // the caller checked that the root is an object; keep the tree whole anyway
+        root = &Create(std::string(Stem(prefab.path)), parent);
+    }
+    return *root;
+}
+
+std::vector<GameObject*> Build::SceneObjects(const PrefabAsset& scene) {
+    TreeReader reader(*this, scene.file, true);
+    const Json& doc = scene.root;
+    if (!doc.is_object()) {
+        reader.Error("expected an object");
+        return {};
+    }
+    ReportUnknownKeys(reader, doc, {"objects"});
+    const Json* objects = Member(doc, "objects");
+    if (objects == nullptr) {
+        return {};
+    }
+    const auto step = reader.At("objects");
+    if (!objects->is_array()) {
+        reader.Error("expected an array");
+        return {};
+    }
+    std::vector<GameObject*> roots;
+    for (std::size_t i = 0; i < objects->size(); ++i) {
+        const auto at = reader.At(i);
+        if (GameObject* object = Node(reader, (*objects)[i], nullptr, Role::SceneTop, "GameObject")) {
+            roots.push_back(object);
+            _sceneRoots.push_back(object);
+        }
+    }
+    return roots;
+}
+
+GameObject* Build::Node(TreeReader& reader, const Json& node, Transform* parent, Role role,
+                        std::string_view defaultName) {
+    if (!node.is_object()) {
+        reader.Error("expected an object");
+        return nullptr;
+    }
+    if (node.contains("prefab")) {
+        return &Instance(reader, node, parent, role);
+    }
+    ReportUnknownKeys(
+        reader, node,
+        {"name", "tag", "layer", "active", "transform", "components", "children", "keepAcrossLoads"});
+    std::string name(defaultName);
+    if (const Json* j = Member(node, "name")) {
+        const auto step = reader.At("name");
+        ReadValue(reader, *j, name);
+    }
+    GameObject& object = Create(std::move(name), parent);
+    if (role == Role::TemplateRoot) {
+        reader.SetRoot(object);
+    }
+    ApplyCommon(reader, node, object, role);
+    return &object;
+}
+
+// A node that places another template: `{ "prefab": "prefabs/ships/player", overrides... }`. The
+// template is built as it is authored (its errors name its own file, its references are relative to
+// its root); the overrides are read in the including file.
+GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* parent, Role role) {
+    ReportUnknownKeys(reader, node,
+                      {"prefab", "name", "tag", "layer", "active", "transform", "components", "children",
+                       "keepAcrossLoads"});
+    const std::string* path = nullptr;
+    {
+        const auto step = reader.At("prefab");
+        path = ReadString(reader, node["prefab"]);
+    }
+    PrefabRef prefab;
+    if (path != nullptr) {
+        const auto step = reader.At("prefab");
+        prefab = reader.Prefab(*path);
+        if (prefab &&
+            std::find(_templateStack.begin(), _templateStack.end(), prefab->path) != _templateStack.end()) {
+            reader.Error(fmt::format("template '{}' includes itself", prefab->path));
+            prefab = nullptr;
+        } else if (prefab && !prefab->root.is_object()) {
+            reader.Error(fmt::format("template '{}' is not an object", prefab->path));
+            prefab = nullptr;
+        }
+    }
+    GameObject* object = nullptr;
+    if (prefab) {
+        object = &Template(*prefab, parent);
+    } else {
+        // A broken instance stays in the tree as an empty object, so that the paths of its
+        // siblings and the references to it still mean what the author meant.
+        object = &Create(path != nullptr ? std::string(Stem(*path)) : "GameObject", parent);
+    }
+    if (const Json* j = Member(node, "name")) {
+        const auto step = reader.At("name");
+        std::string name = object->name();
+        ReadValue(reader, *j, name);
+        object->SetName(std::move(name));
+    }
+    if (role == Role::TemplateRoot) {
+        reader.SetRoot(*object);
+    }
+    ApplyCommon(reader, node, *object, role);
+    return *object;
+}
+
+// The keys a plain node and an instance share. On an instance they override the template's values,
+// add components after the template's and append children.
+void Build::ApplyCommon(TreeReader& reader, const Json& node, GameObject& object, Role role) {
+    if (const Json* j = Member(node, "tag")) {
+        const auto step = reader.At("tag");
+        if (const std::string* tag = ReadString(reader, *j)) {
+            if (_content.IsKnownTag(*tag)) {
+                object.SetTag(*tag);
+            } else {
+                reader.Error(fmt::format("unknown tag '{}'", *tag));
+            }
+        }
+    }
+    if (const Json* j = Member(node, "layer")) {
+        const auto step = reader.At("layer");
+        if (const std::string* name = ReadString(reader, *j)) {
+            const int layer = _content._engine.layers().NameToLayer(*name);
+            if (layer >= 0) {
+                object.SetLayer(layer);
+            } else {
+                reader.Error(fmt::format("unknown layer '{}'", *name));
+            }
+        }
+    }
+    if (const Json* j = Member(node, "transform")) {
+        const auto step = reader.At("transform");
+        ReadTransform(reader, *j, object.transform());
+    }
+    if (const Json* j = Member(node, "components")) {
+        const auto step = reader.At("components");
+        ReadComponents(reader, *j, object);
+    }
+    if (const Json* j = Member(node, "children")) {
+        const auto step = reader.At("children");
+        ReadChildren(reader, *j, object);
+    }
+    if (const Json* j = Member(node, "active")) {
+        const auto step = reader.At("active");
+        bool active = object.activeSelf();
+        ReadValue(reader, *j, active);
+        object.SetActive(active);  // during construction this runs no callback
+    }
+    if (const Json* j = Member(node, "keepAcrossLoads")) {
+        const auto step = reader.At("keepAcrossLoads");
+        bool keep = false;
+        ReadValue(reader, *j, keep);
+        if (role != Role::SceneTop) {
+            reader.Error("keepAcrossLoads applies only to top-level objects of a scene");
+        } else if (keep) {
+            _scene.DontDestroyOnLoad(object);
+        }
+    }
+}
+
+void Build::ReadTransform(TreeReader& reader, const Json& j, Transform& transform) {
+    if (!j.is_object()) {
+        reader.Error("expected an object");
+        return;
+    }
+    ReportUnknownKeys(reader, j, {"position", "rotation", "scale"});
+    Vector3 position = transform.localPosition();
+    Quaternion rotation = transform.localRotation();
+    Vector3 scale = transform.localScale();
+    if (const Json* p = Member(j, "position")) {
+        const auto step = reader.At("position");
+        ReadValue(reader, *p, position);
+    }
+    if (const Json* r = Member(j, "rotation")) {
+        const auto step = reader.At("rotation");
+        ReadValue(reader, *r, rotation);
+    }
+    if (const Json* s = Member(j, "scale")) {
+        const auto step = reader.At("scale");
+        ReadValue(reader, *s, scale);
+    }
+    transform.SetLocalPositionAndRotation(position, rotation);
+    transform.SetLocalScale(scale);
+}
+
+void Build::ReadComponents(TreeReader& reader, const Json& j, GameObject& object) {
+    if (!j.is_array()) {
+        reader.Error("expected an array");
+        return;
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const auto step = reader.At(i);
+        const Json& entry = j[i];
+        if (!entry.is_object()) {
+            reader.Error("expected an object");
+            continue;
+        }
+        const Json* typeJson = Member(entry, "type");
+        if (typeJson == nullptr) {
+            reader.Error("a component needs a \"type\"");
+            continue;
+        }
+        const std::string* typeName = nullptr;
+        {
+            const auto at = reader.At("type");
+            typeName = ReadString(reader, *typeJson);
+        }
+        if (typeName == nullptr) {
+            continue;
+        }
+        const Content::ComponentType* type = _content.FindComponentType(*typeName);
+        if (type == nullptr) {
+            const auto at = reader.At("type");
+            reader.Error(fmt::format("unknown component type '{}'", *typeName));
+            continue;
+        }
+        Component& component = object.AddComponent(type->create());
+        auto* behaviour = dynamic_cast<Behaviour*>(&component);
+        if (const Json* enabled = Member(entry, "enabled"); enabled != nullptr && behaviour != nullptr) {
+            const auto at = reader.At("enabled");
+            bool on = behaviour->enabled();
+            ReadValue(reader, *enabled, on);
+            behaviour->SetEnabled(on);  // during construction this runs no callback
+            ReadFields(reader, entry, *type->fields, type->self(&component), {"type", "enabled"});
+        } else {
+            ReadFields(reader, entry, *type->fields, type->self(&component), {"type"});
+        }
+    }
+}
+
+void Build::ReadChildren(TreeReader& reader, const Json& j, GameObject& object) {
+    if (!j.is_array()) {
+        reader.Error("expected an array");
+        return;
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const auto step = reader.At(i);
+        Node(reader, j[i], &object.transform(), Role::Child, "GameObject");
+    }
+}
+
+GameObject& Build::Create(std::string name, Transform* parent) {
+    const bool top = parent == nullptr || _tops.empty();
+    GameObject& object = _scene.CreateGameObject(std::move(name), parent);
+    if (top) {
+        _tops.push_back(&object);
+    }
+    return object;
+}
+
+GameObject* Build::FindRefTarget(const PendingRef& ref) const {
+    const std::string_view path = ref.path;
+    if (ref.root != nullptr) {  // inside a template: relative to its root
+        if (path == ".") {
+            return ref.root;
+        }
+        Transform* found = ref.root->transform().Find(path);
+        return found != nullptr ? &found->gameObject() : nullptr;
+    }
+    // Inside a scene: the first segment names a top-level object of the same file.
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (GameObject* root : _sceneRoots) {
+        if (root->name() != first) {
+            continue;
+        }
+        if (slash == std::string_view::npos) {
+            return root;
+        }
+        if (Transform* found = root->transform().Find(path.substr(slash + 1))) {
+            return &found->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+void Build::ResolveRefs() {
+    for (const PendingRef& ref : _refs) {
+        GameObject* target = FindRefTarget(ref);
+        if (target == nullptr) {
+            _sink.Add(ref.file, ref.pointer, fmt::format("no object at path '{}'", ref.path));
+        } else if (!ref.bind(*target)) {
+            _sink.Add(ref.file, ref.pointer,
+                      fmt::format("no component {} at path '{}'", TypeName(_content, ref.wanted), ref.path));
+        }
+    }
+    _refs.clear();
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,538 @@
+// The content module's front: registries, caches, instantiation, scenes, the project file and the
+// whole-folder check. Tree building itself lives in Build.cpp, value reading in Fields.cpp.
+
+#include "engine/content/Content.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/content/ContentDetail.h"
+#include "engine/content/EngineComponents.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view JsonExtension = ".json";
+
+// "prefabs/x.json" and "prefabs/x" name the same template.
+std::string NormalPath(std::string_view path) {
+    if (path.size() > JsonExtension.size() &&
+        path.substr(path.size() - JsonExtension.size()) == JsonExtension) {
+        path.remove_suffix(JsonExtension.size());
+    }
+    return std::string(path);
+}
+
+bool HasExtension(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+}
+
+void LogErrors(const detail::ErrorSink& sink) {
+    for (const ContentError& error : sink.errors) {
+        Log::Error("{}", error.ToString());
+    }
+}
+
+// Ends a construction that failed half-way without running any creation callback: the partial tree
+// is switched off (so ending the construction wakes nothing) and destroyed at the end of the frame.
+void AbandonConstruction(Scene& scene, const std::vector<GameObject*>& tops) {
+    if (tops.empty()) {
+        GameObject& placeholder = scene.CreateGameObject("");
+        placeholder.SetActive(false);
+        scene.EndConstruction(placeholder);
+        scene.Destroy(placeholder);
+        return;
+    }
+    for (GameObject* top : tops) {
+        top->SetActive(false);
+    }
+    scene.EndConstruction(*tops.front());
+    for (GameObject* top : tops) {
+        scene.Destroy(*top);
+    }
+}
+
+bool HasObjectEntries(const detail::Json& scene) {
+    if (!scene.is_object()) {
+        return false;
+    }
+    const auto objects = scene.find("objects");
+    return objects != scene.end() && objects->is_array() &&
+           std::any_of(objects->begin(), objects->end(), [](const auto& node) { return node.is_object(); });
+}
+
+}  // namespace
+
+std::string ContentError::ToString() const {
+    return pointer.empty() ? fmt::format("{}: {}", file, message)
+                           : fmt::format("{}: {}: {}", file, pointer, message);
+}
+
+const std::string& PrefabPath(const PrefabRef& prefab) {
+    static const std::string empty;
+    return prefab ? prefab->path : empty;
+}
+
+Content::Content(Engine& engine, std::filesystem::path root) : _engine(engine), _root(std::move(root)) {
+    std::filesystem::path normal = _root.lexically_normal();
+    if (normal.filename().empty()) {
+        normal = normal.parent_path();
+    }
+    _rootName = normal.filename().string();
+    if (_rootName.empty() || _rootName == ".") {
+        _rootName = "content";
+    }
+    RegisterEngineComponents(*this);
+    std::error_code ec;
+    if (!_root.empty() && std::filesystem::exists(_root / "project.json", ec)) {
+        LoadProject();
+    }
+}
+
+Content::~Content() = default;
+
+// --- registries ---
+
+void Content::RegisterComponentType(ComponentType type) {
+    const auto existing = _componentTypes.find(type.name);
+    if (existing != _componentTypes.end() && existing->second.type != type.type) {
+        throw Error(fmt::format("Component type '{}' is registered twice, for two classes", type.name));
+    }
+    _componentNames.emplace(type.type, type.name);
+    std::string name = type.name;
+    _componentTypes.insert_or_assign(std::move(name), std::move(type));
+}
+
+bool Content::HasComponentType(std::string_view typeName) const {
+    return FindComponentType(typeName) != nullptr;
+}
+
+const Content::ComponentType* Content::FindComponentType(std::string_view name) const {
+    const auto it = _componentTypes.find(name);
+    return it != _componentTypes.end() ? &it->second : nullptr;
+}
+
+std::string_view Content::ComponentTypeName(std::type_index type) const {
+    const auto it = _componentNames.find(type);
+    return it != _componentNames.end() ? std::string_view(it->second) : std::string_view();
+}
+
+void Content::RegisterAssetType(std::string name, const detail::AssetType& type) {
+    _assetTypes.insert_or_assign(std::move(name), &type);
+}
+
+std::string_view Content::AssetTypeName(const detail::AssetType& type) const {
+    for (const auto& [name, registered] : _assetTypes) {
+        if (registered->type == type.type) {
+            return name;
+        }
+    }
+    return {};
+}
+
+void Content::ThrowNoRootComponent(const PrefabRef& prefab, std::type_index type) const {
+    throw Error(fmt::format("{}: the root has no {}", prefab ? prefab->file : std::string("(no template)"),
+                            detail::TypeName(*this, type)));
+}
+
+// --- files ---
+
+std::string Content::FileName(std::string_view contentPath) const {
+    return fmt::format("{}/{}{}", _rootName, contentPath, JsonExtension);
+}
+
+std::filesystem::path Content::FilePath(std::string_view contentPath) const {
+    return _root / (std::string(contentPath) + std::string(JsonExtension));
+}
+
+PrefabRef Content::TryGetPrefab(std::string_view path, detail::LoadFailure& failure) {
+    const std::string key = NormalPath(path);
+    if (const auto it = _prefabs.find(key); it != _prefabs.end()) {
+        return it->second;
+    }
+    auto prefab = std::make_shared<PrefabAsset>();
+    prefab->path = key;
+    prefab->file = FileName(key);
+    if (!detail::ParseFile(FilePath(key), prefab->file, prefab->root, failure)) {
+        return nullptr;
+    }
+    _prefabs.emplace(key, prefab);
+    return prefab;
+}
+
+PrefabRef Content::GetPrefab(const std::string& path) {
+    detail::LoadFailure failure;
+    PrefabRef prefab = TryGetPrefab(path, failure);
+    if (!prefab) {
+        throw Error(failure.AsError().ToString());
+    }
+    return prefab;
+}
+
+// --- instantiation ---
+
+GameObject& Content::Instantiate(const PrefabRef& prefab, Transform* parent) {
+    return InstantiateImpl(prefab, parent, nullptr, nullptr);
+}
+
+GameObject& Content::Instantiate(const PrefabRef& prefab, const Vector3& position, const Quaternion& rotation,
+                                 Transform* parent) {
+    return InstantiateImpl(prefab, parent, &position, &rotation);
+}
+
+GameObject& Content::InstantiateImpl(const PrefabRef& prefab, Transform* parent, const Vector3* position,
+                                     const Quaternion* rotation) {
+    if (!prefab) {
+        throw Error("Instantiate needs a template, and the reference is empty");
+    }
+    if (!prefab->root.is_object()) {
+        throw Error(prefab->file + ": expected an object");
+    }
+    Scene& scene = _engine.scene();
+    detail::ErrorSink sink;
+    detail::Build build(*this, scene, sink);
+    scene.BeginConstruction();
+    GameObject* root = nullptr;
+    try {
+        root = &build.Template(*prefab, parent);
+        if (position != nullptr) {
+            root->transform().SetPositionAndRotation(*position, *rotation);
+        }
+        build.ResolveRefs();
+    } catch (...) {
+        AbandonConstruction(scene, build.topObjects());
+        throw;
+    }
+    LogErrors(sink);
+    scene.EndConstruction(*root);  // Awake and OnEnable, in hierarchy order
+    return *root;
+}
+
+void Content::BuildScene(const std::string& path) {
+    detail::LoadFailure failure;
+    PrefabRef doc = TryGetPrefab(path, failure);
+    if (!doc) {
+        throw Error(failure.AsError().ToString());
+    }
+    Scene& scene = _engine.scene();
+    detail::ErrorSink sink;
+    detail::Build build(*this, scene, sink);
+    // Every object entry becomes an object; with none there is nothing to construct.
+    const bool constructing = HasObjectEntries(doc->root);
+    if (constructing) {
+        scene.BeginConstruction();
+    }
+    std::vector<GameObject*> roots;
+    try {
+        roots = build.SceneObjects(*doc);
+        build.ResolveRefs();
+    } catch (...) {
+        if (constructing) {
+            AbandonConstruction(scene, build.topObjects());
+        }
+        throw;
+    }
+    LogErrors(sink);
+    if (!constructing) {
+        return;
+    }
+    if (roots.empty()) {  // cannot happen with object entries, but never leave the scene constructing
+        AbandonConstruction(scene, {});
+        return;
+    }
+    // The scene's objects wake in file order. EndConstruction wakes one tree, so the remaining
+    // top-level objects each get a construction scope of their own, ended at once.
+    std::vector<Ref<GameObject>> alive(roots.begin(), roots.end());
+    scene.EndConstruction(*roots.front());
+    for (std::size_t i = 1; i < alive.size(); ++i) {
+        if (alive[i]) {
+            scene.BeginConstruction();
+            scene.EndConstruction(*alive[i]);
+        }
+    }
+}
+
+// --- assets ---
+
+std::shared_ptr<void> Content::LoadAssetInto(std::string_view path, const detail::AssetType& type,
+                                             AssetCache& cache, detail::ErrorSink& sink,
+                                             detail::LoadFailure& failure, std::string& mismatch) {
+    const std::string key = type.text ? std::string(path) : NormalPath(path);
+    if (const auto it = cache.find(key); it != cache.end()) {
+        if (it->second.type != type.type) {
+            mismatch = fmt::format("asset '{}' is already in use as another type", key);
+            return nullptr;
+        }
+        return it->second.asset;
+    }
+    if (type.text) {
+        const bool asIs = HasExtension(key);
+        const std::string fileName = asIs ? fmt::format("{}/{}", _rootName, key) : FileName(key);
+        std::ifstream in(asIs ? _root / key : FilePath(key), std::ios::binary);
+        if (!in) {
+            failure = {true, fileName, {}};
+            return nullptr;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto asset = std::make_shared<TextAsset>();
+        asset->name = std::filesystem::path(key).stem().string();
+        asset->text = text.str();
+        cache.emplace(key, CachedAsset{type.type, asset});
+        return asset;
+    }
+    detail::Json doc;
+    const std::string fileName = FileName(key);
+    if (!detail::ParseFile(FilePath(key), fileName, doc, failure)) {
+        return nullptr;
+    }
+    auto asset = type.create();
+    // Cached before its fields are read, so that assets naming each other end the cycle here.
+    cache.emplace(key, CachedAsset{type.type, asset});
+    detail::ContentReader reader(*this, sink, fileName);
+    if (!doc.is_object()) {
+        reader.Error("expected an object");
+        return asset;
+    }
+    if (const auto declared = doc.find("type"); declared != doc.end()) {
+        const auto step = reader.At("type");
+        if (const std::string* name = detail::ReadString(reader, *declared)) {
+            const auto registered = _assetTypes.find(*name);
+            const std::string_view expected = AssetTypeName(type);
+            if (registered == _assetTypes.end()) {
+                reader.Error(fmt::format("unknown asset type '{}'", *name));
+            } else if (registered->second->type != type.type) {
+                reader.Error(expected.empty()
+                                 ? fmt::format("asset type '{}' does not match the type it is read as", *name)
+                                 : fmt::format("asset type '{}' does not match '{}'", *name, expected));
+            }
+        }
+    }
+    detail::ReadFields(reader, doc, type.fields(), asset.get(), {"type"});
+    return asset;
+}
+
+std::shared_ptr<void> Content::LoadAsset(std::string_view path, const detail::AssetType& type) {
+    detail::ErrorSink sink;
+    detail::LoadFailure failure;
+    std::string mismatch;
+    auto asset = LoadAssetInto(path, type, _assets, sink, failure, mismatch);
+    LogErrors(sink);
+    if (!asset) {
+        throw Error(mismatch.empty() ? failure.AsError().ToString()
+                                     : fmt::format("{}: {}", FileName(NormalPath(path)), mismatch));
+    }
+    return asset;
+}
+
+// --- project ---
+
+std::string Content::ScenePath(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCount()) {
+        throw Error(fmt::format("No scene at build index {}", buildIndex));
+    }
+    return _scenes[static_cast<std::size_t>(buildIndex)];
+}
+
+Material* Content::GetMaterial(std::string_view name) {
+    const auto it = _materials.find(name);
+    return it != _materials.end() ? &it->second : nullptr;
+}
+
+std::string Content::ResolveResource(std::string_view resourcePath) const {
+    const auto it = _resources.find(resourcePath);
+    return it != _resources.end() ? it->second : std::string();
+}
+
+bool Content::IsKnownTag(std::string_view tag) const {
+    return _tags.empty() || tag == "Untagged" || std::find(_tags.begin(), _tags.end(), tag) != _tags.end();
+}
+
+void Content::LoadProject() {
+    detail::ErrorSink sink;
+    detail::Json doc;
+    detail::LoadFailure failure;
+    if (!detail::ParseFile(FilePath("project"), FileName("project"), doc, failure)) {
+        sink.errors.push_back(failure.AsError());
+    } else {
+        detail::ContentReader reader(*this, sink, FileName("project"));
+        if (!doc.is_object()) {
+            reader.Error("expected an object");
+        } else {
+            detail::ReportUnknownKeys(reader, doc, {"layers", "tags", "scenes", "resources"});
+            if (const auto j = doc.find("layers"); j != doc.end()) {
+                const auto step = reader.At("layers");
+                std::vector<std::string> names;
+                detail::ReadValue(reader, *j, names);
+                if (names.size() > 32) {
+                    reader.Error("at most 32 layers");
+                } else if (!names.empty()) {
+                    // Index = position in the list; an empty name leaves a slot free.
+                    for (std::size_t i = 0; i < 32; ++i) {
+                        _engine.layers().SetName(static_cast<int>(i), i < names.size() ? names[i] : "");
+                    }
+                }
+            }
+            if (const auto j = doc.find("tags"); j != doc.end()) {
+                const auto step = reader.At("tags");
+                std::vector<std::string> tags;
+                detail::ReadValue(reader, *j, tags);
+                if (std::find(tags.begin(), tags.end(), "Untagged") == tags.end()) {
+                    tags.insert(tags.begin(), "Untagged");
+                }
+                _tags = std::move(tags);
+            }
+            if (const auto j = doc.find("scenes"); j != doc.end()) {
+                const auto step = reader.At("scenes");
+                detail::ReadValue(reader, *j, _scenes);
+            }
+            if (const auto j = doc.find("resources"); j != doc.end()) {
+                const auto step = reader.At("resources");
+                if (!j->is_object()) {
+                    reader.Error("expected an object");
+                } else {
+                    for (const auto& [resource, target] : j->items()) {
+                        const auto at = reader.At(resource);
+                        if (const std::string* path = detail::ReadString(reader, target)) {
+                            _resources.insert_or_assign(resource, *path);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Materials are optional: a project may have none. Existing entries are updated in place, so
+    // Material pointers handed out earlier stay valid.
+    std::error_code ec;
+    if (std::filesystem::exists(FilePath("materials"), ec)) {
+        detail::Json materials;
+        if (!detail::ParseFile(FilePath("materials"), FileName("materials"), materials, failure)) {
+            sink.errors.push_back(failure.AsError());
+        } else {
+            detail::ContentReader reader(*this, sink, FileName("materials"));
+            if (!materials.is_object()) {
+                reader.Error("expected an object");
+            } else {
+                for (const auto& [name, value] : materials.items()) {
+                    const auto step = reader.At(name);
+                    Material& material = _materials[name];
+                    material.name = name;
+                    detail::ReadRecord(reader, value, *DescribeFields<Material>(), &material);
+                }
+            }
+        }
+    }
+    LogErrors(sink);
+}
+
+// --- validation ---
+
+void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink) {
+    const std::string contentPath = NormalPath(relative);
+    const auto slash = relative.find('/');
+    const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    detail::LoadFailure failure;
+
+    const bool syntaxOnly = folder == "localization" ||
+                            (folder.empty() && (relative == "project.json" || relative == "materials.json" ||
+                                                relative == "config.json"));
+    if (syntaxOnly) {
+        detail::Json doc;
+        if (!detail::ParseFile(_root / relative, FileName(contentPath), doc, failure)) {
+            sink.errors.push_back(failure.AsError());
+        }
+        return;
+    }
+    if (folder == "prefabs" || folder == "scenes") {
+        PrefabRef doc = TryGetPrefab(contentPath, failure);
+        if (!doc) {
+            sink.errors.push_back(failure.AsError());
+            return;
+        }
+        // A scratch scene whose construction never ends: nothing built here ever wakes, and the
+        // scene's destruction drops the tree without a callback.
+        Scene scratch(_engine);
+        scratch.BeginConstruction();
+        detail::Build build(*this, scratch, sink);
+        if (folder == "scenes") {
+            build.SceneObjects(*doc);
+        } else if (!doc->root.is_object()) {
+            sink.Add(doc->file, "", "expected an object");
+            return;
+        } else {
+            build.Template(*doc, nullptr);
+        }
+        build.ResolveRefs();
+        return;
+    }
+    // A data asset. One that names its type is read as that type; one that does not is checked
+    // for syntax here and read in full wherever a template, scene or asset refers to it.
+    detail::Json doc;
+    if (!detail::ParseFile(_root / relative, FileName(contentPath), doc, failure)) {
+        sink.errors.push_back(failure.AsError());
+        return;
+    }
+    const auto declared = doc.is_object() ? doc.find("type") : doc.end();
+    if (!doc.is_object() || declared == doc.end() || !declared->is_string()) {
+        return;
+    }
+    const auto registered = _assetTypes.find(declared->get_ref<const std::string&>());
+    if (registered == _assetTypes.end()) {
+        sink.Add(FileName(contentPath), "/type",
+                 fmt::format("unknown asset type '{}'", declared->get_ref<const std::string&>()));
+        return;
+    }
+    std::string mismatch;
+    if (!LoadAssetInto(contentPath, *registered->second, *_validationAssets, sink, failure, mismatch) &&
+        !mismatch.empty()) {
+        sink.Add(FileName(contentPath), "", mismatch);
+    }
+}
+
+std::vector<ContentError> Content::ValidateAll() {
+    detail::ErrorSink sink;
+    std::error_code ec;
+    if (_root.empty() || !std::filesystem::is_directory(_root, ec)) {
+        return {{_rootName, "", "missing folder"}};
+    }
+    std::vector<std::string> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(_root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == JsonExtension) {
+            files.push_back(it->path().lexically_relative(_root).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+
+    AssetCache validationAssets;
+    _validationAssets = &validationAssets;
+    try {
+        for (const std::string& relative : files) {
+            ValidateFile(relative, sink);
+        }
+    } catch (...) {
+        _validationAssets = nullptr;
+        throw;
+    }
+    _validationAssets = nullptr;
+
+    // A template placed by several files reports its own problems once.
+    std::vector<ContentError> unique;
+    for (ContentError& error : sink.errors) {
+        if (std::find(unique.begin(), unique.end(), error) == unique.end()) {
+            unique.push_back(std::move(error));
+        }
+    }
+    return unique;
+}
+
+}  // namespace engine

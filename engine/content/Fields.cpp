@@ -1,0 +1,381 @@
+// Reading JSON values into described members: the leaf types, records, and the small helpers the
+// templates of FieldsDetail.h call. Every reader checks the JSON type first; on a mismatch it reports
+// and leaves the member at its default, so one typo costs one value, not the whole template.
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/content/ContentDetail.h"
+
+namespace engine::detail {
+
+namespace {
+
+void AppendEscaped(std::string& pointer, std::string_view key) {
+    pointer += '/';
+    for (const char c : key) {
+        if (c == '~') {
+            pointer += "~0";
+        } else if (c == '/') {
+            pointer += "~1";
+        } else {
+            pointer += c;
+        }
+    }
+}
+
+template <std::size_t N>
+bool ReadNumbers(Reader& r, const Json& j, float (&out)[N]) {
+    if (!j.is_array() || j.size() != N) {
+        r.Error(fmt::format("expected an array of {} numbers", N));
+        return false;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!j[i].is_number()) {
+            r.Error(fmt::format("expected an array of {} numbers", N));
+            return false;
+        }
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "#RRGGBB" or "#RRGGBBAA".
+bool ParseHexColor(std::string_view text, Color& out) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
+        return false;
+    }
+    float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t c = 0; c * 2 + 1 < text.size(); ++c) {
+        const int hi = HexDigit(text[1 + c * 2]);
+        const int lo = HexDigit(text[2 + c * 2]);
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        channels[c] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+}  // namespace
+
+// --- Reader ---
+
+Reader::Step Reader::At(std::string_view key) {
+    const std::size_t restore = _pointer.size();
+    AppendEscaped(_pointer, key);
+    return Step(*this, restore);
+}
+
+Reader::Step Reader::At(std::size_t index) {
+    const std::size_t restore = _pointer.size();
+    _pointer += '/';
+    _pointer += std::to_string(index);
+    return Step(*this, restore);
+}
+
+// --- leaves ---
+
+void ReadLeaf(Reader& r, const Json& j, bool& out) {
+    if (!j.is_boolean()) {
+        r.Error("expected a boolean");
+        return;
+    }
+    out = j.get<bool>();
+}
+
+void ReadLeaf(Reader& r, const Json& j, float& out) {
+    if (!j.is_number()) {
+        r.Error("expected a number");
+        return;
+    }
+    out = j.get<float>();
+}
+
+void ReadLeaf(Reader& r, const Json& j, double& out) {
+    if (!j.is_number()) {
+        r.Error("expected a number");
+        return;
+    }
+    out = j.get<double>();
+}
+
+void ReadLeaf(Reader& r, const Json& j, std::string& out) {
+    if (const std::string* s = ReadString(r, j)) {
+        out = *s;
+    }
+}
+
+void ReadLeaf(Reader& r, const Json& j, Vector2& out) {
+    float v[2];
+    if (ReadNumbers(r, j, v)) {
+        out = {v[0], v[1]};
+    }
+}
+
+void ReadLeaf(Reader& r, const Json& j, Vector3& out) {
+    float v[3];
+    if (ReadNumbers(r, j, v)) {
+        out = {v[0], v[1], v[2]};
+    }
+}
+
+void ReadLeaf(Reader& r, const Json& j, Vector4& out) {
+    float v[4];
+    if (ReadNumbers(r, j, v)) {
+        out = {v[0], v[1], v[2], v[3]};
+    }
+}
+
+void ReadLeaf(Reader& r, const Json& j, Quaternion& out) {
+    float v[3];
+    if (ReadNumbers(r, j, v)) {
+        out = math::Euler({v[0], v[1], v[2]});
+    }
+}
+
+void ReadLeaf(Reader& r, const Json& j, Color& out) {
+    constexpr const char* expected = "expected a colour: [r, g, b], [r, g, b, a] or \"#RRGGBB\"";
+    if (j.is_string()) {
+        if (!ParseHexColor(j.get_ref<const std::string&>(), out)) {
+            r.Error(expected);
+        }
+        return;
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
+        r.Error(expected);
+        return;
+    }
+    float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) {
+            r.Error(expected);
+            return;
+        }
+        channels[i] = j[i].get<float>();
+    }
+    out = {channels[0], channels[1], channels[2], channels[3]};
+}
+
+void ReadLeaf(Reader& r, const Json& j, LayerMask& out) {
+    if (j.is_number_unsigned() && j.get<std::uint64_t>() <= 0xFFFFFFFFu) {
+        out.value = static_cast<std::uint32_t>(j.get<std::uint64_t>());
+        return;
+    }
+    if (!j.is_array()) {
+        r.Error("expected a list of layer names");
+        return;
+    }
+    LayerMask mask = LayerMask::None();
+    bool ok = true;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const auto step = r.At(i);
+        const std::string* name = ReadString(r, j[i]);
+        if (name == nullptr) {
+            ok = false;
+            continue;
+        }
+        const int layer = r.layers().NameToLayer(*name);
+        if (layer < 0) {
+            r.Error(fmt::format("unknown layer '{}'", *name));
+            ok = false;
+            continue;
+        }
+        mask.value |= 1u << layer;
+    }
+    if (ok) {
+        out = mask;
+    }
+}
+
+void ReadLeaf(Reader& r, const Json& j, PrefabRef& out) {
+    if (j.is_null()) {
+        out = nullptr;
+        return;
+    }
+    const std::string* path = ReadString(r, j);
+    if (path == nullptr) {
+        return;
+    }
+    if (path->empty()) {
+        out = nullptr;
+        return;
+    }
+    if (PrefabRef prefab = r.Prefab(*path)) {
+        out = std::move(prefab);
+    }
+}
+
+void ReadLeaf(Reader& r, const Json& j, Material*& out) {
+    if (j.is_null()) {
+        out = nullptr;
+        return;
+    }
+    const std::string* name = ReadString(r, j);
+    if (name == nullptr) {
+        return;
+    }
+    if (name->empty()) {
+        out = nullptr;
+        return;
+    }
+    if (Material* material = r.FindMaterial(*name)) {
+        out = material;
+    } else {
+        r.Error(fmt::format("unknown material '{}'", *name));
+    }
+}
+
+std::optional<std::int64_t> ReadInteger(Reader& r, const Json& j, std::int64_t min, std::int64_t max) {
+    if (!j.is_number_integer()) {
+        r.Error("expected an integer");
+        return std::nullopt;
+    }
+    bool inRange = false;
+    std::int64_t value = 0;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        inRange = u <= static_cast<std::uint64_t>(max);
+        value = inRange ? static_cast<std::int64_t>(u) : 0;
+    } else {
+        value = j.get<std::int64_t>();
+        inRange = value >= min && value <= max;
+    }
+    if (!inRange) {
+        r.Error(fmt::format("integer out of range ({} to {})", min, max));
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool IsNull(const Json& j) {
+    return j.is_null();
+}
+
+const std::string* ReadString(Reader& r, const Json& j) {
+    if (!j.is_string()) {
+        r.Error("expected a string");
+        return nullptr;
+    }
+    return &j.get_ref<const std::string&>();
+}
+
+std::optional<std::size_t> ReadArray(Reader& r, const Json& j) {
+    if (!j.is_array()) {
+        r.Error("expected an array");
+        return std::nullopt;
+    }
+    return j.size();
+}
+
+const Json& Element(const Json& array, std::size_t index) {
+    return array[index];
+}
+
+void ReadRecord(Reader& r, const Json& j, const FieldList& fields, void* target) {
+    ReadFields(r, j, fields, target, {});
+}
+
+void ReadFields(Reader& r, const Json& j, const FieldList& fields, void* target,
+                std::initializer_list<std::string_view> reserved) {
+    if (!j.is_object()) {
+        r.Error("expected an object");
+        return;
+    }
+    for (const auto& [key, value] : j.items()) {
+        if (std::find(reserved.begin(), reserved.end(), key) != reserved.end()) {
+            continue;
+        }
+        const auto step = r.At(key);
+        if (const FieldEntry* field = fields.Find(key)) {
+            field->read(r, value, target);
+        } else {
+            r.Error("unknown field");
+        }
+    }
+}
+
+void ReportUnknownKeys(Reader& r, const Json& j, std::initializer_list<std::string_view> known) {
+    for (const auto& [key, value] : j.items()) {
+        if (std::find(known.begin(), known.end(), key) == known.end()) {
+            const auto step = r.At(key);
+            r.Error("unknown field");
+        }
+    }
+}
+
+void ReportUnknownEnum(Reader& r, std::string_view value, const std::vector<std::string_view>& names) {
+    r.Error(fmt::format("unknown enum value '{}' (expected one of {})", value, fmt::join(names, ", ")));
+}
+
+std::string TypeName(const Content& content, std::type_index type) {
+    const std::string_view registered = content.ComponentTypeName(type);
+    if (!registered.empty()) {
+        return std::string(registered);
+    }
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+    std::free(demangled);  // NOLINT: the demangler hands out malloc'd memory
+    // Keep the class name only: "Kesto::Core::Raft" reads as "Raft" in content messages.
+    const auto templateStart = name.find('<');
+    const auto lastScope = name.rfind("::", templateStart);
+    if (lastScope != std::string::npos) {
+        name.erase(0, lastScope + 2);
+    }
+    return name;
+}
+
+// --- files ---
+
+ContentError LoadFailure::AsError() const {
+    return {file, "", missing ? std::string("missing file") : "invalid JSON: " + detail};
+}
+
+std::string LoadFailure::AsReference() const {
+    return missing ? fmt::format("missing file '{}'", file)
+                   : fmt::format("invalid JSON in '{}': {}", file, detail);
+}
+
+bool ParseFile(const std::filesystem::path& path, const std::string& fileName, Json& out,
+               LoadFailure& failure) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {
+        failure = {true, fileName, {}};
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        out = Json::parse(text.str());
+    } catch (const Json::parse_error& e) {
+        // Drop the library's "[json.exception.parse_error.101] " prefix: authors need the position.
+        std::string what = e.what();
+        const auto bracket = what.find("] ");
+        failure = {false, fileName, bracket == std::string::npos ? what : what.substr(bracket + 2)};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::detail

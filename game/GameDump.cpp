@@ -1,0 +1,79 @@
+#include "game/GameDump.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "game/Core/MovementSystem.h"
+#include "game/Core/Raft.h"
+#include "game/Core/Ship.h"
+
+namespace Kesto {
+
+namespace {
+
+// Rounded to a thousandth so that dumps compare as text across runs.
+double Round(double v) {
+    const double r = std::round(v * 1000.0) / 1000.0;
+    return r == 0.0 ? 0.0 : r;  // no "-0.0"
+}
+
+nlohmann::ordered_json Vec3(const engine::Vector3& v) {
+    return {Round(v.x), Round(v.y), Round(v.z)};
+}
+
+nlohmann::ordered_json DumpShip(Core::Ship& ship) {
+    nlohmann::ordered_json out;
+    out["name"] = ship.gameObject().name();
+    out["position"] = Vec3(ship.WorldPosition());
+    auto* body = ship.GetComponent<engine::Rigidbody>();
+    out["velocity"] = Vec3(body != nullptr ? body->velocity() : engine::Vector3(0.0f));
+    int rafts = 0;
+    nlohmann::ordered_json positions = nlohmann::ordered_json::array();
+    for (const auto& raft : ship.Rafts) {
+        if (raft) {
+            ++rafts;
+            const engine::Vector3 local = ship.transform().InverseTransformPoint(raft->WorldPosition());
+            positions.push_back({Round(local.x), Round(local.z)});
+        }
+    }
+    out["rafts"] = rafts;
+    out["raftPositions"] = std::move(positions);
+    if (ship.HasSystem<Core::MovementSystem>()) {
+        const auto& movement = ship.GetSystem<Core::MovementSystem>();
+        out["direction"] = {Round(movement.Direction.x), Round(movement.Direction.z)};
+        out["speed"] = Round(movement.Speed);
+        out["moveEnabled"] = movement.Enable;
+    }
+    out["enabled"] = ship.isEnable;
+    return out;
+}
+
+}  // namespace
+
+void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    dump["globalLock"] = Core::MovementSystem::GlobalLock;
+    dump["areaSize"] = Round(Core::MovementSystem::AreaSize);
+
+    int loose = 0;
+    for (Core::Raft* raft : engine.scene().FindObjectsOfType<Core::Raft>()) {
+        if (!raft->IsInit()) {
+            ++loose;
+        }
+    }
+    dump["looseRafts"] = loose;
+
+    nlohmann::ordered_json player = nullptr;
+    nlohmann::ordered_json ships = nlohmann::ordered_json::array();
+    for (Core::Ship* ship : engine.scene().FindObjectsOfType<Core::Ship>()) {
+        if (ship->CompareTag("Player") && player.is_null()) {
+            player = DumpShip(*ship);
+        } else {
+            ships.push_back(DumpShip(*ship));
+        }
+    }
+    dump["player"] = std::move(player);
+    dump["ships"] = std::move(ships);
+}
+
+}  // namespace Kesto

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Engine;
+}
+
+namespace Kesto {
+
+// The game's part of the harness's `dump` line: the shared movement switches, the loose rafts,
+// the player's ship and every other ship.
+void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump);
+
+}  // namespace Kesto

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Run.h"
+
+namespace {
+
+using e2e::Quote;
+using e2e::Sim;
+using e2e::TempDir;
+
+TEST(HarnessTest, DumpReportsClockObjectsAndStore) {
+    TempDir dir;
+    const auto result = Sim("dump\nwait 1.5  # ninety frames\nframes 6\ndump\n", dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto dumps = result.Dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["frame"], 0);
+    EXPECT_EQ(dumps[1]["frame"], 96);
+    EXPECT_NEAR(dumps[1]["time"].get<double>(), 1.6, 1e-6);
+    EXPECT_EQ(dumps[1]["timeScale"], 1.0);
+    EXPECT_TRUE(dumps[1]["objects"].is_number_integer());
+    EXPECT_TRUE(dumps[1]["prefs"].is_object());
+    // The boot scene hands over to the game scene.
+    EXPECT_EQ(dumps[1]["scene"], 1);
+}
+
+TEST(HarnessTest, BadScriptLinesStopWithStatusTwoNamingTheLine) {
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Line numbers count from the "dump" line put in front of each case.
+        {"wait 1\nfly away\n", "script line 3: 'fly away': unknown command 'fly'"},
+        {"# comment\n\nwait soon\n", "script line 4: 'wait soon'"},
+        {"frames 2.5\n", "whole number"},
+        {"spawn prefabs/nothing/here 0 0\n", "missing file"},
+        {"click Canvas/Start\n", "not available yet"},
+        {"console no.such.command\n", "no.such.command"},
+        {"stick 2 0\n", "[-1, 1]"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto result = Sim(std::string("dump\n") + c.script + "dump\n", dir);
+        EXPECT_EQ(result.status, 2) << c.script;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << c.script << " gave: " << result.err;
+        EXPECT_EQ(result.Dumps().size(), 1u) << "the run stops at the bad line: " << c.script;
+    }
+}
+
+TEST(HarnessTest, BadArgumentsGiveStatusTwo) {
+    TempDir dir;
+    EXPECT_EQ(e2e::Run("sim --ads sometimes", dir).status, 2);
+    EXPECT_EQ(e2e::Run("sim --no-such-flag", dir).status, 2);
+    EXPECT_EQ(e2e::Run("sim --script " + Quote((dir.path() / "missing.txt").string()), dir).status, 2);
+}
+
+TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
+    const std::string script = "wait 2\ndump\nwait 3\ndump\n";
+    TempDir a;
+    TempDir b;
+    const auto first = Sim(script, a, "--seed 7");
+    const auto second = Sim(script, b, "--seed 7");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+}
+
+TEST(HarnessTest, QuitEndsTheRunEarly) {
+    TempDir dir;
+    const auto result = Sim("quit\ndump\n", dir, "--seconds 100");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.Dumps().empty());
+}
+
+TEST(HarnessTest, ValidatePassesOnTheGameContentAndNamesBrokenFiles) {
+    TempDir dir;
+    const auto clean = e2e::Run("validate", dir);
+    EXPECT_EQ(clean.status, 0) << clean.err;
+
+    // A broken copy of the content: one bad field value in a scene.
+    const auto copy = dir.path() / "content";
+    std::filesystem::copy(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "content", copy,
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(copy / "scenes" / "broken.json")
+        << R"({ "objects": [ { "name": "Bad", "layer": "NoSuchLayer", "components": [ { "type": "Nope" } ] } ] })";
+    const auto broken = e2e::Run("validate --content " + Quote(copy.string()), dir);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("scenes/broken.json: /objects/0/layer"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("scenes/broken.json: /objects/0/components/0"), std::string::npos)
+        << broken.err;
+}
+
+TEST(HarnessTest, PlayRunsHeadlessAndSaysWhereDataWent) {
+    TempDir dir;
+    const auto result = e2e::Run("play --seconds 1 --data-dir " + Quote((dir.path() / "data").string()), dir);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("scene 1"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("prefs.sqlite"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "prefs.sqlite"));
+}
+
+}  // namespace

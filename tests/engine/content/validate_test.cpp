@@ -1,0 +1,51 @@
+// The whole-folder check: every file under the content root, nothing woken, every error once.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ContentTest.h"
+
+namespace contenttest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+TEST(ContentValidate, ReportsEveryErrorOfTheFolderOnceWithoutRunningCallbacks) {
+    engine::Engine engine(ConfigFor(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) /
+                                    "tests/engine/content/fixtures/validate/content"));
+    RegisterTestTypes(engine.content());
+    std::vector<std::string> journal;
+    Probe::journal = &journal;
+
+    std::vector<std::string> errors;
+    for (const engine::ContentError& error : engine.content().ValidateAll()) {
+        errors.push_back(error.ToString());
+    }
+    Probe::journal = nullptr;
+
+    EXPECT_THAT(
+        errors,
+        ElementsAre("content/assets/stage.json: /GameArea: expected an integer",
+                    StartsWith("content/localization/German.json: invalid JSON: parse error at line 2"),
+                    "content/prefabs/broken.json: /components/0/type: unknown component type 'Foo'",
+                    "content/prefabs/broken.json: /components/1/value: expected an integer",
+                    "content/prefabs/broken.json: /components/1/peer: no object at path 'Nowhere'",
+                    "content/assets/referenced.json: /GameArea: expected an integer",
+                    "content/scenes/level.json: /objects/2/components/0/peer: no object at path 'Y'"));
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(engine.scene().objectCount(), 0u);
+    // Checking reads nothing into the caches the game uses.
+    EXPECT_EQ(engine.content().GetAsset<Recipe>("assets/referenced")->GameArea, 0);
+}
+
+TEST(ContentValidate, AMissingRootIsOneError) {
+    engine::Engine engine(
+        ConfigFor(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "tests/engine/content/nowhere"));
+    const auto errors = engine.content().ValidateAll();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ToString(), "nowhere: missing folder");
+}
+
+}  // namespace
+}  // namespace contenttest

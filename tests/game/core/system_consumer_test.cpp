@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "game/Core/Ship.h"
+
+namespace Kesto::Core {
+namespace {
+
+std::vector<std::string> g_journal;
+
+// Small systems that note what happens to them.
+template <char Tag>
+struct Stepper : AbstractShipSystem, IUpdateableSystem {
+    int inits = 0;
+    std::size_t seenAtInit = 0;
+    void Init(SystemConsumer& ship) override {
+        AbstractShipSystem::Init(ship);
+        ++inits;
+        seenAtInit = ship.systems().size();
+    }
+    void SystemUpdateAction() override { g_journal.push_back(std::string(1, Tag)); }
+};
+using A = Stepper<'A'>;
+using B = Stepper<'B'>;
+using C = Stepper<'C'>;
+
+struct Switch : AbstractShipSystem, IDisableSystem, IEnableSystem {
+    void DisableShip() override { g_journal.push_back("disable"); }
+    void EnableShip() override { g_journal.push_back("enable"); }
+};
+
+// A second kind with the same capabilities, to tell "is a T" from "is exactly this kind".
+struct OtherSwitch : Switch {};
+
+class SystemConsumerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_journal.clear();
+        ShipSystemKinds().Register<A>("A", "Kesto.Test.A", "Kesto.Test");
+        ShipSystemKinds().Register<Switch>("Switch", "Kesto.Test.Switch", "Kesto.Test");
+        ShipSystemKinds().Register<OtherSwitch>("OtherSwitch", "Kesto.Test.OtherSwitch", "Kesto.Test");
+    }
+    static engine::EngineConfig Config() {
+        engine::EngineConfig config;
+        config.openStore = false;
+        return config;
+    }
+    engine::Engine engine{Config()};
+    engine::GameObject& object = engine.scene().CreateGameObject("Ship");
+    Ship& ship = object.AddComponent<Ship>();
+};
+
+TEST_F(SystemConsumerTest, UpdateableSystemsRunNewestFirstEachStep) {
+    ship.AddSystem<A>();
+    ship.AddSystem<B>();
+    ship.AddSystem<C>();
+    engine.Frame(0.02f);  // Start, then one physics step
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"C", "B", "A"}));
+}
+
+TEST_F(SystemConsumerTest, SystemsSeeOnlyEarlierOnesDuringInit) {
+    auto& a = ship.AddSystem<A>();
+    auto& b = ship.AddSystem<B>();
+    EXPECT_EQ(a.seenAtInit, 1u);
+    EXPECT_EQ(b.seenAtInit, 2u);
+}
+
+TEST_F(SystemConsumerTest, TheThreeAddFormsAndTheirDuplicateRules) {
+    auto& first = ship.AddSystem<OtherSwitch>();
+    // Typed form: something that is a Switch exists already, so nothing is created.
+    EXPECT_EQ(&ship.AddSystem<Switch>(), &first);
+    EXPECT_EQ(ship.systems().size(), 1u);
+
+    // Kind form: exact kind equality, so a plain Switch is still added, but only once.
+    ship.AddSystem(*ShipSystemKinds().Find("Kesto.Test.Switch, Kesto.Test"));
+    ship.AddSystem(*ShipSystemKinds().Find("Kesto.Test.Switch, Kesto.Test"));
+    ship.AddSystem(*ShipSystemKinds().Find("Kesto.Test.OtherSwitch, Kesto.Test"));
+    EXPECT_EQ(ship.systems().size(), 2u);
+
+    // Object form: no check at all; the object is initialised again.
+    A external;
+    ship.AddSystem(external);
+    ship.AddSystem(external);
+    EXPECT_EQ(ship.systems().size(), 4u);
+    EXPECT_EQ(external.inits, 2);
+}
+
+TEST_F(SystemConsumerTest, LookupsAndTheirFixedMessages) {
+    EXPECT_FALSE(ship.HasSystem<IDisableSystem>());
+    try {
+        ship.GetSystem<IDisableSystem>();
+        FAIL();
+    } catch (const engine::Error& e) {
+        EXPECT_STREQ(e.what(), "No such system in ship");
+    }
+    try {
+        ship.GetSystems<IDisableSystem>();
+        FAIL();
+    } catch (const engine::Error& e) {
+        EXPECT_STREQ(e.what(), "Now such systems in ship");
+    }
+    auto& a = ship.AddSystem<A>();
+    auto& s = ship.AddSystem<Switch>();
+    EXPECT_EQ(&ship.GetSystem<IShipSystem>(), static_cast<IShipSystem*>(&a));
+    EXPECT_EQ(ship.GetSystems<IShipSystem>().size(), 2u);
+    EXPECT_EQ(ship.GetSystems<IEnableSystem>(), (std::vector<IEnableSystem*>{&s}));
+}
+
+TEST_F(SystemConsumerTest, SavedSystemsAreCreatedInOrderAndAnUnknownKeyStopsTheRest) {
+    engine::GameObject& other = engine.scene().CreateGameObject("Saved");
+    other.SetActive(false);
+    Ship& saved = other.AddComponent<Ship>();
+    SavableSystem a;
+    a.FullName = "Kesto.Test.A";
+    a.Module = "Kesto.Test";
+    SavableSystem unknown;
+    unknown.FullName = "Kesto.Test.Missing";
+    unknown.Module = "Kesto.Test";
+    SavableSystem sw(*ShipSystemKinds().Find<Switch>());
+    saved.SavedSystems = std::vector<SavableSystem>{a, unknown, sw};
+    EXPECT_TRUE(saved.ContainType(*ShipSystemKinds().Find<A>()));
+    EXPECT_FALSE(saved.ContainType(*ShipSystemKinds().Find<Switch>()));  // the scan ends at the unknown entry
+
+    engine::LogCapture log;
+    other.SetActive(true);  // creation callbacks run now
+    EXPECT_EQ(saved.systems().size(), 1u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Kesto.Test.Missing, Kesto.Test"));
+}
+
+TEST_F(SystemConsumerTest, DisableAndEnableBroadcastOnceAndStopUpdates) {
+    ship.AddSystem<A>();
+    ship.AddSystem<Switch>();
+    ship.Disable();  // before the ship started: nothing
+    EXPECT_TRUE(g_journal.empty());
+
+    engine.Frame(0.02f);
+    ship.Disable();
+    g_journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_TRUE(g_journal.empty());  // a disabled ship runs no systems
+
+    ship.Enable();
+    ship.Enable();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"enable", "A"}));
+
+    g_journal.clear();
+    object.SetActive(false);  // nor does an inactive one
+    engine.Frame(0.02f);
+    EXPECT_TRUE(g_journal.empty());
+}
+
+TEST_F(SystemConsumerTest, DisableRaisesItsEventAfterTheSystems) {
+    ship.AddSystem<Switch>();
+    engine.Frame(0.02f);
+    ship.OnShipDisable.Add([] { g_journal.push_back("event"); });
+    ship.Disable();
+    ship.Disable();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"disable", "event"}));
+}
+
+}  // namespace
+}  // namespace Kesto::Core
