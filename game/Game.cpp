@@ -11,7 +11,13 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
+#include "game/Units/ShipStats.h"
+#include "game/Units/StartUnitsToShip.h"
+#include "game/Units/StaticUnit.h"
+#include "game/Units/UnitSystem.h"
+#include "game/Units/UnitSystemToShip.h"
 
 namespace Kesto {
 
@@ -28,6 +34,8 @@ void RegisterShipSystems() {
     RegisterSystem<Pathfinding::GridRaft>("GridRaft", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::Grid>("Grid", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::FindClosestRaftSystem>("FindClosestRaftSystem", "Kesto.Pathfinding");
+    RegisterSystem<Units::UnitSystem>("UnitSystem", "Kesto.Units");
+    RegisterSystem<Units::ShipStats>("ShipStats", "Kesto.Units");
 }
 
 }  // namespace
@@ -43,6 +51,10 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Core::SimpleMove>("SimpleMove");
     content.RegisterComponent<Core::GenericAI>("GenericAI");
     content.RegisterComponent<Pathfinding::NodeToRaft>("NodeToRaft");
+    content.RegisterComponent<Units::Infantry>("Infantry");
+    content.RegisterComponent<Units::StaticUnit>("StaticUnit");
+    content.RegisterComponent<Units::StartUnitsToShip>("StartUnitsToShip");
+    content.RegisterComponent<Units::UnitSystemToShip>("UnitSystemToShip");
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

@@ -7,6 +7,8 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/Units/Unit.h"
+#include "game/Units/UnitSystem.h"
 
 namespace Kesto {
 
@@ -46,6 +48,17 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
         out["moveEnabled"] = movement.Enable;
     }
     out["enabled"] = ship.isEnable;
+    int units = 0;
+    int deadUnits = 0;
+    if (ship.HasSystem<Units::UnitSystem>()) {
+        const auto& roster = ship.GetSystem<Units::UnitSystem>();
+        for (const auto& unit : roster.Units) {
+            units += unit ? 1 : 0;
+        }
+        deadUnits = static_cast<int>(roster.DeadUnits.size());
+    }
+    out["units"] = units;
+    out["deadUnits"] = deadUnits;
     return out;
 }
 
@@ -62,6 +75,14 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
         }
     }
     dump["looseRafts"] = loose;
+
+    int looseUnits = 0;
+    for (Units::Unit* unit : engine.scene().FindObjectsOfType<Units::Unit>()) {
+        if (!unit->IsInit()) {
+            ++looseUnits;
+        }
+    }
+    dump["looseUnits"] = looseUnits;
 
     nlohmann::ordered_json player = nullptr;
     nlohmann::ordered_json ships = nlohmann::ordered_json::array();

@@ -18,6 +18,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
+#include "engine/render/Material.h"  // the shared material renderers draw with
 
 namespace engine {
 
@@ -28,14 +29,6 @@ class Component;
 
 // A template: an object tree parsed from content/<path>.json, shared by every instance.
 struct PrefabAsset;
-
-// A named colour set that renderers share; the skins are materials.
-struct Material {
-    std::string name;
-    Color color;
-
-    static void Fields(engine::Fields<Material>& f) { f.Field("color", &Material::color); }
-};
 
 // One problem found while loading: "content/prefabs/rafts/tower.json: /components/2/_respawnTime:
 // expected a number".

@@ -1,6 +1,7 @@
 #include "engine/core/Input.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
@@ -24,6 +25,49 @@ void Input::SetAxis(const std::string& name, float value) {
         _horizontal = value;
     } else if (name == "Vertical") {
         _vertical = value;
+    }
+}
+
+void Input::SetPointerDown(bool down) {
+    if (down && !_pointerDown) {
+        _pointerPressed = true;
+    } else if (!down && _pointerDown) {
+        _pointerReleased = true;
+    }
+    _pointerDown = down;
+}
+
+void Input::TypeText(std::string_view utf8) {
+    for (const char c : utf8) {
+        // Control characters (new lines, tabs, deletes) are editing keys, not text.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            _typedText.push_back(c);
+        }
+    }
+}
+
+void Input::TypeCharacter(char32_t codepoint) {
+    if (codepoint < 0x20 || codepoint == 0x7F || codepoint > 0x10FFFF ||
+        (codepoint >= 0xD800 && codepoint <= 0xDFFF)) {
+        return;
+    }
+    auto put = [this](std::uint32_t byte) { _typedText.push_back(static_cast<char>(byte)); };
+    const auto cp = static_cast<std::uint32_t>(codepoint);
+    if (cp < 0x80) {
+        put(cp);
+    } else if (cp < 0x800) {
+        put(0xC0 | (cp >> 6));
+        put(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    } else {
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
     }
 }
 

@@ -52,23 +52,37 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
 
 // --- lookups ---
 
-GameObject* Scene::FindWithTag(const std::string& tag) const {
-    for (const auto& object : _objects) {
-        if (object && object->activeInHierarchy() && object->CompareTag(tag) && !object->_destroying) {
-            return object.get();
-        }
+namespace {
+// Depth first in hierarchy order, active objects only.
+void CollectTagged(const Transform& t, const std::string& tag, std::vector<GameObject*>& out,
+                   bool firstOnly) {
+    GameObject& object = t.gameObject();
+    if (!object.activeInHierarchy() || (firstOnly && !out.empty())) {
+        return;
     }
-    return nullptr;
+    if (object.CompareTag(tag)) {
+        out.push_back(&object);
+    }
+    for (const Transform* child : t.children()) {
+        CollectTagged(*child, tag, out, firstOnly);
+    }
+}
+}  // namespace
+
+GameObject* Scene::FindWithTag(const std::string& tag) const {
+    std::vector<GameObject*> found;
+    for (const Transform* root : _roots) {
+        CollectTagged(*root, tag, found, true);
+    }
+    return found.empty() ? nullptr : found.front();
 }
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
-    std::vector<GameObject*> out;
-    for (const auto& object : _objects) {
-        if (object && object->activeInHierarchy() && object->CompareTag(tag) && !object->_destroying) {
-            out.push_back(object.get());
-        }
+    std::vector<GameObject*> found;
+    for (const Transform* root : _roots) {
+        CollectTagged(*root, tag, found, false);
     }
-    return out;
+    return found;
 }
 
 GameObject* Scene::Find(std::string_view path) const {

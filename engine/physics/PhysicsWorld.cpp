@@ -1,0 +1,1173 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
+
+namespace engine {
+
+namespace detail {
+
+namespace {
+
+btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion FromBt(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+bool IsTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
+
+// Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
+struct PairFilter final : btOverlapFilterCallback {
+    explicit PairFilter(const PhysicsWorldImpl& owner) : world(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return world.AdmitPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                               static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+    const PhysicsWorldImpl& world;
+};
+
+// Bullet's narrow phase runs only for the pairs that can push something; trigger pairs are left to
+// the contact pass.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (IsTriggerObject(a) || IsTriggerObject(b)) {
+        return;
+    }
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) {
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Solid children of compounds obey the layer matrix too. Bullet asks through a process-wide hook;
+// each shape knows its collider, and the collider its world.
+bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1) {
+    const auto* c0 = static_cast<const Collider*>(s0->getUserPointer());
+    const auto* c1 = static_cast<const Collider*>(s1->getUserPointer());
+    if (c0 == nullptr || c1 == nullptr) {
+        return true;
+    }
+    return PhysicsWorldImpl::ColliderLayersCollide(*c0, *c1);
+}
+
+int ClampLayer(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
+
+}  // namespace
+
+// Pairs with a trigger stay for the contact pass; solid pairs only where a dynamic body can be
+// pushed. A body's own colliders never pair, nor objects whose layers all ignore each other.
+bool PhysicsWorldImpl::AdmitPair(const btCollisionObject* a, const btCollisionObject* b) const {
+    const int ka = a->getUserIndex();
+    const int kb = b->getUserIndex();
+    if (ka != kStatic && kb != kStatic && a->getUserIndex2() == b->getUserIndex2()) {
+        return false;
+    }
+    const auto emptySolid = [](const btCollisionObject* o, int kind) {
+        return kind == kBodySolid &&
+               static_cast<const btCompoundShape*>(o->getCollisionShape())->getNumChildShapes() == 0;
+    };
+    if (emptySolid(a, ka) || emptySolid(b, kb)) {
+        return false;
+    }
+    if (!IsTriggerObject(a) && !IsTriggerObject(b) &&
+        !(ka == kBodySolid && !a->isStaticOrKinematicObject()) && !(kb == kBodySolid && !b->isStaticOrKinematicObject())) {
+        return false;
+    }
+    return LayerSetsMeet(ObjectLayers(a), ObjectLayers(b));
+}
+
+std::uint32_t PhysicsWorldImpl::ObjectLayers(const btCollisionObject* object) const {
+    const auto slot = static_cast<std::uint32_t>(object->getUserIndex2());
+    switch (object->getUserIndex()) {
+        case kStatic:
+            return 1u << _colliders[slot].layer;
+        case kBodySolid:
+            return _bodies[slot].solidLayers;
+        default:
+            return _bodies[slot].triggerLayers;
+    }
+}
+
+bool PhysicsWorldImpl::LayerSetsMeet(std::uint32_t a, std::uint32_t b) const {
+    while (a != 0) {
+        const int layer = std::countr_zero(a);
+        if ((_collides[static_cast<std::size_t>(layer)] & b) != 0) {
+            return true;
+        }
+        a &= a - 1;
+    }
+    return false;
+}
+
+void PhysicsWorldImpl::RecomputeLayers(BodyEntry& b) {
+    b.solidLayers = 0;
+    b.triggerLayers = 0;
+    for (const std::uint32_t slot : b.colliders) {
+        const ColliderEntry& e = _colliders[slot];
+        (e.trigger ? b.triggerLayers : b.solidLayers) |= 1u << e.layer;
+    }
+}
+
+// Layers change without notice: compare each collider's with the one seen last. A change
+// re-filters the collider's object in the broadphase.
+void PhysicsWorldImpl::WatchLayers() {
+    for (std::uint32_t slot = 0; slot < _layerWatch.size(); ++slot) {
+        LayerWatch& w = _layerWatch[slot];
+        if (w.object == nullptr || w.object->layer() == w.layer) {
+            continue;
+        }
+        w.layer = w.object->layer();
+        ColliderEntry& e = _colliders[slot];
+        e.layer = ClampLayer(w.layer);
+        if (!e.attached) {
+            continue;
+        }
+        if (e.body != kNoSlot) {
+            BodyEntry& b = _bodies[e.body];
+            RecomputeLayers(b);
+            b.shapeDirty = true;  // RefreshBody sees the new layer sets
+        } else {
+            Refilter(slot);
+        }
+    }
+}
+
+void PhysicsWorldImpl::Refilter(std::uint32_t slot) {
+    ColliderEntry& e = _colliders[slot];
+    _world->removeCollisionObject(e.object.get());
+    _world->addCollisionObject(e.object.get());
+}
+
+bool PhysicsWorldImpl::ColliderLayersCollide(const Collider& a, const Collider& b) {
+    const PhysicsWorld* world = a._world != nullptr ? a._world : b._world;
+    if (world == nullptr) {
+        return true;
+    }
+    return world->GetIgnoreLayerCollision(a.gameObject().layer(), b.gameObject().layer()) == false;
+}
+
+PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engine(engine), _owner(owner) {
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
+    _dispatcher->setNearCallback(&NearCallback);
+    _broadphase = std::make_unique<btDbvtBroadphase>();
+    // A moving object's broadphase box reaches ahead along its motion by this share of its size,
+    // so a ship sailing at 5 units a second re-enters the tree every few steps, not every step.
+    // The boxes grow by as much; the exact tests keep the contacts exact.
+    _broadphase->setVelocityPrediction(0.3f);
+    _filter = std::make_unique<PairFilter>(*this);
+    _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
+    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                       _configuration.get());
+    _world->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    // Static colliders are refreshed by the sync when they move; Bullet need not recompute them.
+    _world->setForceUpdateAllAabbs(false);
+    gCompoundChildShapePairCallback = &ChildPairCallback;
+    gCompoundCompoundChildShapePairCallback = &ChildPairCallback;
+    _collides.fill(0xFFFFFFFFu);
+}
+
+PhysicsWorldImpl::~PhysicsWorldImpl() {
+    // Components normally leave before the world goes; detach whatever is left so Bullet lets go
+    // of every object before it is freed.
+    for (std::uint32_t slot = 0; slot < _colliders.size(); ++slot) {
+        ColliderEntry& e = _colliders[slot];
+        if (e.collider != nullptr) {
+            if (e.attached) {
+                Detach(slot);
+            }
+            e.collider->_world = nullptr;
+            e.collider->_slot = kNoSlot;
+        }
+    }
+    for (BodyEntry& b : _bodies) {
+        if (b.rb != nullptr) {
+            RemoveBodyFromWorld(b);
+            b.rb->_world = nullptr;
+            b.rb->_slot = kNoSlot;
+        }
+    }
+}
+
+// --- registration ---
+
+void PhysicsWorldImpl::AddCollider(Collider& collider) {
+    std::uint32_t slot;
+    if (!_freeColliders.empty()) {
+        slot = _freeColliders.back();
+        _freeColliders.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(_colliders.size());
+        _colliders.emplace_back();
+    }
+    ColliderEntry& e = _colliders[slot];
+    e = ColliderEntry{};
+    e.collider = &collider;
+    e.transform = &collider.transform();
+    e.gameObject = &collider.gameObject();
+    e.serial = _nextSerial++;
+    e.layer = ClampLayer(collider.gameObject().layer());
+    if (_layerWatch.size() < _colliders.size()) {
+        _layerWatch.resize(_colliders.size());
+    }
+    _layerWatch[slot] = {e.gameObject, collider.gameObject().layer()};
+    collider._world = &_owner;
+    collider._slot = slot;
+    _pendingAttach.push_back(slot);
+}
+
+void PhysicsWorldImpl::RemoveCollider(Collider& collider) {
+    const std::uint32_t slot = collider._slot;
+    if (slot >= _colliders.size() || _colliders[slot].collider != &collider) {
+        return;
+    }
+    if (_colliders[slot].attached) {
+        Detach(slot);
+    }
+    _colliders[slot] = ColliderEntry{};
+    _layerWatch[slot] = {};
+    _freeColliders.push_back(slot);
+    collider._world = nullptr;
+    collider._slot = kNoSlot;
+}
+
+void PhysicsWorldImpl::ColliderChanged(Collider& collider) {
+    ColliderEntry& e = _colliders[collider._slot];
+    if (!e.dirty) {
+        e.dirty = true;
+        _dirtyColliders.push_back(collider._slot);
+    }
+}
+
+void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
+    std::uint32_t slot;
+    if (!_freeBodies.empty()) {
+        slot = _freeBodies.back();
+        _freeBodies.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(_bodies.size());
+        _bodies.emplace_back();
+    }
+    BodyEntry& b = _bodies[slot];
+    b = BodyEntry{};
+    b.rb = &rb;
+    b.transform = &rb.transform();
+    b.solid = std::make_unique<btCompoundShape>(true, 4);
+    b.triggers = std::make_unique<btCompoundShape>(true, 4);
+    b.kinematic = rb._isKinematic;
+    const Transform& t = rb.transform();
+    b.pos = t.position();
+    b.rot = t.rotation();
+    b.seenStamp = t.changeStamp();
+
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, b.solid.get());
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserIndex(kBodySolid);
+    b.body->setUserIndex2(static_cast<int>(slot));
+    b.body->setActivationState(DISABLE_DEACTIVATION);
+    b.body->setWorldTransform(ToBt(b.pos, b.rot));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    b.body->setFriction(0.5f);
+
+    b.triggerObject = std::make_unique<btCollisionObject>();
+    b.triggerObject->setCollisionShape(b.triggers.get());
+    b.triggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                       btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.triggerObject->setUserIndex(kBodyTrigger);
+    b.triggerObject->setUserIndex2(static_cast<int>(slot));
+    b.triggerObject->setWorldTransform(b.body->getWorldTransform());
+    b.triggerObject->forceActivationState(ISLAND_SLEEPING);
+
+    rb._world = &_owner;
+    rb._slot = slot;
+    ApplyBodyProps(b);
+    if (b.kinematic) {
+        b.kinematicVelocity = rb._velocity;
+        b.kinematicAngular = rb._angularVelocity;
+    } else {
+        b.body->setLinearVelocity(ToBt(rb._velocity));
+        b.body->setAngularVelocity(ToBt(rb._angularVelocity));
+    }
+    AddBodyToWorld(b);
+
+    const auto it = std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(&t, std::uint32_t{0}));
+    _bodyIndex.insert(it, {&t, slot});
+    _bodiesChanged = true;
+}
+
+void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
+    const std::uint32_t slot = rb._slot;
+    if (slot >= _bodies.size() || _bodies[slot].rb != &rb) {
+        return;
+    }
+    BodyEntry& b = _bodies[slot];
+    rb._velocity = BodyVelocity(rb);
+    rb._angularVelocity = BodyAngularVelocity(rb);
+    // Its colliders stay enabled: they become static, or join a body further up, at the next sync.
+    const std::vector<std::uint32_t> children = b.colliders;
+    for (const std::uint32_t c : children) {
+        Detach(c);
+        _pendingAttach.push_back(c);
+    }
+    RemoveBodyFromWorld(b);
+    _retiredShapes.push_back(std::move(b.solid));
+    _retiredShapes.push_back(std::move(b.triggers));
+    _bodies[slot] = BodyEntry{};
+    _freeBodies.push_back(slot);
+    _bodyIndex.erase(std::remove_if(_bodyIndex.begin(), _bodyIndex.end(),
+                                    [slot](const auto& entry) { return entry.second == slot; }),
+                     _bodyIndex.end());
+    _bodiesChanged = true;
+    rb._world = nullptr;
+    rb._slot = kNoSlot;
+}
+
+void PhysicsWorldImpl::BodyChanged(Rigidbody& rb) {
+    BodyEntry& b = _bodies[rb._slot];
+    if (b.kinematic != rb._isKinematic) {
+        const Vector3 v = BodyVelocity(rb);
+        const Vector3 w = BodyAngularVelocity(rb);
+        RemoveBodyFromWorld(b);
+        b.kinematic = rb._isKinematic;
+        ApplyBodyProps(b);
+        AddBodyToWorld(b);
+        SetBodyVelocity(rb, v);
+        SetBodyAngularVelocity(rb, w);
+    } else {
+        ApplyBodyProps(b);
+    }
+}
+
+Vector3 PhysicsWorldImpl::BodyVelocity(const Rigidbody& rb) const {
+    const BodyEntry& b = _bodies[rb._slot];
+    return b.kinematic ? b.kinematicVelocity : FromBt(b.body->getLinearVelocity());
+}
+
+void PhysicsWorldImpl::SetBodyVelocity(Rigidbody& rb, const Vector3& v) {
+    BodyEntry& b = _bodies[rb._slot];
+    if (b.kinematic) {
+        b.kinematicVelocity = v;
+    } else {
+        b.body->setLinearVelocity(ToBt(v));
+        b.body->activate(true);
+    }
+}
+
+Vector3 PhysicsWorldImpl::BodyAngularVelocity(const Rigidbody& rb) const {
+    const BodyEntry& b = _bodies[rb._slot];
+    return b.kinematic ? b.kinematicAngular : FromBt(b.body->getAngularVelocity());
+}
+
+void PhysicsWorldImpl::SetBodyAngularVelocity(Rigidbody& rb, const Vector3& v) {
+    BodyEntry& b = _bodies[rb._slot];
+    if (b.kinematic) {
+        b.kinematicAngular = v;
+    } else {
+        b.body->setAngularVelocity(ToBt(v));
+        b.body->activate(true);
+    }
+}
+
+void PhysicsWorldImpl::ApplyBodyProps(BodyEntry& b) {
+    const Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    // Mass first: Bullet marks a massless body static, which a kinematic body must not stay.
+    if (b.kinematic) {
+        body.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                               ~btCollisionObject::CF_STATIC_OBJECT);
+    } else {
+        const float mass = rb._mass > 0.0f ? rb._mass : 1.0f;
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        if (b.solid->getNumChildShapes() > 0) {
+            b.solid->calculateLocalInertia(mass, inertia);
+        } else {
+            inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a ball of radius 0.5
+        }
+        body.setMassProps(mass, inertia);
+        body.setCollisionFlags(body.getCollisionFlags() &
+                               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+    }
+    body.updateInertiaTensor();
+    const bool freezeRotation = rb._constraints != RigidbodyConstraints::None;
+    const bool freezeAll = rb._constraints == RigidbodyConstraints::FreezeAll;
+    body.setAngularFactor(freezeRotation ? 0.0f : 1.0f);
+    body.setLinearFactor(freezeAll ? btVector3(0.0f, 0.0f, 0.0f) : btVector3(1.0f, 1.0f, 1.0f));
+    body.setGravity(b.kinematic ? btVector3(0.0f, 0.0f, 0.0f) : ToBt(_gravity));
+}
+
+void PhysicsWorldImpl::AddBodyToWorld(BodyEntry& b) {
+    b.solidEmptyInWorld = b.solid->getNumChildShapes() == 0;
+    b.solidLayersInWorld = b.solidLayers;
+    b.triggerLayersInWorld = b.triggerLayers;
+    _world->addRigidBody(b.body.get());
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    b.body->setGravity(b.kinematic ? btVector3(0.0f, 0.0f, 0.0f) : ToBt(_gravity));
+    if (b.triggers->getNumChildShapes() > 0) {
+        _world->addCollisionObject(b.triggerObject.get());
+        b.triggerInWorld = true;
+    }
+}
+
+void PhysicsWorldImpl::RemoveBodyFromWorld(BodyEntry& b) {
+    _world->removeRigidBody(b.body.get());
+    if (b.triggerInWorld) {
+        _world->removeCollisionObject(b.triggerObject.get());
+        b.triggerInWorld = false;
+    }
+}
+
+// --- attachment ---
+
+std::uint32_t PhysicsWorldImpl::FindOwner(const Collider& collider) const {
+    if (_bodyIndex.empty()) {
+        return kNoSlot;
+    }
+    for (const Transform* t = &collider.transform(); t != nullptr; t = t->parent()) {
+        const auto it = std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(t, std::uint32_t{0}));
+        if (it != _bodyIndex.end() && it->first == t) {
+            return it->second;
+        }
+    }
+    return kNoSlot;
+}
+
+void PhysicsWorldImpl::ReadPose(ColliderEntry& e, Vector3& pos, Quaternion& rot) const {
+    const Transform& t = e.collider->transform();
+    pos = t.TransformPoint(e.collider->_center);
+    rot = t.rotation();
+}
+
+void PhysicsWorldImpl::BuildShape(ColliderEntry& e, std::uint32_t slot) {
+    const Collider& c = *e.collider;
+    const Vector3 s = glm::abs(e.scale);
+    switch (c._shape) {
+        case ColliderShape::Box: {
+            e.kind = ShapeKind::Box;
+            e.half = 0.5f * glm::abs(c._size) * s;
+            const float smallest = std::min({e.half.x, e.half.y, e.half.z});
+            auto box = std::make_unique<btBoxShape>(ToBt(e.half));
+            // Bullet keeps a collision margin inside the box; thin boxes need a thinner one.
+            box->setMargin(std::min(0.04f, 0.5f * smallest));
+            e.shape = std::move(box);
+            break;
+        }
+        case ColliderShape::Sphere:
+            e.kind = ShapeKind::Sphere;
+            e.radius = std::abs(c._radius) * std::max({s.x, s.y, s.z});
+            e.shape = std::make_unique<btSphereShape>(e.radius);
+            break;
+        case ColliderShape::Capsule: {
+            e.kind = ShapeKind::Capsule;
+            e.axis = std::clamp(c._direction, 0, 2);
+            const float along = s[e.axis];
+            const float across = std::max(s[(e.axis + 1) % 3], s[(e.axis + 2) % 3]);
+            e.radius = std::abs(c._radius) * across;
+            e.halfSegment = std::max(0.0f, 0.5f * std::abs(c._height) * along - e.radius);
+            const float cylinder = 2.0f * e.halfSegment;
+            if (e.axis == 0) {
+                e.shape = std::make_unique<btCapsuleShapeX>(e.radius, cylinder);
+            } else if (e.axis == 2) {
+                e.shape = std::make_unique<btCapsuleShapeZ>(e.radius, cylinder);
+            } else {
+                e.shape = std::make_unique<btCapsuleShape>(e.radius, cylinder);
+            }
+            break;
+        }
+    }
+    e.shape->setUserIndex(static_cast<int>(slot));
+    e.shape->setUserPointer(e.collider);
+}
+
+void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
+    ColliderEntry& e = _colliders[slot];
+    const Transform& t = e.collider->transform();
+    e.trigger = e.collider->_isTrigger;
+    e.scale = t.lossyScale();
+    e.dirty = false;
+    BuildShape(e, slot);
+    Vector3 pos;
+    Quaternion rot;
+    ReadPose(e, pos, rot);
+    e.seenStamp = t.changeStamp();
+    e.body = owner;
+    e.attached = true;
+    e.worldVersion = 0;
+    if (owner != kNoSlot) {
+        BodyEntry& b = _bodies[owner];
+        const Quaternion inv = glm::conjugate(b.rot);
+        e.pos = inv * (pos - b.pos);
+        e.rot = glm::normalize(inv * rot);
+        btCompoundShape& compound = e.trigger ? *b.triggers : *b.solid;
+        e.shape->setUserIndex2(compound.getNumChildShapes());
+        compound.addChildShape(ToBt(e.pos, e.rot), e.shape.get());
+        b.colliders.push_back(slot);
+        (e.trigger ? b.triggerLayers : b.solidLayers) |= 1u << e.layer;
+        b.shapeDirty = true;
+        return;
+    }
+    e.pos = pos;
+    e.rot = rot;
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setCollisionShape(e.shape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (e.trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    e.object->setCollisionFlags(flags);
+    e.object->setUserIndex(kStatic);
+    e.object->setUserIndex2(static_cast<int>(slot));
+    e.object->setWorldTransform(ToBt(pos, rot));
+    e.object->forceActivationState(ISLAND_SLEEPING);
+    _world->addCollisionObject(e.object.get());
+    BuildWorldShape(e, e.pos, e.rot);
+}
+
+void PhysicsWorldImpl::Detach(std::uint32_t slot) {
+    ColliderEntry& e = _colliders[slot];
+    if (!e.attached) {
+        return;
+    }
+    if (e.body != kNoSlot) {
+        BodyEntry& b = _bodies[e.body];
+        btCompoundShape& compound = e.trigger ? *b.triggers : *b.solid;
+        const int index = e.shape->getUserIndex2();
+        compound.removeChildShapeByIndex(index);
+        // The last child moved into the freed place.
+        if (index < compound.getNumChildShapes()) {
+            compound.getChildShape(index)->setUserIndex2(index);
+        }
+        const auto it = std::find(b.colliders.begin(), b.colliders.end(), slot);
+        if (it != b.colliders.end()) {
+            *it = b.colliders.back();
+            b.colliders.pop_back();
+        }
+        RecomputeLayers(b);
+        b.shapeDirty = true;
+    } else {
+        _world->removeCollisionObject(e.object.get());
+        e.object.reset();
+    }
+    _retiredShapes.push_back(std::move(e.shape));
+    e.attached = false;
+    e.body = kNoSlot;
+}
+
+void PhysicsWorldImpl::RefreshBody(BodyEntry& b) {
+    b.shapeDirty = false;
+    b.solid->recalculateLocalAabb();
+    b.triggers->recalculateLocalAabb();
+    const bool solidEmpty = b.solid->getNumChildShapes() == 0;
+    if (solidEmpty != b.solidEmptyInWorld || b.solidLayers != b.solidLayersInWorld) {
+        // What the pair filter decided for this body no longer holds: enter the broadphase afresh.
+        RemoveBodyFromWorld(b);
+        ApplyBodyProps(b);
+        AddBodyToWorld(b);
+    } else {
+        ApplyBodyProps(b);
+        const bool hasTriggers = b.triggers->getNumChildShapes() > 0;
+        if (b.triggerInWorld && (!hasTriggers || b.triggerLayers != b.triggerLayersInWorld)) {
+            _world->removeCollisionObject(b.triggerObject.get());
+            b.triggerInWorld = false;
+        }
+        if (hasTriggers && !b.triggerInWorld) {
+            b.triggerObject->setWorldTransform(b.body->getWorldTransform());
+            _world->addCollisionObject(b.triggerObject.get());
+            b.triggerInWorld = true;
+            b.triggerLayersInWorld = b.triggerLayers;
+        }
+    }
+    _world->updateSingleAabb(b.body.get());
+    if (b.triggerInWorld) {
+        _world->updateSingleAabb(b.triggerObject.get());
+    }
+    ++b.version;
+}
+
+void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
+    const btTransform t = ToBt(b.pos, b.rot);
+    b.body->setWorldTransform(t);
+    if (teleport) {
+        b.body->setInterpolationWorldTransform(t);
+    }
+    b.triggerObject->setWorldTransform(t);
+    _world->updateSingleAabb(b.body.get());
+    if (b.triggerInWorld) {
+        _world->updateSingleAabb(b.triggerObject.get());
+    }
+    ++b.version;
+}
+
+// --- sync ---
+
+void PhysicsWorldImpl::Sync() {
+    const Scene& scene = _engine.scene();
+    if (scene.hierarchyStamp() != _hierarchySeen || _bodiesChanged) {
+        // Re-parenting or a body coming or going may hand colliders to other bodies.
+        _hierarchySeen = scene.hierarchyStamp();
+        _bodiesChanged = false;
+        _pendingAttach.clear();
+        for (std::uint32_t slot = 0; slot < _colliders.size(); ++slot) {
+            ColliderEntry& e = _colliders[slot];
+            if (e.collider == nullptr) {
+                continue;
+            }
+            const std::uint32_t owner = FindOwner(*e.collider);
+            if (!e.attached) {
+                Attach(slot, owner);
+            } else if (owner != e.body) {
+                Detach(slot);
+                Attach(slot, owner);
+            }
+        }
+    } else if (!_pendingAttach.empty()) {
+        for (const std::uint32_t slot : _pendingAttach) {
+            ColliderEntry& e = _colliders[slot];
+            if (e.collider != nullptr && !e.attached) {
+                Attach(slot, FindOwner(*e.collider));
+            }
+        }
+        _pendingAttach.clear();
+    }
+    for (const std::uint32_t slot : _dirtyColliders) {
+        ColliderEntry& e = _colliders[slot];
+        if (e.collider != nullptr && e.dirty) {
+            const std::uint32_t owner = e.attached ? e.body : FindOwner(*e.collider);
+            Detach(slot);
+            Attach(slot, owner);
+        }
+    }
+    _dirtyColliders.clear();
+    if (_refilterAll) {
+        _refilterAll = false;
+        for (BodyEntry& b : _bodies) {
+            if (b.rb != nullptr) {
+                RemoveBodyFromWorld(b);
+                AddBodyToWorld(b);
+            }
+        }
+        for (std::uint32_t slot = 0; slot < _colliders.size(); ++slot) {
+            if (_colliders[slot].attached && _colliders[slot].body == kNoSlot) {
+                Refilter(slot);
+            }
+        }
+    }
+    WatchLayers();
+
+    // Reading the stamp takes one: "quiet" means nothing but that read happened since the last.
+    const std::uint64_t now = _engine.scene().NextTransformStamp();
+    const bool quiet = now == _quietStamp + 1;
+    _quietStamp = now;
+    if (!quiet) {
+        for (BodyEntry& b : _bodies) {
+            if (b.rb != nullptr) {
+                SyncBody(b);
+            }
+        }
+        for (const std::uint32_t slot : _rebuild) {
+            const std::uint32_t owner = _colliders[slot].body;
+            Detach(slot);
+            Attach(slot, owner);
+        }
+        _rebuild.clear();
+        for (std::uint32_t slot = 0; slot < _colliders.size(); ++slot) {
+            const ColliderEntry& e = _colliders[slot];
+            if (e.attached && e.body == kNoSlot) {
+                SyncStatic(slot);
+            }
+        }
+    }
+    for (BodyEntry& b : _bodies) {
+        if (b.rb != nullptr && b.shapeDirty) {
+            RefreshBody(b);
+        }
+    }
+}
+
+void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
+    const Transform& t = *b.transform;
+    const std::uint64_t stamp = t.changeStamp();
+    const std::uint64_t before = b.seenStamp;
+    const bool moved = stamp != before;
+    if (moved) {
+        b.pos = t.position();
+        b.rot = t.rotation();
+        b.seenStamp = stamp;
+        ApplyBodyPose(b, true);
+    }
+    // A child whose own chain changed after the body's last move has a newer stamp than the body
+    // had; one that only rode along with the body has the body's stamp.
+    for (const std::uint32_t slot : b.colliders) {
+        ColliderEntry& e = _colliders[slot];
+        const Transform& ct = *e.transform;
+        const std::uint64_t cs = ct.changeStamp();
+        if (!moved && (cs <= before || cs == e.seenStamp)) {
+            continue;
+        }
+        e.seenStamp = cs;
+        if (ct.lossyScale() != e.scale) {
+            _rebuild.push_back(slot);  // new dimensions: a new shape, after this loop
+            continue;
+        }
+        Vector3 pos;
+        Quaternion rot;
+        ReadPose(e, pos, rot);
+        const Quaternion inv = glm::conjugate(b.rot);
+        e.pos = inv * (pos - b.pos);
+        e.rot = glm::normalize(inv * rot);
+        btCompoundShape& compound = e.trigger ? *b.triggers : *b.solid;
+        compound.updateChildTransform(e.shape->getUserIndex2(), ToBt(e.pos, e.rot), false);
+        e.worldVersion = 0;
+        b.shapeDirty = true;
+    }
+}
+
+void PhysicsWorldImpl::SyncStatic(std::uint32_t slot) {
+    ColliderEntry& e = _colliders[slot];
+    const Transform& t = *e.transform;
+    const std::uint64_t cs = t.changeStamp();
+    if (cs == e.seenStamp) {
+        return;
+    }
+    e.seenStamp = cs;
+    if (t.lossyScale() != e.scale) {
+        Detach(slot);
+        Attach(slot, kNoSlot);
+        return;
+    }
+    ReadPose(e, e.pos, e.rot);
+    e.object->setWorldTransform(ToBt(e.pos, e.rot));
+    _world->updateSingleAabb(e.object.get());
+    BuildWorldShape(e, e.pos, e.rot);
+}
+
+// --- step ---
+
+void PhysicsWorldImpl::PrepareBodies(float dt, bool& anyDynamic) {
+    anyDynamic = false;
+    for (BodyEntry& b : _bodies) {
+        if (b.rb == nullptr) {
+            continue;
+        }
+        b.movedThisStep = false;
+        const Rigidbody& rb = *b.rb;
+        const RigidbodyConstraints constraints = rb._constraints;
+        if (b.kinematic) {
+            // A kinematic body follows its velocity; Bullet derives the push it gives from the move.
+            if (constraints == RigidbodyConstraints::FreezeAll) {
+                continue;
+            }
+            const bool turns = constraints == RigidbodyConstraints::None && b.kinematicAngular != Vector3(0.0f);
+            if (b.kinematicVelocity == Vector3(0.0f) && !turns) {
+                continue;
+            }
+            b.pos += b.kinematicVelocity * dt;
+            if (turns) {
+                const float speed = glm::length(b.kinematicAngular);
+                b.rot = glm::normalize(glm::angleAxis(speed * dt, b.kinematicAngular / speed) * b.rot);
+            }
+            b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+            b.body->setWorldTransform(ToBt(b.pos, b.rot));
+            b.movedThisStep = true;
+            continue;
+        }
+        anyDynamic = true;
+        btRigidBody& body = *b.body;
+        if (constraints == RigidbodyConstraints::FreezeAll) {
+            body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            continue;
+        }
+        if (constraints == RigidbodyConstraints::FreezeRotation) {
+            body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        }
+        if (rb._drag > 0.0f) {
+            body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb._drag * dt)));
+        }
+    }
+}
+
+void PhysicsWorldImpl::Step(float dt) {
+    Sync();
+    bool anyDynamic = false;
+    PrepareBodies(dt, anyDynamic);
+    if (anyDynamic) {
+        _world->stepSimulation(dt, 0);
+    }
+    _retiredShapes.clear();
+    WriteBack();
+    CollectContacts();
+}
+
+void PhysicsWorldImpl::WriteBack() {
+    bool any = false;
+    for (BodyEntry& b : _bodies) {
+        if (b.rb == nullptr) {
+            continue;
+        }
+        if (!b.kinematic) {
+            const btTransform& t = b.body->getWorldTransform();
+            const Vector3 pos = FromBt(t.getOrigin());
+            const Quaternion rot = FromBt(t.getRotation());
+            if (pos == b.pos && rot == b.rot) {
+                continue;
+            }
+            b.pos = pos;
+            b.rot = rot;
+        } else if (!b.movedThisStep) {
+            continue;
+        }
+        b.movedThisStep = true;
+        any = true;
+        Transform& transform = *b.transform;
+        transform.SetPosition(b.pos);
+        if (transform.rotation() != b.rot) {
+            transform.SetRotation(b.rot);
+        }
+        b.triggerObject->setWorldTransform(b.body->getWorldTransform());
+        _world->updateSingleAabb(b.body.get());
+        if (b.triggerInWorld) {
+            _world->updateSingleAabb(b.triggerObject.get());
+        }
+        ++b.version;
+    }
+    if (!any) {
+        return;
+    }
+    // Read the stamps once every body is written: a body inside another body rides along with it.
+    for (BodyEntry& b : _bodies) {
+        if (b.rb != nullptr && b.movedThisStep) {
+            b.seenStamp = b.transform->changeStamp();
+        }
+    }
+    // Our own writes are no news to the next sync.
+    _quietStamp = _engine.scene().NextTransformStamp();
+}
+
+// --- contacts ---
+
+int PhysicsWorldImpl::LayerOf(const ColliderEntry& e) const { return e.layer; }
+
+// A static collider's world shape is kept current by the sync; a body's collider builds its own
+// on first use after the body moved.
+const WorldShape& PhysicsWorldImpl::WorldShapeOf(ColliderEntry& e) {
+    if (e.body != kNoSlot) {
+        const BodyEntry& b = _bodies[e.body];
+        if (e.worldVersion != b.version) {
+            e.worldVersion = b.version;
+            BuildWorldShape(e, b.pos + b.rot * e.pos, b.rot * e.rot);
+        }
+    }
+    return e.world;
+}
+
+void PhysicsWorldImpl::BuildWorldShape(ColliderEntry& e, const Vector3& pos, const Quaternion& rot) {
+    switch (e.kind) {
+        case ShapeKind::Box:
+            if (rot.x == 0.0f && rot.y == 0.0f && rot.z == 0.0f) {
+                // Unturned, as the boxes of ships and rafts nearly always are.
+                e.world.kind = ShapeKind::Box;
+                e.world.aligned = true;
+                e.world.centre = pos;
+                e.world.axes = glm::mat3(1.0f);
+                e.world.half = e.half;
+                e.world.min = pos - e.half;
+                e.world.max = pos + e.half;
+            } else {
+                e.world = MakeBox(pos, rot, e.half);
+            }
+            break;
+        case ShapeKind::Sphere:
+            e.world = MakeSphere(pos, e.radius);
+            break;
+        case ShapeKind::Capsule: {
+            Vector3 axis{0.0f};
+            axis[e.axis] = 1.0f;
+            e.world = MakeCapsule(pos, rot * axis, e.halfSegment, e.radius);
+            break;
+        }
+    }
+}
+
+btCompoundShape* PhysicsWorldImpl::CompoundOf(const btCollisionObject* object) {
+    BodyEntry& b = _bodies[static_cast<std::uint32_t>(object->getUserIndex2())];
+    return object->getUserIndex() == kBodySolid ? b.solid.get() : b.triggers.get();
+}
+
+void PhysicsWorldImpl::CollectContacts() {
+    _broadphase->calculateOverlappingPairs(_dispatcher.get());
+    _touching.clear();
+    btBroadphasePairArray& pairs = _broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphasePair& pair = pairs[i];
+        // The cache keeps pairs until their enlarged broadphase boxes part; most of those no longer
+        // touch even by their true boxes.
+        const btBroadphaseProxy* p0 = pair.m_pProxy0;
+        const btBroadphaseProxy* p1 = pair.m_pProxy1;
+        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
+            continue;
+        }
+        ProcessPair(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                    static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    }
+    std::sort(_touching.begin(), _touching.end());
+    // A contact begins where a pair touches now and did not at the end of the last step.
+    std::size_t j = 0;
+    std::uint64_t last = 0;
+    for (const Touching& t : _touching) {
+        if (t.key == last) {
+            continue;
+        }
+        last = t.key;
+        while (j < _previous.size() && _previous[j].key < t.key) {
+            ++j;
+        }
+        if (j < _previous.size() && _previous[j].key == t.key) {
+            continue;
+        }
+        _pending.push_back({Ref<Collider>(_colliders[t.a].collider), Ref<Collider>(_colliders[t.b].collider)});
+    }
+    std::swap(_touching, _previous);
+}
+
+void PhysicsWorldImpl::ProcessPair(const btCollisionObject* a, const btCollisionObject* b) {
+    if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
+        return;  // solid pairs are Bullet's
+    }
+    const int ka = a->getUserIndex();
+    const int kb = b->getUserIndex();
+    if (ka == kStatic && kb == kStatic) {
+        TestPair(static_cast<std::uint32_t>(a->getUserIndex2()), static_cast<std::uint32_t>(b->getUserIndex2()));
+    } else if (kb == kStatic) {
+        CompoundVsStatic(a, static_cast<std::uint32_t>(b->getUserIndex2()));
+    } else if (ka == kStatic) {
+        CompoundVsStatic(b, static_cast<std::uint32_t>(a->getUserIndex2()));
+    } else {
+        CompoundVsCompound(a, b);
+    }
+}
+
+void PhysicsWorldImpl::CompoundVsStatic(const btCollisionObject* compound, std::uint32_t staticSlot) {
+    ColliderEntry& s = _colliders[staticSlot];
+    BodyEntry& b = _bodies[static_cast<std::uint32_t>(compound->getUserIndex2())];
+    const bool triggers = compound->getUserIndex() == kBodyTrigger;
+    if (!triggers && !s.trigger) {
+        return;
+    }
+    if ((_collides[static_cast<std::size_t>(s.layer)] & (triggers ? b.triggerLayers : b.solidLayers)) == 0) {
+        return;
+    }
+    const WorldShape& shape = WorldShapeOf(s);
+    ForEachChildIn(compound, shape.min, shape.max, [&](std::uint32_t child) { TestPair(child, staticSlot); });
+}
+
+void PhysicsWorldImpl::CompoundVsCompound(const btCollisionObject* x, const btCollisionObject* y) {
+    btCompoundShape* cx = CompoundOf(x);
+    btCompoundShape* cy = CompoundOf(y);
+    // Walk the children of the smaller compound and look each up in the other's tree.
+    if (cx->getNumChildShapes() > cy->getNumChildShapes()) {
+        std::swap(x, y);
+        std::swap(cx, cy);
+    }
+    const std::uint32_t layersY = ObjectLayers(y);
+    for (int i = 0; i < cx->getNumChildShapes(); ++i) {
+        const auto slot = static_cast<std::uint32_t>(cx->getChildShape(i)->getUserIndex());
+        ColliderEntry& e = _colliders[slot];
+        if ((_collides[static_cast<std::size_t>(LayerOf(e))] & layersY) == 0) {
+            continue;
+        }
+        const WorldShape& shape = WorldShapeOf(e);
+        ForEachChildIn(y, shape.min, shape.max, [&](std::uint32_t other) { TestPair(slot, other); });
+    }
+}
+
+void PhysicsWorldImpl::TestPair(std::uint32_t x, std::uint32_t y) {
+    ColliderEntry& ex = _colliders[x];
+    ColliderEntry& ey = _colliders[y];
+    if (!ex.trigger && !ey.trigger) {
+        return;
+    }
+    const GameObject& gx = *ex.gameObject;
+    const GameObject& gy = *ey.gameObject;
+    if (&gx == &gy) {
+        return;  // an object does not touch itself
+    }
+    if (((_collides[static_cast<std::size_t>(ex.layer)] >> ey.layer) & 1u) == 0) {
+        return;
+    }
+    const WorldShape& sx = WorldShapeOf(ex);
+    const WorldShape& sy = WorldShapeOf(ey);
+    if (!BoundsOverlap(sx, sy)) {
+        return;
+    }
+    // Two unturned boxes are their bounds; anything else takes the exact test.
+    const bool boxes = sx.kind == ShapeKind::Box && sy.kind == ShapeKind::Box && sx.aligned && sy.aligned;
+    if (!boxes && !Overlaps(sx, sy)) {
+        return;
+    }
+    if (ex.serial > ey.serial) {
+        std::swap(x, y);
+    }
+    const std::uint64_t key = (std::uint64_t{_colliders[x].serial} << 32) | _colliders[y].serial;
+    _touching.push_back({key, x, y});
+}
+
+namespace {
+
+bool Live(const Ref<Collider>& c) { return c && c->enabled() && c->gameObject().activeInHierarchy(); }
+
+// Tells every behaviour on `self`'s object that `other` touched it, each under the error guard.
+// Stops as soon as either side is gone or switched off.
+void SendEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
+    Collider* receiver = self.get();
+    if (receiver == nullptr) {
+        return;
+    }
+    GameObject& object = receiver->gameObject();
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+        auto* behaviour = dynamic_cast<Behaviour*>(object.components()[i].get());
+        if (behaviour == nullptr) {
+            continue;
+        }
+        Collider* touched = other.get();
+        if (touched == nullptr) {
+            return;
+        }
+        Guarded([&] { behaviour->OnTriggerEnter(*touched); });
+        if (!Live(self) || !Live(other)) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsWorldImpl::Dispatch() {
+    // Callbacks may enable colliders or query the world, but only a Step adds contacts.
+    for (std::size_t i = 0; i < _pending.size(); ++i) {
+        const Contact contact = _pending[i];
+        if (!Live(contact.a) || !Live(contact.b)) {
+            continue;
+        }
+        SendEnter(contact.a, contact.b);
+        if (!Live(contact.a) || !Live(contact.b)) {
+            continue;
+        }
+        SendEnter(contact.b, contact.a);
+    }
+    _pending.clear();
+}
+
+// --- settings ---
+
+void PhysicsWorldImpl::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) {
+        return;
+    }
+    const auto ua = static_cast<std::size_t>(a);
+    const auto ub = static_cast<std::size_t>(b);
+    const std::uint32_t before = _collides[ua];
+    if (ignore) {
+        _collides[ua] &= ~(1u << b);
+        _collides[ub] &= ~(1u << a);
+    } else {
+        _collides[ua] |= 1u << b;
+        _collides[ub] |= 1u << a;
+    }
+    _refilterAll = _refilterAll || _collides[ua] != before;
+}
+
+bool PhysicsWorldImpl::LayersCollide(int a, int b) const {
+    return ((_collides[static_cast<std::size_t>(ClampLayer(a))] >> ClampLayer(b)) & 1u) != 0;
+}
+
+void PhysicsWorldImpl::SetGravity(const Vector3& g) {
+    _gravity = g;
+    _world->setGravity(ToBt(g));
+    for (BodyEntry& b : _bodies) {
+        if (b.rb != nullptr && !b.kinematic) {
+            b.body->setGravity(ToBt(g));
+        }
+    }
+}
+
+}  // namespace detail
+
+// --- PhysicsWorld: the engine-facing shell ---
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : _engine(engine), _impl(std::make_unique<detail::PhysicsWorldImpl>(engine, *this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(float dt) { _impl->Step(dt); }
+void PhysicsWorld::DispatchContacts() { _impl->Dispatch(); }
+void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                LayerMask layerMask, bool hitTriggers) {
+    return _impl->Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask layerMask,
+                                                   bool includeTriggers) {
+    _impl->OverlapSphere(center, radius, layerMask, includeTriggers);
+    std::vector<Collider*> out;
+    out.reserve(_impl->queryScratch().size());
+    for (const std::uint32_t slot : _impl->queryScratch()) {
+        out.push_back(_impl->ColliderAt(slot));
+    }
+    return out;
+}
+
+int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
+                                LayerMask layerMask, bool includeTriggers) {
+    _impl->OverlapSphere(center, radius, layerMask, includeTriggers);
+    const auto& found = _impl->queryScratch();
+    const std::size_t n = std::min(found.size(), results.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        results[i] = _impl->ColliderAt(found[i]);
+    }
+    return static_cast<int>(n);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    _impl->IgnoreLayerCollision(layerA, layerB, ignore);
+}
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    return !_impl->LayersCollide(layerA, layerB);
+}
+void PhysicsWorld::SetGravity(const Vector3& gravity) { _impl->SetGravity(gravity); }
+Vector3 PhysicsWorld::gravity() const { return _impl->gravity(); }
+
+std::size_t PhysicsWorld::colliderCount() const { return _impl->colliderCount(); }
+std::size_t PhysicsWorld::bodyCount() const { return _impl->bodyCount(); }
+std::size_t PhysicsWorld::pendingContactCount() const { return _impl->pendingContactCount(); }
+
+void PhysicsWorld::AddCollider(Collider& collider) { _impl->AddCollider(collider); }
+void PhysicsWorld::RemoveCollider(Collider& collider) { _impl->RemoveCollider(collider); }
+void PhysicsWorld::ColliderChanged(Collider& collider) { _impl->ColliderChanged(collider); }
+void PhysicsWorld::AddBody(Rigidbody& body) { _impl->AddBody(body); }
+void PhysicsWorld::RemoveBody(Rigidbody& body) { _impl->RemoveBody(body); }
+void PhysicsWorld::BodyChanged(Rigidbody& body) { _impl->BodyChanged(body); }
+Vector3 PhysicsWorld::BodyVelocity(const Rigidbody& body) const { return _impl->BodyVelocity(body); }
+void PhysicsWorld::SetBodyVelocity(Rigidbody& body, const Vector3& velocity) { _impl->SetBodyVelocity(body, velocity); }
+Vector3 PhysicsWorld::BodyAngularVelocity(const Rigidbody& body) const { return _impl->BodyAngularVelocity(body); }
+void PhysicsWorld::SetBodyAngularVelocity(Rigidbody& body, const Vector3& velocity) {
+    _impl->SetBodyAngularVelocity(body, velocity);
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#include "game/Units/StaticUnit.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "game/Units/UnitSystem.h"
+
+namespace Kesto::Units {
+
+void StaticUnit::Start() {
+    healty = FixedHealty;
+    Damage = FixedDamage;
+    SetRadious(AttackRadious);
+    InitActions();
+    SetCurrentAction(IdleAction());
+}
+
+engine::Vector3 StaticUnit::WorldPosition() const {
+    return UnitTransform().position();
+}
+
+engine::Vector3 StaticUnit::LocalPosition() const {
+    return UnitTransform().localPosition();
+}
+
+void StaticUnit::InitActions() {
+    MoveAction = {};
+    AttackAction = {
+        [this] { return AttackPredicate(); },
+        [this] { AttackStep(_rotationObject.get()); },
+        [this] {
+            if (!_enableAttackBool.empty()) {
+                SetAnimatorBool(_enableAttackBool, true);
+            }
+            Unit* target = CurrentTarget.get();
+            if (target != nullptr) {
+                _bulletParticleHandler.ResetLifetimeAccordingToNewTarget(WorldPosition(), target->WorldPosition());
+            }
+            OnAtackStarts.Raise(target);
+        },
+        [this] {
+            OnAttackEnds.Raise(CurrentTarget.get());
+            CurrentTarget.reset();
+            if (!_enableAttackBool.empty()) {
+                SetAnimatorBool(_enableAttackBool, false);
+            }
+        },
+    };
+}
+
+void StaticUnit::SetAttackTarget(Unit& target) {
+    CurrentTarget = &target;
+    SetCurrentAction(AttackAction);
+}
+
+void StaticUnit::SetUnitMaterial(engine::Material* material) {
+    // Until the renderer has skinned meshes the turret only keeps the material it was given.
+    _unitMaterial = material;
+}
+
+void StaticUnit::ConnectTo(UnitSystem& system, Core::Raft& raft) {
+    if (!_onBoatTrigger.empty()) {
+        SetAnimatorTrigger(_onBoatTrigger);
+    }
+    system.AddUnit(*this, raft);
+}
+
+void StaticUnit::Die() {
+    if (!_onDieTrigger.empty()) {
+        SetAnimatorTrigger(_onDieTrigger);
+    }
+    Invoke("Deactivate", [this] { gameObject().SetActive(false); }, DeactivateDelay);
+    Unit::Die();
+}
+
+void StaticUnit::Fields(engine::Fields<StaticUnit>& f) {
+    f.Base<Unit>();
+    f.Field("_rotationObject", &StaticUnit::_rotationObject);
+    f.Field("_bulletParticleHandler", &StaticUnit::_bulletParticleHandler);
+    f.Field("_onBoatTrigger", &StaticUnit::_onBoatTrigger);
+    f.Field("_onDieTrigger", &StaticUnit::_onDieTrigger);
+    f.Field("_enableAttackBool", &StaticUnit::_enableAttackBool);
+}
+
+}  // namespace Kesto::Units

@@ -1,0 +1,232 @@
+#include "game/Units/Unit.h"
+
+#include <functional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/presentation/Animator.h"
+#include "game/Core/Ship.h"
+#include "game/Units/UnitSystem.h"
+
+namespace Kesto::Units {
+
+namespace {
+
+// Whether `container` is one of the slots of `raft`.
+bool HoldsSlot(const Core::Raft& raft, const Core::Container* container) {
+    if (raft.Containers.empty()) {
+        return false;
+    }
+    const std::less<const Core::Container*> before;
+    return !before(container, &raft.Containers.front()) && !before(&raft.Containers.back(), container);
+}
+
+}  // namespace
+
+void Unit::Awake() {
+    if (!_transform) {
+        _transform = &transform();
+    }
+}
+
+void Unit::Init() {
+    SetCurrentAction(IdleAction());
+    Enable = true;
+    _isInit = true;
+}
+
+void Unit::Disable() {
+    _isInit = false;
+}
+
+void Unit::MoveTo(engine::Vector3 place) {
+    SetMoveTarget(place + engine().random().onUnitSphere() * 0.3f);
+}
+
+Core::Container* Unit::CurrentContainer() const {
+    // A slot whose raft is gone has gone with it.
+    return currentContainer != nullptr && _containerRaft ? currentContainer : nullptr;
+}
+
+void Unit::SetCurrentContainer(Core::Container* container) {
+    if (Core::Container* previous = CurrentContainer()) {
+        previous->Placable.reset();
+    }
+    currentContainer = container;
+    _containerRaft.reset();
+    if (container == nullptr) {
+        return;
+    }
+    // Find the raft the slot belongs to: the unit's ship first (a joining unit is already its
+    // child), then any raft of the scene.
+    if (const auto* ship = GetComponentInParent<Core::Ship>()) {
+        for (const auto& raft : ship->Rafts) {
+            if (raft && HoldsSlot(*raft, container)) {
+                _containerRaft = raft;
+                break;
+            }
+        }
+    }
+    if (!_containerRaft) {
+        for (Core::Raft* raft : scene().FindObjectsOfType<Core::Raft>(true)) {
+            if (HoldsSlot(*raft, container)) {
+                _containerRaft = raft;
+                break;
+            }
+        }
+    }
+    container->Placable = engine::Ref<Core::IPlacable>(this);
+}
+
+void Unit::SetHealty(float value) {
+    healty = value;
+    if (healty <= 0.0f) {
+        Die();
+    }
+}
+
+void Unit::SetCurrentAction(const UnitAction& action) {
+    if (action == _currentAction) {
+        return;
+    }
+    // Copies: the callbacks may replace the current record while they run.
+    const ActionCallback<void> onEnd = _currentAction.OnEnd;
+    if (onEnd) {
+        onEnd();
+    }
+    _currentAction = action;
+    const ActionCallback<void> onStart = _currentAction.OnStart;
+    if (onStart) {
+        onStart();
+    }
+}
+
+void Unit::Update() {
+    if (!Enable) {
+        return;
+    }
+    const UnitAction current = _currentAction;
+    if (current.Predicator && !current.Predicator()) {
+        SetCurrentAction(IdleAction());
+        return;
+    }
+    if (current.Action) {
+        current.Action();
+    }
+}
+
+bool Unit::TryConnectTo(UnitSystem& system, Core::Raft& raft, bool useSoundNotConnect) {
+    Core::Raft* chosen = &raft;
+    bool connectedToDifferent = false;
+    if (!system.ConnectPredicator(*this, chosen, connectedToDifferent, useSoundNotConnect)) {
+        return false;
+    }
+    if (connectedToDifferent) {
+        UnitTransform().SetPosition(chosen->WorldPosition());
+    }
+    SetAnimatorTrigger("Onboat");
+    ConnectTo(system, *chosen);
+    return true;
+}
+
+void Unit::ConnectTo(UnitSystem& system, Core::Raft& raft) {
+    system.AddUnit(*this, raft);
+}
+
+void Unit::Die() {
+    if (Core::Container* container = CurrentContainer()) {
+        container->Placable.reset();
+    }
+    currentContainer = nullptr;
+    _containerRaft.reset();
+    OnDie.Raise(*this);
+}
+
+void Unit::SetCollider(bool state) {
+    if (_collider) {
+        _collider->SetEnabled(state);
+    }
+}
+
+void Unit::OnTriggerEnter(engine::Collider& other) {
+    if (!other.CompareTag("Raft")) {
+        return;
+    }
+    auto* ship = other.GetComponentInParent<Core::Ship>();
+    auto* raft = other.GetComponent<Core::Raft>();
+    if (ship == nullptr || raft == nullptr) {
+        return;  // a loose raft, or a tagged collider that is no tile
+    }
+    TryConnectTo(ship->GetSystem<UnitSystem>(), *raft, true);
+}
+
+engine::Animator* Unit::animator() const {
+    return _animator.get();
+}
+
+engine::Collider* Unit::collider() const {
+    return _collider.get();
+}
+
+engine::Transform& Unit::UnitTransform() const {
+    return _transform ? *_transform : transform();
+}
+
+bool Unit::AttackPredicate() const {
+    if (healty <= 0.0f || !CurrentTarget) {
+        return false;
+    }
+    const float reach = _radious * _radious;
+    return engine::math::SqrMagnitude(WorldPosition() - CurrentTarget->WorldPosition()) < reach &&
+           CurrentTarget->healty > 0.0f;
+}
+
+void Unit::AttackStep(engine::Transform* turning) {
+    Unit* target = CurrentTarget.get();
+    if (target == nullptr) {
+        return;
+    }
+    if (turning != nullptr) {
+        const engine::Vector3 towards = target->WorldPosition() - turning->position();
+        if (engine::math::SqrMagnitude(towards) > 0.0f) {
+            turning->SetRotation(engine::math::LookRotation(towards));
+        }
+    }
+    // Physics-step time although the step runs each frame: the damage rate was tuned that way.
+    target->healty -= Damage * time().fixedDeltaTime * DamageStepFactor;
+    if (target->healty <= 0.0f) {
+        target->Die();
+    }
+}
+
+void Unit::SetAnimatorTrigger(const std::string& name) const {
+    if (_animator) {
+        _animator->SetTrigger(name);
+    }
+}
+
+void Unit::ResetAnimatorTrigger(const std::string& name) const {
+    if (_animator) {
+        _animator->ResetTrigger(name);
+    }
+}
+
+void Unit::SetAnimatorBool(const std::string& name, bool value) const {
+    if (_animator) {
+        _animator->SetBool(name, value);
+    }
+}
+
+void Unit::Fields(engine::Fields<Unit>& f) {
+    f.Field("HealtyScore", &Unit::HealtyScore);
+    f.Field("DamageScore", &Unit::DamageScore);
+    f.Field("_transform", &Unit::_transform);
+    f.Field("_animator", &Unit::_animator);
+    f.Field("_collider", &Unit::_collider);
+}
+
+}  // namespace Kesto::Units
