@@ -65,6 +65,18 @@ TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
     EXPECT_EQ(first.out, second.out);
 }
 
+TEST(HarnessTest, LogFileHoldsLevelTabMessageLines) {
+    TempDir dir;
+    const auto log = dir.path() / "run.log";
+    // A failing console command is logged at error level before the run stops on it.
+    const auto result = Sim("wait 0.1\nconsole no.such.command\n", dir, "--log " + Quote(log.string()));
+    EXPECT_EQ(result.status, 2);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("ERROR\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("no.such.command"), std::string::npos) << text;
+}
+
 TEST(HarnessTest, QuitEndsTheRunEarly) {
     TempDir dir;
     const auto result = Sim("quit\ndump\n", dir, "--seconds 100");
