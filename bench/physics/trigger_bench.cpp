@@ -141,13 +141,14 @@ wl::RunResult RunEngine(int shipCount) {
         scene.RunUpdate();
         scene.RunLateUpdate();
     }
-    behaviourLoopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopsStart).count();
+    behaviourLoopSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - loopsStart).count();
     return result;
 }
 
 void Print(const char* name, int ships, const wl::RunResult& r) {
-    std::printf("%s S=%d steps=%d seconds=%.4f steps_per_s=%.1f events_per_step=%.3f\n", name, ships, wl::kTimed,
-                r.seconds, wl::kTimed / r.seconds, static_cast<double>(r.events()) / wl::kTimed);
+    std::printf("%s S=%d steps=%d seconds=%.4f steps_per_s=%.1f events_per_step=%.3f\n", name, ships,
+                wl::kTimed, r.seconds, wl::kTimed / r.seconds, static_cast<double>(r.events()) / wl::kTimed);
 }
 
 }  // namespace
@@ -192,10 +193,12 @@ int main(int argc, char** argv) {
         for (const auto* run : {&viaEngine, &direct}) {
             const double perStep = static_cast<double>(run->events()) / wl::kTimed;
             const double off = std::abs(perStep - reference) / reference;
-            std::printf("check S=%d %s events_per_step=%.3f reference=%.3f (loose %.3f, tiles %.3f) off=%.2f%%%s\n",
-                        ships, run == &viaEngine ? "engine" : "bullet", perStep, reference,
-                        static_cast<double>(run->looseEvents) / wl::kTimed,
-                        static_cast<double>(run->tileEvents) / wl::kTimed, 100.0 * off, off > 0.01 ? " MISMATCH" : "");
+            std::printf(
+                "check S=%d %s events_per_step=%.3f reference=%.3f (loose %.3f, tiles %.3f) off=%.2f%%%s\n",
+                ships, run == &viaEngine ? "engine" : "bullet", perStep, reference,
+                static_cast<double>(run->looseEvents) / wl::kTimed,
+                static_cast<double>(run->tileEvents) / wl::kTimed, 100.0 * off,
+                off > 0.01 ? " MISMATCH" : "");
             ok = ok && off <= 0.01;
         }
     }

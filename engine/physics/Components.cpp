@@ -29,7 +29,9 @@ bool Bounds::Intersects(const Bounds& other) const {
     return a.x <= d.x && c.x <= b.x && a.y <= d.y && c.y <= b.y && a.z <= d.z && c.z <= b.z;
 }
 
-Bounds Bounds::FromMinMax(const Vector3& min, const Vector3& max) { return {0.5f * (min + max), 0.5f * (max - min)}; }
+Bounds Bounds::FromMinMax(const Vector3& min, const Vector3& max) {
+    return {0.5f * (min + max), 0.5f * (max - min)};
+}
 
 // --- Rigidbody ---
 
@@ -51,7 +53,9 @@ void Rigidbody::OnDisable() {
     }
 }
 
-void Rigidbody::OnDestroy() { OnDisable(); }
+void Rigidbody::OnDestroy() {
+    OnDisable();
+}
 
 void Rigidbody::SetMass(float mass) {
     _mass = mass;
@@ -60,7 +64,9 @@ void Rigidbody::SetMass(float mass) {
     }
 }
 
-void Rigidbody::SetDrag(float drag) { _drag = std::max(0.0f, drag); }
+void Rigidbody::SetDrag(float drag) {
+    _drag = std::max(0.0f, drag);
+}
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
     _isKinematic = kinematic;
@@ -76,7 +82,9 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
     }
 }
 
-Vector3 Rigidbody::velocity() const { return _world != nullptr ? _world->BodyVelocity(*this) : _velocity; }
+Vector3 Rigidbody::velocity() const {
+    return _world != nullptr ? _world->BodyVelocity(*this) : _velocity;
+}
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
     if (_world != nullptr) {
@@ -100,10 +108,18 @@ void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
 
 // After every step the world writes the body's pose to its transform, so the transform is the
 // body's pose between steps; a write is picked up by the next sync like any other move.
-Vector3 Rigidbody::position() const { return transform().position(); }
-void Rigidbody::SetPosition(const Vector3& position) { transform().SetPosition(position); }
-Quaternion Rigidbody::rotation() const { return transform().rotation(); }
-void Rigidbody::SetRotation(const Quaternion& rotation) { transform().SetRotation(rotation); }
+Vector3 Rigidbody::position() const {
+    return transform().position();
+}
+void Rigidbody::SetPosition(const Vector3& position) {
+    transform().SetPosition(position);
+}
+Quaternion Rigidbody::rotation() const {
+    return transform().rotation();
+}
+void Rigidbody::SetRotation(const Quaternion& rotation) {
+    transform().SetRotation(rotation);
+}
 
 // --- colliders ---
 
@@ -125,7 +141,9 @@ void Collider::OnDisable() {
     }
 }
 
-void Collider::OnDestroy() { OnDisable(); }
+void Collider::OnDestroy() {
+    OnDisable();
+}
 
 void Collider::ShapeChanged() {
     if (_world != nullptr) {
@@ -147,7 +165,8 @@ void Collider::SetCenter(const Vector3& center) {
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
-        if (auto* body = t->gameObject().GetComponent<Rigidbody>(); body != nullptr && body->isActiveAndEnabled()) {
+        if (auto* body = t->gameObject().GetComponent<Rigidbody>();
+            body != nullptr && body->isActiveAndEnabled()) {
             return body;
         }
     }
@@ -172,8 +191,8 @@ Bounds Collider::bounds() const {
             const float radius = std::abs(_radius) * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
             Vector3 dir{0.0f};
             dir[axis] = 1.0f;
-            shape = detail::MakeCapsule(centre, rot * dir, std::max(0.0f, 0.5f * std::abs(_height) * s[axis] - radius),
-                                        radius);
+            shape = detail::MakeCapsule(centre, rot * dir,
+                                        std::max(0.0f, 0.5f * std::abs(_height) * s[axis] - radius), radius);
             break;
         }
     }
@@ -217,8 +236,8 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     return Engine::Current().physics().OverlapSphere(center, radius, layerMask, includeTriggers);
 }
 
-int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, LayerMask layerMask,
-                           bool includeTriggers) {
+int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
+                           LayerMask layerMask, bool includeTriggers) {
     return Engine::Current().physics().OverlapSphere(center, radius, results, layerMask, includeTriggers);
 }
 
@@ -230,6 +249,8 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
     return Engine::Current().physics().GetIgnoreLayerCollision(layerA, layerB);
 }
 
-void Physics::SyncTransforms() { Engine::Current().physics().SyncTransforms(); }
+void Physics::SyncTransforms() {
+    Engine::Current().physics().SyncTransforms();
+}
 
 }  // namespace engine

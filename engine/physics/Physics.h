@@ -18,10 +18,13 @@
 //     if (auto hit = Physics::Raycast(origin, direction)) { hit->point; hit->normal; hit->collider; }
 //     for (Collider* c : Physics::OverlapSphere(centre, 2.0f, engine.layers().GetMask({"Unit"}))) {}
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -153,10 +156,10 @@ protected:
     void ShapeChanged();
 
     // Shape dimensions, named by the subclasses.
-    Vector3 _size{1.0f};    // box
-    float _radius = 0.5f;   // sphere, capsule
-    float _height = 2.0f;   // capsule, end to end
-    int _direction = 1;     // capsule axis: 0 = x, 1 = y, 2 = z
+    Vector3 _size{1.0f};   // box
+    float _radius = 0.5f;  // sphere, capsule
+    float _height = 2.0f;  // capsule, end to end
+    int _direction = 1;    // capsule axis: 0 = x, 1 = y, 2 = z
 
 private:
     friend class PhysicsWorld;
@@ -213,11 +216,12 @@ public:
     // The first collider the ray enters within `maxDistance`, or none. A ray that starts inside a
     // collider does not hit that collider. Triggers are hit unless `hitTriggers` is false.
     static std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
-                                             float maxDistance = Infinity, LayerMask layerMask = LayerMask::All(),
-                                             bool hitTriggers = true);
+                                             float maxDistance = Infinity,
+                                             LayerMask layerMask = LayerMask::All(), bool hitTriggers = true);
     // The colliders that touch the ball, in the order they were enabled.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
-                                                LayerMask layerMask = LayerMask::All(), bool includeTriggers = true);
+                                                LayerMask layerMask = LayerMask::All(),
+                                                bool includeTriggers = true);
     // The same into a caller's buffer: fills at most `results.size()` and returns how many.
     static int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
                              LayerMask layerMask = LayerMask::All(), bool includeTriggers = true);

@@ -11,7 +11,9 @@ namespace engine::detail {
 
 namespace {
 
-btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
 
 template <class F>
 struct RayCallback final : btBroadphaseRayCallback {
@@ -55,7 +57,8 @@ std::optional<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const
     _broadphase->getBroadphaseAabb(worldMin, worldMax);
     float reach = 0.0f;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 p{(corner & 1) != 0 ? worldMax.x() : worldMin.x(), (corner & 2) != 0 ? worldMax.y() : worldMin.y(),
+        const Vector3 p{(corner & 1) != 0 ? worldMax.x() : worldMin.x(),
+                        (corner & 2) != 0 ? worldMax.y() : worldMin.y(),
                         (corner & 4) != 0 ? worldMax.z() : worldMin.z()};
         reach = std::max(reach, glm::length(p - origin));
     }
@@ -104,7 +107,8 @@ std::optional<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const
     return result;
 }
 
-void PhysicsWorldImpl::OverlapSphere(const Vector3& center, float radius, LayerMask mask, bool includeTriggers) {
+void PhysicsWorldImpl::OverlapSphere(const Vector3& center, float radius, LayerMask mask,
+                                     bool includeTriggers) {
     Sync();
     _queryScratch.clear();
     if (!(radius >= 0.0f)) {
@@ -130,8 +134,9 @@ void PhysicsWorldImpl::OverlapSphere(const Vector3& center, float radius, LayerM
     };
     BoxCallback<decltype(visit)> callback(visit);
     _broadphase->aabbTest(ToBt(min), ToBt(max), callback);
-    std::sort(_queryScratch.begin(), _queryScratch.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return _colliders[a].serial < _colliders[b].serial; });
+    std::sort(_queryScratch.begin(), _queryScratch.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return _colliders[a].serial < _colliders[b].serial;
+    });
 }
 
 }  // namespace engine::detail

@@ -20,13 +20,25 @@ namespace detail {
 
 namespace {
 
-btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion FromBt(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+btTransform ToBt(const Vector3& p, const Quaternion& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
 
-bool IsTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
+bool IsTriggerObject(const btCollisionObject* o) {
+    return !o->hasContactResponse();
+}
 
 // Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
 struct PairFilter final : btOverlapFilterCallback {
@@ -63,7 +75,9 @@ bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1) {
     return PhysicsWorldImpl::ColliderLayersCollide(*c0, *c1);
 }
 
-int ClampLayer(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
+int ClampLayer(int layer) {
+    return layer >= 0 && layer < 32 ? layer : 0;
+}
 
 }  // namespace
 
@@ -83,7 +97,8 @@ bool PhysicsWorldImpl::AdmitPair(const btCollisionObject* a, const btCollisionOb
         return false;
     }
     if (!IsTriggerObject(a) && !IsTriggerObject(b) &&
-        !(ka == kBodySolid && !a->isStaticOrKinematicObject()) && !(kb == kBodySolid && !b->isStaticOrKinematicObject())) {
+        !(ka == kBodySolid && !a->isStaticOrKinematicObject()) &&
+        !(kb == kBodySolid && !b->isStaticOrKinematicObject())) {
         return false;
     }
     return LayerSetsMeet(ObjectLayers(a), ObjectLayers(b));
@@ -115,9 +130,11 @@ bool PhysicsWorldImpl::LayerSetsMeet(std::uint32_t a, std::uint32_t b) const {
 void PhysicsWorldImpl::RecomputeLayers(BodyEntry& b) {
     b.solidLayers = 0;
     b.triggerLayers = 0;
-    for (const std::uint32_t slot : b.colliders) {
-        const ColliderEntry& e = _colliders[slot];
-        (e.trigger ? b.triggerLayers : b.solidLayers) |= 1u << e.layer;
+    for (const std::uint32_t slot : b.solidChildren) {
+        b.solidLayers |= 1u << _colliders[slot].layer;
+    }
+    for (const std::uint32_t slot : b.triggerChildren) {
+        b.triggerLayers |= 1u << _colliders[slot].layer;
     }
 }
 
@@ -304,7 +321,8 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     }
     AddBodyToWorld(b);
 
-    const auto it = std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(&t, std::uint32_t{0}));
+    const auto it =
+        std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(&t, std::uint32_t{0}));
     _bodyIndex.insert(it, {&t, slot});
     _bodiesChanged = true;
 }
@@ -318,7 +336,8 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
     rb._velocity = BodyVelocity(rb);
     rb._angularVelocity = BodyAngularVelocity(rb);
     // Its colliders stay enabled: they become static, or join a body further up, at the next sync.
-    const std::vector<std::uint32_t> children = b.colliders;
+    std::vector<std::uint32_t> children = b.solidChildren;
+    children.insert(children.end(), b.triggerChildren.begin(), b.triggerChildren.end());
     for (const std::uint32_t c : children) {
         Detach(c);
         _pendingAttach.push_back(c);
@@ -399,8 +418,8 @@ void PhysicsWorldImpl::ApplyBodyProps(BodyEntry& b) {
             inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a ball of radius 0.5
         }
         body.setMassProps(mass, inertia);
-        body.setCollisionFlags(body.getCollisionFlags() &
-                               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+        body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                            btCollisionObject::CF_STATIC_OBJECT));
     }
     body.updateInertiaTensor();
     const bool freezeRotation = rb._constraints != RigidbodyConstraints::None;
@@ -438,7 +457,8 @@ std::uint32_t PhysicsWorldImpl::FindOwner(const Collider& collider) const {
         return kNoSlot;
     }
     for (const Transform* t = &collider.transform(); t != nullptr; t = t->parent()) {
-        const auto it = std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(t, std::uint32_t{0}));
+        const auto it =
+            std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(t, std::uint32_t{0}));
         if (it != _bodyIndex.end() && it->first == t) {
             return it->second;
         }
@@ -515,7 +535,7 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
         btCompoundShape& compound = e.trigger ? *b.triggers : *b.solid;
         e.shape->setUserIndex2(compound.getNumChildShapes());
         compound.addChildShape(ToBt(e.pos, e.rot), e.shape.get());
-        b.colliders.push_back(slot);
+        (e.trigger ? b.triggerChildren : b.solidChildren).push_back(slot);
         (e.trigger ? b.triggerLayers : b.solidLayers) |= 1u << e.layer;
         b.shapeDirty = true;
         return;
@@ -551,11 +571,9 @@ void PhysicsWorldImpl::Detach(std::uint32_t slot) {
         if (index < compound.getNumChildShapes()) {
             compound.getChildShape(index)->setUserIndex2(index);
         }
-        const auto it = std::find(b.colliders.begin(), b.colliders.end(), slot);
-        if (it != b.colliders.end()) {
-            *it = b.colliders.back();
-            b.colliders.pop_back();
-        }
+        std::vector<std::uint32_t>& children = e.trigger ? b.triggerChildren : b.solidChildren;
+        children[static_cast<std::size_t>(index)] = children.back();
+        children.pop_back();
         RecomputeLayers(b);
         b.shapeDirty = true;
     } else {
@@ -711,7 +729,14 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
     }
     // A child whose own chain changed after the body's last move has a newer stamp than the body
     // had; one that only rode along with the body has the body's stamp.
-    for (const std::uint32_t slot : b.colliders) {
+    for (const std::vector<std::uint32_t>* children : {&b.solidChildren, &b.triggerChildren}) {
+        SyncChildren(b, *children, moved, before);
+    }
+}
+
+void PhysicsWorldImpl::SyncChildren(BodyEntry& b, const std::vector<std::uint32_t>& children, bool moved,
+                                    std::uint64_t before) {
+    for (const std::uint32_t slot : children) {
         ColliderEntry& e = _colliders[slot];
         const Transform& ct = *e.transform;
         const std::uint64_t cs = ct.changeStamp();
@@ -771,7 +796,8 @@ void PhysicsWorldImpl::PrepareBodies(float dt, bool& anyDynamic) {
             if (constraints == RigidbodyConstraints::FreezeAll) {
                 continue;
             }
-            const bool turns = constraints == RigidbodyConstraints::None && b.kinematicAngular != Vector3(0.0f);
+            const bool turns =
+                constraints == RigidbodyConstraints::None && b.kinematicAngular != Vector3(0.0f);
             if (b.kinematicVelocity == Vector3(0.0f) && !turns) {
                 continue;
             }
@@ -860,7 +886,9 @@ void PhysicsWorldImpl::WriteBack() {
 
 // --- contacts ---
 
-int PhysicsWorldImpl::LayerOf(const ColliderEntry& e) const { return e.layer; }
+int PhysicsWorldImpl::LayerOf(const ColliderEntry& e) const {
+    return e.layer;
+}
 
 // A static collider's world shape is kept current by the sync; a body's collider builds its own
 // on first use after the body moved.
@@ -924,24 +952,23 @@ void PhysicsWorldImpl::CollectContacts() {
         ProcessPair(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                     static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     }
-    std::sort(_touching.begin(), _touching.end());
-    // A contact begins where a pair touches now and did not at the end of the last step.
-    std::size_t j = 0;
-    std::uint64_t last = 0;
+    // A contact begins where a pair touches now and did not at the end of the last step. Only the
+    // new ones are sorted: that fixes their order without sorting every pair that touches.
+    _began.clear();
     for (const Touching& t : _touching) {
-        if (t.key == last) {
-            continue;
+        if (!_previous.Contains(t.key)) {
+            _began.push_back(t);
         }
-        last = t.key;
-        while (j < _previous.size() && _previous[j].key < t.key) {
-            ++j;
-        }
-        if (j < _previous.size() && _previous[j].key == t.key) {
-            continue;
-        }
-        _pending.push_back({Ref<Collider>(_colliders[t.a].collider), Ref<Collider>(_colliders[t.b].collider)});
     }
-    std::swap(_touching, _previous);
+    std::sort(_began.begin(), _began.end());
+    std::uint64_t last = 0;
+    for (const Touching& t : _began) {
+        if (t.key != last) {
+            _pending.push_back({Ref<Collider>(_colliders[t.a].collider), Ref<Collider>(_colliders[t.b].collider)});
+            last = t.key;
+        }
+    }
+    _previous.Rebuild(_touching);
 }
 
 void PhysicsWorldImpl::ProcessPair(const btCollisionObject* a, const btCollisionObject* b) {
@@ -951,7 +978,8 @@ void PhysicsWorldImpl::ProcessPair(const btCollisionObject* a, const btCollision
     const int ka = a->getUserIndex();
     const int kb = b->getUserIndex();
     if (ka == kStatic && kb == kStatic) {
-        TestPair(static_cast<std::uint32_t>(a->getUserIndex2()), static_cast<std::uint32_t>(b->getUserIndex2()));
+        TestPair(static_cast<std::uint32_t>(a->getUserIndex2()),
+                 static_cast<std::uint32_t>(b->getUserIndex2()));
     } else if (kb == kStatic) {
         CompoundVsStatic(a, static_cast<std::uint32_t>(b->getUserIndex2()));
     } else if (ka == kStatic) {
@@ -984,8 +1012,8 @@ void PhysicsWorldImpl::CompoundVsCompound(const btCollisionObject* x, const btCo
         std::swap(cx, cy);
     }
     const std::uint32_t layersY = ObjectLayers(y);
-    for (int i = 0; i < cx->getNumChildShapes(); ++i) {
-        const auto slot = static_cast<std::uint32_t>(cx->getChildShape(i)->getUserIndex());
+    const BodyEntry& bx = _bodies[static_cast<std::uint32_t>(x->getUserIndex2())];
+    for (const std::uint32_t slot : x->getUserIndex() == kBodySolid ? bx.solidChildren : bx.triggerChildren) {
         ColliderEntry& e = _colliders[slot];
         if ((_collides[static_cast<std::size_t>(LayerOf(e))] & layersY) == 0) {
             continue;
@@ -1028,7 +1056,9 @@ void PhysicsWorldImpl::TestPair(std::uint32_t x, std::uint32_t y) {
 
 namespace {
 
-bool Live(const Ref<Collider>& c) { return c && c->enabled() && c->gameObject().activeInHierarchy(); }
+bool Live(const Ref<Collider>& c) {
+    return c && c->enabled() && c->gameObject().activeInHierarchy();
+}
 
 // Tells every behaviour on `self`'s object that `other` touched it, each under the error guard.
 // Stops as soon as either side is gone or switched off.
@@ -1113,12 +1143,18 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     : _engine(engine), _impl(std::make_unique<detail::PhysicsWorldImpl>(engine, *this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::Step(float dt) { _impl->Step(dt); }
-void PhysicsWorld::DispatchContacts() { _impl->Dispatch(); }
-void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+void PhysicsWorld::Step(float dt) {
+    _impl->Step(dt);
+}
+void PhysicsWorld::DispatchContacts() {
+    _impl->Dispatch();
+}
+void PhysicsWorld::SyncTransforms() {
+    _impl->Sync();
+}
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                LayerMask layerMask, bool hitTriggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance, LayerMask layerMask, bool hitTriggers) {
     return _impl->Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
 }
 
@@ -1150,22 +1186,50 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
     return !_impl->LayersCollide(layerA, layerB);
 }
-void PhysicsWorld::SetGravity(const Vector3& gravity) { _impl->SetGravity(gravity); }
-Vector3 PhysicsWorld::gravity() const { return _impl->gravity(); }
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    _impl->SetGravity(gravity);
+}
+Vector3 PhysicsWorld::gravity() const {
+    return _impl->gravity();
+}
 
-std::size_t PhysicsWorld::colliderCount() const { return _impl->colliderCount(); }
-std::size_t PhysicsWorld::bodyCount() const { return _impl->bodyCount(); }
-std::size_t PhysicsWorld::pendingContactCount() const { return _impl->pendingContactCount(); }
+std::size_t PhysicsWorld::colliderCount() const {
+    return _impl->colliderCount();
+}
+std::size_t PhysicsWorld::bodyCount() const {
+    return _impl->bodyCount();
+}
+std::size_t PhysicsWorld::pendingContactCount() const {
+    return _impl->pendingContactCount();
+}
 
-void PhysicsWorld::AddCollider(Collider& collider) { _impl->AddCollider(collider); }
-void PhysicsWorld::RemoveCollider(Collider& collider) { _impl->RemoveCollider(collider); }
-void PhysicsWorld::ColliderChanged(Collider& collider) { _impl->ColliderChanged(collider); }
-void PhysicsWorld::AddBody(Rigidbody& body) { _impl->AddBody(body); }
-void PhysicsWorld::RemoveBody(Rigidbody& body) { _impl->RemoveBody(body); }
-void PhysicsWorld::BodyChanged(Rigidbody& body) { _impl->BodyChanged(body); }
-Vector3 PhysicsWorld::BodyVelocity(const Rigidbody& body) const { return _impl->BodyVelocity(body); }
-void PhysicsWorld::SetBodyVelocity(Rigidbody& body, const Vector3& velocity) { _impl->SetBodyVelocity(body, velocity); }
-Vector3 PhysicsWorld::BodyAngularVelocity(const Rigidbody& body) const { return _impl->BodyAngularVelocity(body); }
+void PhysicsWorld::AddCollider(Collider& collider) {
+    _impl->AddCollider(collider);
+}
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    _impl->RemoveCollider(collider);
+}
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+    _impl->ColliderChanged(collider);
+}
+void PhysicsWorld::AddBody(Rigidbody& body) {
+    _impl->AddBody(body);
+}
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+    _impl->RemoveBody(body);
+}
+void PhysicsWorld::BodyChanged(Rigidbody& body) {
+    _impl->BodyChanged(body);
+}
+Vector3 PhysicsWorld::BodyVelocity(const Rigidbody& body) const {
+    return _impl->BodyVelocity(body);
+}
+void PhysicsWorld::SetBodyVelocity(Rigidbody& body, const Vector3& velocity) {
+    _impl->SetBodyVelocity(body, velocity);
+}
+Vector3 PhysicsWorld::BodyAngularVelocity(const Rigidbody& body) const {
+    return _impl->BodyAngularVelocity(body);
+}
 void PhysicsWorld::SetBodyAngularVelocity(Rigidbody& body, const Vector3& velocity) {
     _impl->SetBodyAngularVelocity(body, velocity);
 }

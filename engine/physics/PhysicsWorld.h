@@ -32,10 +32,10 @@ public:
     void SyncTransforms();
 
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
-                                      float maxDistance = Physics::Infinity, LayerMask layerMask = LayerMask::All(),
-                                      bool hitTriggers = true);
-    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask layerMask = LayerMask::All(),
-                                         bool includeTriggers = true);
+                                      float maxDistance = Physics::Infinity,
+                                      LayerMask layerMask = LayerMask::All(), bool hitTriggers = true);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
+                                         LayerMask layerMask = LayerMask::All(), bool includeTriggers = true);
     int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
                       LayerMask layerMask = LayerMask::All(), bool includeTriggers = true);
 

@@ -322,9 +322,10 @@ bool Raycast(const WorldShape& s, const Vector3& origin, const Vector3& directio
     switch (s.kind) {
         case ShapeKind::Box: {
             const Vector3 o = ToBoxFrame(s, origin);
-            const Vector3 d = s.aligned ? direction
-                                        : Vector3(glm::dot(s.axes[0], direction), glm::dot(s.axes[1], direction),
-                                                  glm::dot(s.axes[2], direction));
+            const Vector3 d = s.aligned
+                                  ? direction
+                                  : Vector3(glm::dot(s.axes[0], direction), glm::dot(s.axes[1], direction),
+                                            glm::dot(s.axes[2], direction));
             float tEnter = -std::numeric_limits<float>::infinity();
             float tExit = std::numeric_limits<float>::infinity();
             int enterAxis = -1;

@@ -83,7 +83,9 @@ struct BodyEntry {
     bool shapeDirty = false;        // children changed: bounds, mass and broadphase to refresh
     bool kinematic = false;
     bool movedThisStep = false;
-    std::vector<std::uint32_t> colliders;  // slots of the attached colliders
+    // Slots of the attached colliders, in the order of their compound's children.
+    std::vector<std::uint32_t> solidChildren;
+    std::vector<std::uint32_t> triggerChildren;
     Vector3 pos{0.0f};
     Quaternion rot{1.0f, 0.0f, 0.0f, 0.0f};
     std::uint64_t seenStamp = 0;
@@ -166,6 +168,8 @@ private:
 
     // Per step.
     void SyncBody(BodyEntry& b);
+    void SyncChildren(BodyEntry& b, const std::vector<std::uint32_t>& children, bool moved,
+                      std::uint64_t before);
     void SyncStatic(std::uint32_t slot);
     void PrepareBodies(float dt, bool& anyDynamic);
     void WriteBack();
@@ -207,7 +211,6 @@ private:
     std::vector<std::uint32_t> _pendingAttach;
     std::vector<std::uint32_t> _dirtyColliders;
     std::vector<std::uint32_t> _rebuild;
-    std::vector<int> _hits;
     // Each collider's object and the layer it had, side by side for the per-step check (an
     // object's layer can change without notice).
     struct LayerWatch {
@@ -227,8 +230,50 @@ private:
     bool _bodiesChanged = false;
     bool _refilterAll = false;  // the layer matrix changed: every object enters the broadphase afresh
 
+    // The pairs that touched at the end of the last step, as a small open-addressing set of keys
+    // (no key is 0: serials start at 1).
+    class KeySet {
+    public:
+        bool Contains(std::uint64_t key) const {
+            if (_slots.empty()) {
+                return false;
+            }
+            for (std::size_t i = Hash(key) & _mask;; i = (i + 1) & _mask) {
+                if (_slots[i] == key) {
+                    return true;
+                }
+                if (_slots[i] == 0) {
+                    return false;
+                }
+            }
+        }
+        void Rebuild(const std::vector<Touching>& touching) {
+            std::size_t capacity = 64;
+            while (capacity < 2 * touching.size()) {
+                capacity *= 2;
+            }
+            _slots.assign(capacity, 0);  // keeps its storage once grown
+            _mask = capacity - 1;
+            for (const Touching& t : touching) {
+                std::size_t i = Hash(t.key) & _mask;
+                while (_slots[i] != 0 && _slots[i] != t.key) {
+                    i = (i + 1) & _mask;
+                }
+                _slots[i] = t.key;
+            }
+        }
+
+    private:
+        static std::size_t Hash(std::uint64_t key) {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+        }
+        std::vector<std::uint64_t> _slots;
+        std::size_t _mask = 0;
+    };
+
     std::vector<Touching> _touching;
-    std::vector<Touching> _previous;
+    std::vector<Touching> _began;
+    KeySet _previous;
     std::vector<Contact> _pending;
     std::vector<std::uint32_t> _queryScratch;
 
@@ -236,10 +281,13 @@ private:
     Vector3 _gravity{0.0f};
 };
 
-struct ChildCollector final : btDbvt::ICollide {
-    explicit ChildCollector(std::vector<int>& out) : hits(out) {}
-    void Process(const btDbvtNode* leaf) override { hits.push_back(leaf->dataAsInt); }
-    std::vector<int>& hits;
+// Hands each leaf of a compound's tree met by a query to `f`, as the collider slot it stands for.
+template <class F>
+struct ChildVisitor final : btDbvt::ICollide {
+    ChildVisitor(const std::vector<std::uint32_t>& children, F& f) : slots(children), visit(f) {}
+    void Process(const btDbvtNode* leaf) override { visit(slots[static_cast<std::size_t>(leaf->dataAsInt)]); }
+    const std::vector<std::uint32_t>& slots;
+    F& visit;
 };
 
 // The bounds of a world box (min, max) seen from a frame at `pos`, `rot`.
@@ -266,20 +314,16 @@ template <class F>
 void PhysicsWorldImpl::ForEachChildIn(const btCollisionObject* object, const Vector3& min, const Vector3& max,
                                       F&& f) {
     const BodyEntry& b = _bodies[static_cast<std::uint32_t>(object->getUserIndex2())];
-    btCompoundShape* compound = CompoundOf(object);
-    const btDbvt* tree = compound->getDynamicAabbTree();
+    const bool solid = object->getUserIndex() == kBodySolid;
+    const btDbvt* tree = (solid ? b.solid : b.triggers)->getDynamicAabbTree();
     if (tree == nullptr || tree->m_root == nullptr) {
         return;
     }
     btVector3 localMin;
     btVector3 localMax;
     ToLocalBounds(min, max, b.pos, b.rot, localMin, localMax);
-    _hits.clear();
-    ChildCollector collector(_hits);
-    tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localMin, localMax), collector);
-    for (const int child : _hits) {
-        f(static_cast<std::uint32_t>(compound->getChildShape(child)->getUserIndex()));
-    }
+    ChildVisitor<F> visitor(solid ? b.solidChildren : b.triggerChildren, f);
+    tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localMin, localMax), visitor);
 }
 
 }  // namespace engine::detail

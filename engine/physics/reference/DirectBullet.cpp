@@ -57,8 +57,10 @@ public:
             const bool sphere = static_cast<int>(i) < kLooseSpheres;
             const Vector3& p = layout.loose[i];
             auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(sphere ? static_cast<btCollisionShape*>(_sphere.get()) : _looseBox.get());
-            object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            object->setCollisionShape(sphere ? static_cast<btCollisionShape*>(_sphere.get())
+                                             : _looseBox.get());
+            object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
             object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
             object->setUserIndex(sphere ? kLooseSphere : kLooseBox);
             object->setUserIndex2(static_cast<int>(i));
@@ -84,13 +86,14 @@ public:
             ship.sideShape = std::make_unique<btCompoundShape>();
             for (int t = 0; t < kTilesPerShip; ++t) {
                 const Vector3 o = _tileOffsets[static_cast<std::size_t>(t)];
-                ship.tileShape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(o.x, o.y, o.z)),
-                                              _tileShape.get());
+                ship.tileShape->addChildShape(
+                    btTransform(btQuaternion::getIdentity(), btVector3(o.x, o.y, o.z)), _tileShape.get());
             }
             for (int s = 0; s < kSidesPerShip; ++s) {
                 const Vector3 o = _sideOffsets[static_cast<std::size_t>(s)];
-                ship.sideShape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(o.x, o.y, o.z)),
-                                              _sideShapes[(s % 4) < 2 ? 0 : 1].get());
+                ship.sideShape->addChildShape(
+                    btTransform(btQuaternion::getIdentity(), btVector3(o.x, o.y, o.z)),
+                    _sideShapes[(s % 4) < 2 ? 0 : 1].get());
             }
             ship.tiles = MakeShipObject(ship.tileShape.get(), kTiles, i);
             ship.sides = MakeShipObject(ship.sideShape.get(), kSides, i);
@@ -151,7 +154,8 @@ private:
     btCollisionObject* MakeShipObject(btCompoundShape* shape, int kind, int ship) {
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shape);
-        object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
         object->setUserIndex(kind);
         object->setUserIndex2(ship);
         object->forceActivationState(DISABLE_DEACTIVATION);
@@ -175,9 +179,10 @@ private:
         const btDbvt* tree = _ships[static_cast<std::size_t>(ship)].sideShape->getDynamicAabbTree();
         _hits.clear();
         Collect collect(_hits);
-        tree->collideTV(tree->m_root,
-                        btDbvtVolume::FromCE(btVector3(centre.x, centre.y, centre.z), btVector3(half.x, half.y, half.z)),
-                        collect);
+        tree->collideTV(
+            tree->m_root,
+            btDbvtVolume::FromCE(btVector3(centre.x, centre.y, centre.z), btVector3(half.x, half.y, half.z)),
+            collect);
     }
 
     void SidesAgainstLoose(int ship, int loose, bool sphere) {
@@ -202,7 +207,8 @@ private:
                 }
             }
             if (overlap) {
-                _touching.push_back((std::uint64_t(ship * kSidesPerShip + side) << 32) | std::uint32_t(loose));
+                _touching.push_back((std::uint64_t(ship * kSidesPerShip + side) << 32) |
+                                    std::uint32_t(loose));
             }
         }
     }

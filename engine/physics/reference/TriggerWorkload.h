@@ -38,7 +38,9 @@ inline const Vector3 kSideAcrossX{0.3f, 0.5f, 1.6f};  // the sides at the tile's
 inline const Vector3 kSideAcrossZ{1.6f, 0.5f, 0.3f};  // the sides at its -z and +z edges
 
 // Reference event counts per timed step (exact box tests), from the workload's description.
-inline double ReferenceEventsPerStep(int ships) { return ships == 10 ? 1.270 : ships == 100 ? 51.745 : 0.0; }
+inline double ReferenceEventsPerStep(int ships) {
+    return ships == 10 ? 1.270 : ships == 100 ? 51.745 : 0.0;
+}
 
 // Park-Miller "minimal standard" generator with multiplier 48271.
 class MinimalStandard {
@@ -74,7 +76,9 @@ inline Vector3 SideOffset(int side) {
             return {0.0f, 0.0f, -1.0f};
     }
 }
-inline const Vector3& SideSize(int side) { return side < 2 ? kSideAcrossX : kSideAcrossZ; }
+inline const Vector3& SideSize(int side) {
+    return side < 2 ? kSideAcrossX : kSideAcrossZ;
+}
 
 struct Ship {
     Vector3 position{0.0f};
@@ -98,8 +102,9 @@ inline Layout MakeLayout(int shipCount) {
         const auto x = static_cast<float>(-kSea + 2.0 * kSea * random.Next());
         const auto z = static_cast<float>(-kSea + 2.0 * kSea * random.Next());
         const double a = 2.0 * 3.14159265358979323846 * random.Next();
-        layout.ships.push_back({{x, 0.0f, z},
-                                {static_cast<float>(kSpeed * std::cos(a)), 0.0f, static_cast<float>(kSpeed * std::sin(a))}});
+        layout.ships.push_back(
+            {{x, 0.0f, z},
+             {static_cast<float>(kSpeed * std::cos(a)), 0.0f, static_cast<float>(kSpeed * std::sin(a))}});
     }
     return layout;
 }

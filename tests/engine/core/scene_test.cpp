@@ -16,9 +16,9 @@ using Journal = std::vector<std::string>;
 
 class SceneTest : public ::testing::Test {
 protected:
+    Journal journal;  // outlives the engine, whose teardown still notes OnDisable/OnDestroy
     Engine engine{BareConfig()};
     Scene& scene = engine.scene();
-    Journal journal;
 };
 
 TEST_F(SceneTest, FirstFrameRunsCallbacksInFrameOrder) {

@@ -23,7 +23,8 @@ class ContactLog : public Behaviour {
 public:
     ContactLog(std::vector<std::string>& journal, const int& step) : _journal(journal), _step(step) {}
     void OnTriggerEnter(Collider& other) override {
-        _journal.push_back(std::to_string(_step) + " " + gameObject().name() + "<-" + other.gameObject().name());
+        _journal.push_back(std::to_string(_step) + " " + gameObject().name() + "<-" +
+                           other.gameObject().name());
     }
 
 private:

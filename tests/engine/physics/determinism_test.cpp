@@ -22,7 +22,8 @@ Outcome RunPen() {
     Scene& scene = engine.scene();
     Outcome out;
     int step = 0;
-    const auto box = [&](const std::string& name, const Vector3& at, const Vector3& size, bool trigger) -> GameObject& {
+    const auto box = [&](const std::string& name, const Vector3& at, const Vector3& size,
+                         bool trigger) -> GameObject& {
         GameObject& go = scene.CreateGameObject(name);
         go.transform().SetPosition(at);
         auto& collider = go.AddComponent<BoxCollider>();
@@ -35,16 +36,18 @@ Outcome RunPen() {
     box("East", {8, 0, 0}, {1, 2, 18}, false);
     box("West", {-8, 0, 0}, {1, 2, 18}, false);
     for (int i = 0; i < 12; ++i) {
-        const Vector3 at{-4.5f + 3.0f * static_cast<float>(i % 4), 0, -3.0f + 3.0f * static_cast<float>(i / 4)};
+        const Vector3 at{-4.5f + 3.0f * static_cast<float>(i % 4), 0,
+                         -3.0f + 3.0f * static_cast<float>(i / 4)};
         box("Post" + std::to_string(i), at, {0.6f, 2, 0.6f}, true)
             .AddComponent<physics_test::ContactLog>(out.contacts, step);
     }
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 24; ++i) {
         const float a = 0.7f * static_cast<float>(i);
-        GameObject& crate = box("Crate" + std::to_string(i),
-                                {-6.0f + static_cast<float>(i % 6) * 2.4f, 0, -6.0f + static_cast<float>(i / 6) * 3.0f},
-                                {0.8f + 0.05f * static_cast<float>(i % 3), 1, 0.8f}, false);
+        GameObject& crate =
+            box("Crate" + std::to_string(i),
+                {-6.0f + static_cast<float>(i % 6) * 2.4f, 0, -6.0f + static_cast<float>(i / 6) * 3.0f},
+                {0.8f + 0.05f * static_cast<float>(i % 3), 1, 0.8f}, false);
         auto& body = crate.AddComponent<Rigidbody>();
         body.SetVelocity({6.0f * std::cos(a), 0, 6.0f * std::sin(a)});
         if (i % 4 == 0) {

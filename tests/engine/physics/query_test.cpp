@@ -62,21 +62,35 @@ TEST_F(QueryTest, RaycastFindsTheFirstHitWithItsPointAndNormal) {
         {"starts inside a collider", {5, 0, 0}, {1, 0, 0}, inf, true, true, "Far", {9, 0, 0}, {-1, 0, 0}},
         {"too short", {0, 0, 0}, {1, 0, 0}, 4.0f, true, true, "none", {}, {}},
         {"misses everything", {0, 0, 0}, {0, 1, 0}, inf, true, true, "none", {}, {}},
-        {"sphere, off centre", {0.5f, 0, 0}, {0, 0, 1}, inf, true, true, "Ball",
-         {0.5f, 0, 6.0f - std::sqrt(0.75f)}, {0.5f, 0, -std::sqrt(0.75f)}},
+        {"sphere, off centre",
+         {0.5f, 0, 0},
+         {0, 0, 1},
+         inf,
+         true,
+         true,
+         "Ball",
+         {0.5f, 0, 6.0f - std::sqrt(0.75f)},
+         {0.5f, 0, -std::sqrt(0.75f)}},
         {"trigger", {0, 0, 0}, {0, 0, -1}, inf, true, true, "Zone", {0, 0, -4}, {0, 0, 1}},
         {"trigger skipped", {0, 0, 0}, {0, 0, -1}, inf, true, false, "none", {}, {}},
         {"unnormalised direction", {0, 0, 0}, {0, 0, -3}, 4.5f, true, true, "Zone", {0, 0, -4}, {0, 0, 1}},
         {"capsule side", {0, 1, 0}, {-1, 0, 0}, inf, true, true, "Pill", {-4.5f, 1, 0}, {1, 0, 0}},
         {"capsule cap", {-5, 10, 0}, {0, -1, 0}, inf, true, true, "Pill", {-5, 1.5f, 0}, {0, 1, 0}},
-        {"turned box", {0, 0, 10}, {0, 0, 1}, inf, true, true, "Tilted", {0, 0, 15.0f - 1.0f / cos30},
+        {"turned box",
+         {0, 0, 10},
+         {0, 0, 1},
+         inf,
+         true,
+         true,
+         "Tilted",
+         {0, 0, 15.0f - 1.0f / cos30},
          {-sin30, 0, -cos30}},
     };
     const LayerMask far = engine.layers().GetMask({"Far"});
     for (const RayCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto hit = Physics::Raycast(c.origin, c.direction, c.maxDistance, c.allLayers ? LayerMask::All() : far,
-                                          c.hitTriggers);
+        const auto hit = Physics::Raycast(c.origin, c.direction, c.maxDistance,
+                                          c.allLayers ? LayerMask::All() : far, c.hitTriggers);
         ASSERT_EQ(NameOf(hit), c.expected);
         if (hit) {
             EXPECT_NEAR(glm::distance(hit->point, c.point), 0.0f, 1e-4f);
@@ -92,6 +106,12 @@ TEST_F(QueryTest, QueriesSeeTransformsMovedSinceTheLastStep) {
     near->transform().SetPosition({5.0f, 0.0f, 3.0f});
     EXPECT_EQ(NameOf(Physics::Raycast({0, 0, 0}, {1, 0, 0})), "Far");
     EXPECT_EQ(Names(Physics::OverlapSphere({5.0f, 0.0f, 3.0f}, 0.1f)), (std::vector<std::string>{"Near"}));
+
+    // Switched-off colliders and inactive objects are not found.
+    near->GetComponent<Collider>()->SetEnabled(false);
+    EXPECT_TRUE(Physics::OverlapSphere({5.0f, 0.0f, 3.0f}, 0.1f).empty());
+    scene.Find("Far")->SetActive(false);
+    EXPECT_EQ(NameOf(Physics::Raycast({0, 0, 0}, {1, 0, 0})), "none");
 
     // A body's collider after the body itself was moved by a write.
     GameObject& ship = Object("Ship", {0.0f, 20.0f, 0.0f});
@@ -119,7 +139,11 @@ TEST_F(QueryTest, OverlapSphereByRadiusMaskAndTriggers) {
         {"triggers left out", {0, 0, 0}, 4.5f, true, false, {"Near", "Pill"}},
         {"mask", {0, 0, 0}, 4.5f, false, true, {}},
         {"mask, wide", {0, 0, 0}, 9.0f, false, true, {"Far"}},
-        {"everything, in the order enabled", {0, 0, 0}, 20.0f, true, true,
+        {"everything, in the order enabled",
+         {0, 0, 0},
+         20.0f,
+         true,
+         true,
          {"Near", "Far", "Ball", "Zone", "Pill", "Tilted"}},
         {"sphere against sphere", {0, 0, 8.5f}, 1.4f, true, true, {}},
         {"sphere against sphere, touching", {0, 0, 8.5f}, 1.5f, true, true, {"Ball"}},
@@ -127,7 +151,8 @@ TEST_F(QueryTest, OverlapSphereByRadiusMaskAndTriggers) {
     const LayerMask far = engine.layers().GetMask({"Far"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Names(Physics::OverlapSphere(c.centre, c.radius, c.allLayers ? LayerMask::All() : far, c.triggers)),
+        EXPECT_EQ(Names(Physics::OverlapSphere(c.centre, c.radius, c.allLayers ? LayerMask::All() : far,
+                                               c.triggers)),
                   c.expected);
     }
     std::array<Collider*, 2> two{};

@@ -31,7 +31,9 @@ struct Scenario {
     Journal expected;
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
+}
 
 class TriggerScenarioTest : public PhysicsFixture, public ::testing::WithParamInterface<Scenario> {};
 
@@ -53,10 +55,13 @@ void TriggerAndVisitor(PhysicsFixture& f, GameObject*& a) {
     f.Logged(f.Box("T", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), true));
     a = &f.Logged(f.Box("A", {5.0f, 0.0f, 0.0f}));
 }
-void Place(GameObject* go, float x) { go->transform().SetPosition({x, 0.0f, 0.0f}); }
+void Place(GameObject* go, float x) {
+    go->transform().SetPosition({x, 0.0f, 0.0f});
+}
 
 const Scenario kScenarios[] = {
-    {"EntersOnceWhileOverlapping", 6,
+    {"EntersOnceWhileOverlapping",
+     6,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* a;
          TriggerAndVisitor(f, a);
@@ -64,7 +69,8 @@ const Scenario kScenarios[] = {
          s[4] = [] { Place(a, 0.6f); };  // moving inside does not begin anything
      },
      {"2 T<-A", "2 A<-T"}},
-    {"EntersAgainAfterSeparating", 7,
+    {"EntersAgainAfterSeparating",
+     7,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* a;
          TriggerAndVisitor(f, a);
@@ -73,7 +79,8 @@ const Scenario kScenarios[] = {
          s[6] = [] { Place(a, -0.5f); };
      },
      {"2 T<-A", "2 A<-T", "6 T<-A", "6 A<-T"}},
-    {"DisabledCollider", 9,
+    {"DisabledCollider",
+     9,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* a;
          TriggerAndVisitor(f, a);
@@ -84,7 +91,8 @@ const Scenario kScenarios[] = {
          s[8] = [] { a->GetComponent<Collider>()->SetEnabled(true); };
      },
      {"4 T<-A", "4 A<-T", "8 T<-A", "8 A<-T"}},
-    {"InactiveObject", 9,
+    {"InactiveObject",
+     9,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* a;
          TriggerAndVisitor(f, a);
@@ -95,7 +103,8 @@ const Scenario kScenarios[] = {
          s[8] = [] { a->SetActive(true); };
      },
      {"4 T<-A", "4 A<-T", "8 T<-A", "8 A<-T"}},
-    {"TriggerMovedByItsTransform", 5,
+    {"TriggerMovedByItsTransform",
+     5,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* t;
          t = &f.Logged(f.Box("T", {5.0f, 0.0f, 0.0f}, Vector3(1.0f), true));
@@ -103,7 +112,8 @@ const Scenario kScenarios[] = {
          s[3] = [] { Place(t, 0.7f); };
      },
      {"3 T<-Wall", "3 Wall<-T"}},
-    {"ChildColliderOfMovingBody", 40,
+    {"ChildColliderOfMovingBody",
+     40,
      [](PhysicsFixture& f, Script&) {
          // The ship moves 0.1 per step; its hull (1 ahead) reaches the trigger's face at step 31.
          GameObject& ship = f.Object("Ship", {-3.05f, 0.0f, 0.0f});
@@ -114,7 +124,8 @@ const Scenario kScenarios[] = {
          f.Logged(f.Box("T", {2.0f, 0.0f, 0.0f}, Vector3(1.0f), true));
      },
      {"31 Hull<-T", "31 T<-Hull"}},
-    {"ChildColliderOfDynamicBody", 40,
+    {"ChildColliderOfDynamicBody",
+     40,
      [](PhysicsFixture& f, Script&) {
          // The same with a dynamic body: the trigger does not slow it, so the timing is the same.
          GameObject& ship = f.Object("Ship", {-3.05f, 0.0f, 0.0f});
@@ -125,7 +136,8 @@ const Scenario kScenarios[] = {
          f.Logged(f.Box("T", {2.0f, 0.0f, 0.0f}, Vector3(1.0f), true));
      },
      {"31 Hull<-T", "31 T<-Hull"}},
-    {"ChildMovedWithinItsBody", 12,
+    {"ChildMovedWithinItsBody",
+     12,
      [](PhysicsFixture& f, Script& s) {
          // The ship keeps moving while game code swings its arm out sideways into a buoy.
          static GameObject* arm;
@@ -136,7 +148,8 @@ const Scenario kScenarios[] = {
          s[10] = [] { arm->transform().SetLocalPosition({0.0f, 0.0f, 3.0f}); };
      },
      {"10 Arm<-Buoy", "10 Buoy<-Arm"}},
-    {"TwoTriggers", 4,
+    {"TwoTriggers",
+     4,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* b;
          f.Logged(f.Box("T1", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), true));
@@ -144,7 +157,8 @@ const Scenario kScenarios[] = {
          s[2] = [] { b->transform().SetPosition({0.0f, 0.0f, 0.9f}); };
      },
      {"2 T1<-T2", "2 T2<-T1"}},
-    {"BodyTriggerAgainstStaticCollider", 30,
+    {"BodyTriggerAgainstStaticCollider",
+     30,
      [](PhysicsFixture& f, Script&) {
          // A side trigger 0.3 wide on a ship moving along +z meets a static solid box.
          GameObject& ship = f.Object("Ship", {0.0f, 0.0f, 0.0f});
@@ -155,7 +169,8 @@ const Scenario kScenarios[] = {
          // The side's front face (z = 1.15 + 0.1 k) passes the rock's back face (2.07) at k = 10.
      },
      {"10 Side<-Rock", "10 Rock<-Side"}},
-    {"RaftJoiningAShip", 30,
+    {"RaftJoiningAShip",
+     30,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* ship;
          static GameObject* raft;
@@ -173,7 +188,8 @@ const Scenario kScenarios[] = {
          s[2] = [] { raft->transform().SetParent(&ship->transform()); };
      },
      {"1 Side<-Raft", "1 Raft<-Side", "22 Raft<-Buoy", "22 Buoy<-Raft"}},
-    {"ColliderDestroyedDuringDispatch", 3,
+    {"ColliderDestroyedDuringDispatch",
+     3,
      [](PhysicsFixture& f, Script& s) {
          // A and B arrive in the same step; A's handler destroys B at once, so the contact of B,
          // next in order, is skipped on both sides.
@@ -193,7 +209,8 @@ const Scenario kScenarios[] = {
          };
      },
      {"2 T<-A", "2 A<-T"}},
-    {"ColliderDeactivatedDuringDispatch", 3,
+    {"ColliderDeactivatedDuringDispatch",
+     3,
      [](PhysicsFixture& f, Script& s) {
          static GameObject* a;
          static GameObject* b;
@@ -210,7 +227,9 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Contacts, TriggerScenarioTest, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<Scenario>& p) {
+                             return std::string(p.param.name);
+                         });
 
 class TriggerTest : public PhysicsFixture {};
 
@@ -282,6 +301,16 @@ TEST_F(TriggerTest, StaticCollidersOfOneObjectDoNotTouchEachOther) {
     AddBox(go, Vector3(2.0f), true);
     Step(2);
     EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(TriggerTest, SwitchingToATriggerBeginsTheContact) {
+    GameObject& t = Logged(Box("T", {0.0f, 0.0f, 0.0f}));
+    Logged(Box("A", {0.5f, 0.0f, 0.0f}));
+    Step();
+    EXPECT_TRUE(journal.empty());  // two solids: pushing, not contacts
+    t.GetComponent<Collider>()->SetIsTrigger(true);
+    Step(2);
+    EXPECT_EQ(journal, (Journal{"2 T<-A", "2 A<-T"}));
 }
 
 TEST_F(TriggerTest, ResizedColliderTouchesFromItsNewSize) {
