@@ -49,19 +49,21 @@ public:
 
     AssetRef() = default;
     AssetRef(std::nullptr_t) {}  // NOLINT: reads like a pointer
-    explicit AssetRef(std::shared_ptr<T> asset) : _asset(std::move(asset)) {}
+    explicit AssetRef(const std::shared_ptr<T>& asset) : _asset(asset) {}
 
-    T* get() const { return _asset.get(); }
-    T* operator->() const { return _asset.get(); }
-    T& operator*() const { return *_asset; }
-    explicit operator bool() const { return _asset != nullptr; }
-    const std::shared_ptr<T>& shared() const { return _asset; }
+    // The content cache owns every asset for the engine's life; a reference only watches it, so
+    // assets that refer to each other (even in a cycle) are still freed with the cache.
+    T* get() const { return _asset.lock().get(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    std::shared_ptr<T> shared() const { return _asset.lock(); }
 
-    friend bool operator==(const AssetRef& a, const AssetRef& b) { return a._asset == b._asset; }
-    friend bool operator==(const AssetRef& a, std::nullptr_t) { return a._asset == nullptr; }
+    friend bool operator==(const AssetRef& a, const AssetRef& b) { return a.get() == b.get(); }
+    friend bool operator==(const AssetRef& a, std::nullptr_t) { return a.get() == nullptr; }
 
 private:
-    std::shared_ptr<T> _asset;
+    std::weak_ptr<T> _asset;
 };
 
 // Names of an enum's values as content spells them. Specialise it at namespace scope:

@@ -9,6 +9,16 @@ namespace engine {
 
 Behaviour::~Behaviour() = default;
 
+void Behaviour::FixedUpdate() {
+    _steps &= static_cast<std::uint8_t>(~CallsFixedUpdate);
+}
+void Behaviour::Update() {
+    _steps &= static_cast<std::uint8_t>(~CallsUpdate);
+}
+void Behaviour::LateUpdate() {
+    _steps &= static_cast<std::uint8_t>(~CallsLateUpdate);
+}
+
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled == _enabled) {
         return;

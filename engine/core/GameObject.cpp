@@ -15,6 +15,13 @@ GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(s
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetLayer(int layer) {
+    if (layer != _layer) {
+        _layer = layer;
+        ++_scene->_layerStamp;
+    }
+}
+
 void GameObject::SetActive(bool active) {
     if (active == _activeSelf) {
         return;

@@ -385,7 +385,8 @@ void Scene::RunFixedUpdate() {
     const std::size_t count = _behaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
-        if (b != nullptr && b->_started && b->_onEnableCalled) {
+        if (b != nullptr && (b->_steps & Behaviour::CallsFixedUpdate) != 0 && b->_started &&
+            b->_onEnableCalled) {
             Guarded([&] { b->FixedUpdate(); });
         }
     }
@@ -395,7 +396,7 @@ void Scene::RunUpdate() {
     const std::size_t count = _behaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
-        if (b != nullptr && b->_started && b->_onEnableCalled) {
+        if (b != nullptr && (b->_steps & Behaviour::CallsUpdate) != 0 && b->_started && b->_onEnableCalled) {
             Guarded([&] { b->Update(); });
         }
     }
@@ -405,7 +406,8 @@ void Scene::RunLateUpdate() {
     const std::size_t count = _behaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
-        if (b != nullptr && b->_started && b->_onEnableCalled) {
+        if (b != nullptr && (b->_steps & Behaviour::CallsLateUpdate) != 0 && b->_started &&
+            b->_onEnableCalled) {
             Guarded([&] { b->LateUpdate(); });
         }
     }

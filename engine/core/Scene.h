@@ -83,9 +83,12 @@ public:
     void StopAllRoutines(Behaviour& owner);
     bool IsRunning(RoutineHandle handle) const;
 
-    // Grows on every change of any transform and on every re-parenting.
+    // Grow on every change of any transform, on every re-parenting and on every layer change, so
+    // that physics and rendering can skip work when nothing moved.
     std::uint64_t NextTransformStamp() { return ++_transformStamp; }
+    std::uint64_t transformStamp() const { return _transformStamp; }
     std::uint64_t hierarchyStamp() const { return _hierarchyStamp; }
+    std::uint64_t layerStamp() const { return _layerStamp; }
 
 private:
     friend class GameObject;
@@ -127,6 +130,7 @@ private:
     std::uint64_t _nextRoutineId = 0;
     std::uint64_t _transformStamp = 0;
     std::uint64_t _hierarchyStamp = 0;
+    std::uint64_t _layerStamp = 0;
     std::int64_t _fixedStepIndex = 0;
 };
 

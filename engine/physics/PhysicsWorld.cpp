@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -75,6 +77,11 @@ bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1) {
     return PhysicsWorldImpl::ColliderLayersCollide(*c0, *c1);
 }
 
+// The order of the body index: by address, which only serves to find a transform again.
+bool ByTransform(const std::pair<const Transform*, std::uint32_t>& entry, const Transform* t) {
+    return std::less<const Transform*>()(entry.first, t);
+}
+
 int ClampLayer(int layer) {
     return layer >= 0 && layer < 32 ? layer : 0;
 }
@@ -138,9 +145,14 @@ void PhysicsWorldImpl::RecomputeLayers(BodyEntry& b) {
     }
 }
 
-// Layers change without notice: compare each collider's with the one seen last. A change
-// re-filters the collider's object in the broadphase.
+// Compare each collider's layer with the one seen last, when any layer changed since the last
+// look. A change re-filters the collider's object in the broadphase.
 void PhysicsWorldImpl::WatchLayers() {
+    const std::uint64_t layerStamp = _engine.scene().layerStamp();
+    if (layerStamp == _layersSeen) {
+        return;
+    }
+    _layersSeen = layerStamp;
     for (std::uint32_t slot = 0; slot < _layerWatch.size(); ++slot) {
         LayerWatch& w = _layerWatch[slot];
         if (w.object == nullptr || w.object->layer() == w.layer) {
@@ -321,9 +333,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     }
     AddBodyToWorld(b);
 
-    const auto it =
-        std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(&t, std::uint32_t{0}));
-    _bodyIndex.insert(it, {&t, slot});
+    _bodyIndex.insert(std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), &t, ByTransform), {&t, slot});
     _bodiesChanged = true;
 }
 
@@ -457,8 +467,7 @@ std::uint32_t PhysicsWorldImpl::FindOwner(const Collider& collider) const {
         return kNoSlot;
     }
     for (const Transform* t = &collider.transform(); t != nullptr; t = t->parent()) {
-        const auto it =
-            std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), std::make_pair(t, std::uint32_t{0}));
+        const auto it = std::lower_bound(_bodyIndex.begin(), _bodyIndex.end(), t, ByTransform);
         if (it != _bodyIndex.end() && it->first == t) {
             return it->second;
         }
@@ -686,9 +695,9 @@ void PhysicsWorldImpl::Sync() {
     }
     WatchLayers();
 
-    // Reading the stamp takes one: "quiet" means nothing but that read happened since the last.
-    const std::uint64_t now = _engine.scene().NextTransformStamp();
-    const bool quiet = now == _quietStamp + 1;
+    // "Quiet": no transform changed since the last sync.
+    const std::uint64_t now = _engine.scene().transformStamp();
+    const bool quiet = now == _quietStamp;
     _quietStamp = now;
     if (!quiet) {
         for (BodyEntry& b : _bodies) {
@@ -881,7 +890,7 @@ void PhysicsWorldImpl::WriteBack() {
         }
     }
     // Our own writes are no news to the next sync.
-    _quietStamp = _engine.scene().NextTransformStamp();
+    _quietStamp = _engine.scene().transformStamp();
 }
 
 // --- contacts ---
@@ -964,7 +973,8 @@ void PhysicsWorldImpl::CollectContacts() {
     std::uint64_t last = 0;
     for (const Touching& t : _began) {
         if (t.key != last) {
-            _pending.push_back({Ref<Collider>(_colliders[t.a].collider), Ref<Collider>(_colliders[t.b].collider)});
+            _pending.push_back(
+                {Ref<Collider>(_colliders[t.a].collider), Ref<Collider>(_colliders[t.b].collider)});
             last = t.key;
         }
     }

@@ -2,7 +2,8 @@
 
 namespace Kesto::Units {
 
-void BulletParticleHandler::ResetLifetimeAccordingToNewTarget(engine::Vector3 shooterPos, engine::Vector3 targetPos) {
+void BulletParticleHandler::ResetLifetimeAccordingToNewTarget(engine::Vector3 shooterPos,
+                                                              engine::Vector3 targetPos) {
     if (!_setBulletLifetimeByDistanceTotarget) {
         return;
     }
@@ -10,11 +11,13 @@ void BulletParticleHandler::ResetLifetimeAccordingToNewTarget(engine::Vector3 sh
         _mainPSModule = _bulletParticleSystem->main();
         initiated = true;
     }
-    _mainPSModule.SetStartLifetimeMultiplier(engine::math::Distance(shooterPos, targetPos) * oneMeterLifetime);
+    _mainPSModule.SetStartLifetimeMultiplier(engine::math::Distance(shooterPos, targetPos) *
+                                             oneMeterLifetime);
 }
 
 void BulletParticleHandler::Fields(engine::Fields<BulletParticleHandler>& f) {
-    f.Field("_setBulletLifetimeByDistanceTotarget", &BulletParticleHandler::_setBulletLifetimeByDistanceTotarget);
+    f.Field("_setBulletLifetimeByDistanceTotarget",
+            &BulletParticleHandler::_setBulletLifetimeByDistanceTotarget);
     f.Field("_bulletParticleSystem", &BulletParticleHandler::_bulletParticleSystem);
     f.Field("oneMeterLifetime", &BulletParticleHandler::oneMeterLifetime);
 }

@@ -151,8 +151,9 @@ engine::Routine Infantry::Overboard(Vector3 direction) {
     bool found = false;
     std::array<engine::Collider*, 2> hits{};
     for (int i = 0; !found && tests < FreeWaterTests; ++i) {
-        const int count = engine::Physics::OverlapSphere(start + direction * static_cast<float>(i), FreeWaterRadius,
-                                                         std::span<engine::Collider*>(hits), _deadOverlapMask, true);
+        const int count =
+            engine::Physics::OverlapSphere(start + direction * static_cast<float>(i), FreeWaterRadius,
+                                           std::span<engine::Collider*>(hits), _deadOverlapMask, true);
         ++tests;
         found = count == 0;
         co_await engine::NextFrame();

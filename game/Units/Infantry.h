@@ -11,7 +11,7 @@ namespace Kesto::Units {
 // killed either vanishes or is thrown overboard, floating until a ship picks it up again.
 class Infantry : public Unit {
 public:
-    static constexpr float RunSpeed = 3.0f;           // units per second
+    static constexpr float RunSpeed = 3.0f;            // units per second
     static constexpr float TurnRatePerSpeed = 450.0f;  // degrees per second per unit of speed
     static constexpr float StandingHeight = 0.5f;      // above the raft, in the ship's frame
     // The soldier keeps running while the way left is longer than 0.1 (compared squared).

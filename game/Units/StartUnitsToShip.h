@@ -17,7 +17,6 @@ public:
     void Start() override;
     // Each unit joins on a random raft of the ship; a unit that finds no room is destroyed.
     void AddToShipUnits(const std::vector<Unit*>& unitsArray);
-
 };
 
 }  // namespace Kesto::Units

@@ -33,7 +33,8 @@ void StaticUnit::InitActions() {
             }
             Unit* target = CurrentTarget.get();
             if (target != nullptr) {
-                _bulletParticleHandler.ResetLifetimeAccordingToNewTarget(WorldPosition(), target->WorldPosition());
+                _bulletParticleHandler.ResetLifetimeAccordingToNewTarget(WorldPosition(),
+                                                                         target->WorldPosition());
             }
             OnAtackStarts.Raise(target);
         },
@@ -68,7 +69,8 @@ void StaticUnit::Die() {
     if (!_onDieTrigger.empty()) {
         SetAnimatorTrigger(_onDieTrigger);
     }
-    Invoke("Deactivate", [this] { gameObject().SetActive(false); }, DeactivateDelay);
+    Invoke(
+        "Deactivate", [this] { gameObject().SetActive(false); }, DeactivateDelay);
     Unit::Die();
 }
 

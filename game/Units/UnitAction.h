@@ -18,7 +18,7 @@ public:
     ActionCallback(std::nullptr_t) {}  // NOLINT: reads like "no callback"
     template <class F>
     requires(!std::same_as<std::decay_t<F>, ActionCallback> && std::is_invocable_r_v<R, F&>)
-    ActionCallback(F callable)  // NOLINT: built from a lambda where a record is written
+        ActionCallback(F callable)  // NOLINT: built from a lambda where a record is written
         : _callable(std::make_shared<const std::function<R()>>(std::move(callable))) {}
 
     explicit operator bool() const { return _callable != nullptr; }

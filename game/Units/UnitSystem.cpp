@@ -53,7 +53,7 @@ void UnitSystem::AddUnit(Unit& unit, Core::Raft& raft) {
     // One death listener per unit, held by the roster it joined last: a unit that comes back
     // aboard is not counted twice when it dies, and a unit that moved on to another ship no
     // longer reports to this one (which may be gone by then).
-    if (!unit._rosterToken) {
+    if (unit._rosterShip.get() != _systemConsumer || !unit._rosterToken) {
         if (unit._rosterToken) {
             unit.OnDie.Remove(unit._rosterToken);
         }

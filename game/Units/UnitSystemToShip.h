@@ -8,7 +8,6 @@ namespace Kesto::Units {
 class UnitSystemToShip : public engine::Behaviour {
 public:
     void Awake() override;
-
 };
 
 }  // namespace Kesto::Units

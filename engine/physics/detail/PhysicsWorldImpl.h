@@ -227,6 +227,7 @@ private:
     // The scene's transform stamp when the world last looked: if no transform changed since, the
     // sync has nothing to read.
     std::uint64_t _quietStamp = 0;
+    std::uint64_t _layersSeen = 0;  // the scene's layer stamp at the last look
     bool _bodiesChanged = false;
     bool _refilterAll = false;  // the layer matrix changed: every object enters the broadphase afresh
 
