@@ -18,6 +18,9 @@
 #include "engine/persistence/Prefs.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
+#include "engine/render/Render.h"
+#include "engine/render/gl/GlBackend.h"
+#include "engine/ui/UI.h"
 #include "game/Game.h"
 
 namespace driftholm {
@@ -95,20 +98,8 @@ void ExpectWords(const ScriptLine& line, std::size_t minimum, std::size_t maximu
 // The game running headless: one engine, the game registered, the content project loaded.
 class Session {
 public:
-    Session(const RunOptions& options, bool virtualClock) : _engine(MakeConfig(options, virtualClock)) {
-        engine::Content& content = _engine.content();
-        Kesto::RegisterGame(content);
-        content.LoadProject();
-        _engine.SetSceneBuilder(
-            [](engine::Engine& e, int index) { e.content().BuildScene(e.content().ScenePath(index)); });
-        if (!options.scene.empty()) {
-            _sceneName = "scenes/" + options.scene;
-            content.BuildScene(_sceneName);
-        } else {
-            _sceneName = content.ScenePath(0);
-            _engine.LoadScene(0);
-        }
-    }
+    Session(const RunOptions& options, bool virtualClock)
+        : _engine(MakeEngineConfig(options, virtualClock)), _sceneName(StartGame(_engine, options.scene)) {}
 
     engine::Engine& engine() { return _engine; }
     const std::string& sceneName() const { return _sceneName; }
@@ -121,6 +112,29 @@ public:
     void RunSeconds(double seconds) { RunFrames(std::lround(seconds / FrameSeconds)); }
     bool quit() { return _quit || _engine.platform().device().quitRequested(); }
     void Quit() { _quit = true; }
+
+    // The offscreen renderer for screenshots, made on first use at the phone's 1080x1920; null
+    // with `error` filled when this machine cannot render offscreen.
+    engine::Renderer* renderer(std::string& error) {
+        if (!_renderer) {
+            _renderer = engine::CreateOffscreenRenderer(_engine, engine::Camera::DefaultPixelWidth,
+                                                        engine::Camera::DefaultPixelHeight, error);
+            if (_renderer) {
+                _renderer->SetUiHook([this] {
+                    return &engine::ui::BuildDrawList(_engine.scene(), _engine.input().screenSize());
+                });
+            }
+        }
+        return _renderer.get();
+    }
+    bool Screenshot(const std::string& path, std::string& error) {
+        engine::Renderer* r = renderer(error);
+        if (r == nullptr) {
+            error = "no offscreen renderer: " + error;
+            return false;
+        }
+        return engine::SaveScreenshot(*r, path, error);
+    }
 
     nlohmann::ordered_json Dump() {
         nlohmann::ordered_json dump;
@@ -140,34 +154,72 @@ public:
     }
 
 private:
-    static engine::EngineConfig MakeConfig(const RunOptions& options, bool virtualClock) {
-        engine::EngineConfig config;
-        config.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-        config.contentDir = FindContentDir();
-        if (options.seedGiven) {
-            config.seed = options.seed;
-        } else if (virtualClock) {
-            config.seed = 1;  // the harness repeats exactly unless told otherwise
-        } else {
-            config.seed =
-                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        }
-        config.platform.language = options.lang;
-        config.platform.offline = options.offline;
-        config.platform.eventsFile = options.events;
-        config.platform.adsMode = options.ads;
-        config.platform.virtualClock = virtualClock;
-        if (!options.clock.empty()) {
-            config.platform.clockStart = options.clock;
-        }
-        config.platform.config = engine::Config::Load(config.contentDir / "config.json");
-        return config;
-    }
-
     engine::Engine _engine;
     std::string _sceneName;
     bool _quit = false;
+    std::unique_ptr<engine::Renderer> _renderer;  // after the engine: it goes first
 };
+
+// --- the interface commands: they act through the widgets, as a tap and the keyboard would ---
+
+// The object at a scene path, active, or a script error that says which of the two it is not.
+engine::GameObject& ActiveObjectAt(engine::Engine& engine, const std::string& path,
+                                   const std::string& command) {
+    engine::GameObject* object = engine.scene().Find(path);
+    if (object == nullptr) {
+        throw ScriptError(command + ": no object at '" + path + "'");
+    }
+    if (!object->activeInHierarchy()) {
+        throw ScriptError(command + ": '" + path + "' is inactive");
+    }
+    return *object;
+}
+
+// `click PATH`: presses the button (or flips the toggle) there.
+void ClickWidget(engine::Engine& engine, const std::string& path) {
+    engine::GameObject& object = ActiveObjectAt(engine, path, "click");
+    if (auto* button = object.GetComponent<engine::ui::Button>()) {
+        if (!button->Click()) {
+            throw ScriptError("click: the Button at '" + path + "' is not interactable");
+        }
+        return;
+    }
+    if (auto* toggle = object.GetComponent<engine::ui::Toggle>()) {
+        if (!toggle->Click()) {
+            throw ScriptError("click: the Toggle at '" + path + "' is not interactable");
+        }
+        return;
+    }
+    throw ScriptError("click: no Button at '" + path + "'");
+}
+
+// `type PATH TEXT`: focuses the input field, types the text as the keyboard would (it replaces the
+// field's text, as a first keystroke does) and ends the edit.
+void TypeIntoField(engine::Engine& engine, const std::string& path, const std::string& text) {
+    engine::GameObject& object = ActiveObjectAt(engine, path, "type");
+    auto* field = object.GetComponent<engine::ui::InputField>();
+    if (field == nullptr) {
+        throw ScriptError("type: no InputField at '" + path + "'");
+    }
+    if (!field->ActivateInputField()) {
+        throw ScriptError("type: the InputField at '" + path + "' is not interactable");
+    }
+    field->InsertText(text);
+    field->DeactivateInputField();
+}
+
+// The TEXT of `type PATH TEXT` as written: inner spaces kept, the comment and trailing spaces cut.
+std::string TypedText(const ScriptLine& line) {
+    const std::string code = line.text.substr(0, line.text.find('#'));
+    std::size_t at = 0;
+    for (int word = 0; word < 2; ++word) {  // past "type" and PATH
+        at = code.find_first_not_of(" \t", at);
+        at = code.find_first_of(" \t", at);
+    }
+    at = code.find_first_not_of(" \t", at);
+    const std::size_t end = code.find_last_not_of(" \t\r");
+    return at == std::string::npos || end < at ? std::string() : code.substr(at, end + 1 - at);
+}
 
 void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
     const std::string& command = line.words[0];
@@ -234,9 +286,18 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         ExpectWords(line, 1, 1, "dump");
         out << session.Dump().dump() << '\n';
         out.flush();
-    } else if (command == "click" || command == "type" || command == "screenshot") {
-        throw ScriptError("'" + command +
-                          "' is not available yet: the game has no interface widgets or renderer yet");
+    } else if (command == "screenshot") {
+        ExpectWords(line, 2, 2, "screenshot FILE");
+        std::string error;
+        if (!session.Screenshot(line.words[1], error)) {
+            throw ScriptError("screenshot: " + error);
+        }
+    } else if (command == "click") {
+        ExpectWords(line, 2, 2, "click PATH");
+        ClickWidget(engine, line.words[1]);
+    } else if (command == "type") {
+        ExpectWords(line, 3, line.words.size(), "type PATH TEXT");
+        TypeIntoField(engine, line.words[1], TypedText(line));
     } else if (command == "quit") {
         ExpectWords(line, 1, 1, "quit");
         session.Quit();
@@ -252,6 +313,43 @@ void OpenLog(const RunOptions& options) {
 }
 
 }  // namespace
+
+engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClock) {
+    engine::EngineConfig config;
+    config.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    config.contentDir = FindContentDir();
+    if (options.seedGiven) {
+        config.seed = options.seed;
+    } else if (virtualClock) {
+        config.seed = 1;  // the harness repeats exactly unless told otherwise
+    } else {
+        config.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    config.platform.language = options.lang;
+    config.platform.offline = options.offline;
+    config.platform.eventsFile = options.events;
+    config.platform.adsMode = options.ads;
+    config.platform.virtualClock = virtualClock;
+    if (!options.clock.empty()) {
+        config.platform.clockStart = options.clock;
+    }
+    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
+    return config;
+}
+
+std::string StartGame(engine::Engine& engine, const std::string& scene) {
+    engine::Content& content = engine.content();
+    Kesto::RegisterGame(content);
+    content.LoadProject();
+    engine.SetSceneBuilder(
+        [](engine::Engine& e, int index) { e.content().BuildScene(e.content().ScenePath(index)); });
+    if (!scene.empty()) {
+        content.BuildScene("scenes/" + scene);
+        return "scenes/" + scene;
+    }
+    engine.LoadScene(0);
+    return content.ScenePath(0);
+}
 
 std::filesystem::path FindContentDir() {
     namespace fs = std::filesystem;
@@ -317,30 +415,38 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
 int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
     OpenLog(options);
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
-    Session session(options, /*virtualClock=*/false);
+    RunOptions play = options;
+    if (play.scene.empty()) {
+        play.scene = DefaultPlayScene;
+    }
+    Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
-    out << "Driftholm (headless: no game window yet)\n";
+    out << "Driftholm (no display: running '" << session.sceneName() << "' headless)\n";
     out << "  data folder: " << engine.config().dataDir.string() << '\n';
     out << "  store:       " << (engine.config().dataDir / "prefs.sqlite").string() << '\n';
     out << "  analytics:   "
         << (options.events.empty() ? engine.config().dataDir / "analytics.jsonl" : options.events).string()
         << '\n';
 
-    int lastScene = -2;
     const double seconds = options.seconds.value_or(5.0);
-    const long frames = std::lround(seconds / FrameSeconds);
-    for (long frame = 0; frame < frames && !session.quit(); ++frame) {
-        session.RunFrames(1);
-        if (engine.activeSceneIndex() != lastScene) {
-            lastScene = engine.activeSceneIndex();
-            out << "  frame " << engine.time().frameCount << ": scene " << lastScene << " ('"
-                << engine.content().ScenePath(lastScene) << "') loaded, " << engine.scene().objectCount()
-                << " objects\n";
-        }
-    }
+    session.RunSeconds(seconds);
     out << "  ran " << engine.time().frameCount << " frames, " << engine.time().time << " s of game time, "
-        << engine.scene().objectCount() << " objects at the end\n";
+        << engine.scene().objectCount() << " objects\n";
+
+    std::filesystem::path picture = options.screenshot;
+    if (picture.empty()) {
+        picture = engine.config().dataDir / "screenshots" / "play.png";
+        std::error_code ec;
+        std::filesystem::create_directories(picture.parent_path(), ec);
+    }
+    std::string error;
+    const bool written = session.Screenshot(picture.string(), error);
     engine.prefs().Save();
+    if (!written) {
+        err << "driftholm play: no screenshot: " << error << '\n';
+        return options.screenshot.empty() ? ExitOk : ExitFailure;
+    }
+    out << "  screenshot: " << std::filesystem::absolute(picture).string() << '\n';
     return ExitOk;
 }
 

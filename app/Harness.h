@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Engine.h"
+
 namespace driftholm {
 
 // Options shared by `play` and `sim`.
@@ -21,9 +23,18 @@ struct RunOptions {
     std::filesystem::path log;      // LEVEL<TAB>message lines
     std::string lang = "English";
     bool offline = false;
-    std::string ads = "fill";  // fill | nofill | fail
-    std::string clock;         // virtual wall clock start, "YYYY-MM-DD HH:MM:SS"
+    std::string ads = "fill";          // fill | nofill | fail
+    std::string clock;                 // virtual wall clock start, "YYYY-MM-DD HH:MM:SS"
+    std::filesystem::path screenshot;  // play: write a picture of the last frame here
 };
+
+// The engine settings every run shares: data and content folders, the seed (fixed in the
+// harness, from the clock otherwise), the platform stand-ins' options.
+engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClock);
+
+// Registers the game, loads the project and builds content/scenes/<scene>.json, or requests the
+// boot scene when `scene` is empty. Returns the scene's content path.
+std::string StartGame(engine::Engine& engine, const std::string& scene);
 
 // Exit statuses of the command line: 0 success, 2 bad arguments or a bad script line, 1 otherwise.
 inline constexpr int ExitOk = 0;
@@ -34,8 +45,12 @@ inline constexpr int ExitUsage = 2;
 // second, driven by a script (see README). Prints `dump` lines to `out`.
 int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err);
 
-// The game without a window yet: boot scene, then the game scene, for a few seconds, reporting
-// what happened.
+// The scene `play` opens when none is named (the playground, until the level flow is the game).
+inline constexpr const char* DefaultPlayScene = "playground";
+
+// `play` without a display: runs the scene (the playground unless --scene names another) for a
+// few seconds with the offscreen renderer, writes a screenshot (--screenshot FILE, or
+// screenshots/play.png in the data folder) and prints its path.
 int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // Loads every content file and prints every error; 0 when clean, 1 otherwise.

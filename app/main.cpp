@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/Harness.h"
+#include "app/Play.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     driftholm::RunOptions playOptions;
     CLI::App* play = app.add_subcommand("play", "Start the game");
     AddRunOptions(*play, playOptions);
+    play->add_option("--screenshot", playOptions.screenshot,
+                     "Write a PNG of the last frame to FILE (with --seconds: after that long)");
 
     driftholm::RunOptions simOptions;
     CLI::App* sim = app.add_subcommand("sim", "Run the game headless, driven by a script");
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
             return driftholm::RunValidate(
                 contentDir.empty() ? driftholm::FindContentDir() : std::filesystem::path(contentDir),
                 std::cout, std::cerr);
+        }
+        if (driftholm::CanOpenWindow()) {
+            return driftholm::RunPlayWindowed(playOptions, std::cout, std::cerr);
         }
         return driftholm::RunPlayHeadless(playOptions, std::cout, std::cerr);
     } catch (const std::exception& e) {

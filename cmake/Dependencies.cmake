@@ -15,3 +15,11 @@ endif()
 if(DRIFTHOLM_BENCH)
     find_package(benchmark REQUIRED)
 endif()
+# Presentation: OpenGL ES through EGL (a window's or an offscreen context), GLFW windows, OpenAL
+# Soft, Dear ImGui for the developer console, and the stb image and font helpers.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_package(glfw3 REQUIRED)

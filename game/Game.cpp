@@ -2,6 +2,11 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "game/Battle/BattleEffects.h"
+#include "game/Battle/BattleSystem.h"
+#include "game/Battle/Commanders.h"
+#include "game/Battle/CountStats.h"
+#include "game/Battle/LockableBattleSystem.h"
 #include "game/Core/AI/GenericAI.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/Joystiks/JoystickToShip.h"
@@ -18,6 +23,11 @@
 #include "game/Units/StaticUnit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Units/UnitSystemToShip.h"
+#include "game/Utility/ExplosionEffect.h"
+#include "game/Utility/ExplosivePool.h"
+#include "game/Utility/ShipDisplayer.h"
+#include "game/Utility/SinkSystem.h"
+#include "game/World/DeathSystems.h"
 
 namespace Kesto {
 
@@ -36,6 +46,16 @@ void RegisterShipSystems() {
     RegisterSystem<Pathfinding::FindClosestRaftSystem>("FindClosestRaftSystem", "Kesto.Pathfinding");
     RegisterSystem<Units::UnitSystem>("UnitSystem", "Kesto.Units");
     RegisterSystem<Units::ShipStats>("ShipStats", "Kesto.Units");
+    RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
+    RegisterSystem<World::DisablingSystem>("DisablingSystem", "Kesto.World");
+    RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
+    RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
+    RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
+    RegisterSystem<Battle::StandartCommander>("StandartCommander", "Kesto.Battle");
+    RegisterSystem<Battle::BattleSystem>("BattleSystem", "Kesto.Battle");
+    RegisterSystem<Battle::BattleMoveLock>("BattleMoveLock", "Kesto.Battle");
+    RegisterSystem<Battle::BattleExplosions>("BattleExplosions", "Kesto.Battle");
+    RegisterSystem<Battle::LockableBattleSystem>("LockableBattleSystem", "Kesto.Battle");
 }
 
 }  // namespace
@@ -55,6 +75,10 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Units::StaticUnit>("StaticUnit");
     content.RegisterComponent<Units::StartUnitsToShip>("StartUnitsToShip");
     content.RegisterComponent<Units::UnitSystemToShip>("UnitSystemToShip");
+    content.RegisterComponent<Utility::ExplosivePool>("ExplosivePool");
+    content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
+    content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
+    content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

@@ -4,11 +4,16 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "game/Battle/BattleSystem.h"
+#include "game/Battle/IBattleStats.h"
+#include "game/Upgrades/IUpgradable.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
+#include "game/Utility/ExplosivePool.h"
+#include "game/Utility/SinkSystem.h"
 
 namespace Kesto {
 
@@ -59,6 +64,23 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
     }
     out["units"] = units;
     out["deadUnits"] = deadUnits;
+    if (ship.HasSystem<Battle::IBattleStats>()) {
+        const auto& stats = ship.GetSystem<Battle::IBattleStats>();
+        out["health"] = Round(stats.Healty());
+        out["damage"] = Round(stats.Damage());
+        out["alive"] = stats.IsAlive();
+    }
+    if (ship.HasSystem<Battle::IUpgradable>()) {
+        const auto& upgradable = ship.GetSystem<Battle::IUpgradable>();
+        out["healthMod"] = Round(upgradable.HealtyMod());
+        out["damageMod"] = Round(upgradable.DamageMod());
+    }
+    if (ship.HasSystem<Battle::BattleSystem>()) {
+        out["battles"] = static_cast<int>(ship.GetSystem<Battle::BattleSystem>().BattleList.size());
+    }
+    if (ship.HasSystem<Utility::SinkSystem>()) {
+        out["sinking"] = ship.GetSystem<Utility::SinkSystem>().sinking();
+    }
     return out;
 }
 
@@ -83,6 +105,9 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
         }
     }
     dump["looseUnits"] = looseUnits;
+
+    const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
+    dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
 
     nlohmann::ordered_json player = nullptr;
     nlohmann::ordered_json ships = nlohmann::ordered_json::array();

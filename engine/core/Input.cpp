@@ -1,5 +1,7 @@
 #include "engine/core/Input.h"
 
+#include "engine/core/Utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -52,23 +54,7 @@ void Input::TypeCharacter(char32_t codepoint) {
         (codepoint >= 0xD800 && codepoint <= 0xDFFF)) {
         return;
     }
-    auto put = [this](std::uint32_t byte) { _typedText.push_back(static_cast<char>(byte)); };
-    const auto cp = static_cast<std::uint32_t>(codepoint);
-    if (cp < 0x80) {
-        put(cp);
-    } else if (cp < 0x800) {
-        put(0xC0 | (cp >> 6));
-        put(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        put(0xE0 | (cp >> 12));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    } else {
-        put(0xF0 | (cp >> 18));
-        put(0x80 | ((cp >> 12) & 0x3F));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(_typedText, codepoint);
 }
 
 }  // namespace engine

@@ -12,6 +12,8 @@ struct LogState {
     LogLevel consoleMinimum = LogLevel::Info;
     std::ofstream file;
     std::vector<LogCapture*> captures;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+    int nextSink = 1;
 };
 
 LogState& State() {
@@ -45,6 +47,27 @@ void Log::Write(LogLevel level, std::string_view message) {
     for (LogCapture* capture : s.captures) {
         capture->_entries.push_back({level, std::string(message)});
     }
+    if (!s.sinks.empty()) {
+        const LogEntry entry{level, std::string(message)};
+        const auto sinks = s.sinks;  // a sink may remove itself
+        for (const auto& [token, sink] : sinks) {
+            sink(entry);
+        }
+    }
+}
+
+int Log::AddSink(Sink sink) {
+    LogState& s = State();
+    const int token = s.nextSink++;
+    s.sinks.emplace_back(token, std::move(sink));
+    return token;
+}
+
+void Log::RemoveSink(int token) {
+    auto& sinks = State().sinks;
+    sinks.erase(
+        std::remove_if(sinks.begin(), sinks.end(), [&](const auto& entry) { return entry.first == token; }),
+        sinks.end());
 }
 
 void Log::SetConsole(bool on, LogLevel minimum) {

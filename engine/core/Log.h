@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ public:
     }
 
     static void SetConsole(bool on, LogLevel minimum = LogLevel::Info);
+
+    // A function that sees every message from now on (the console window's log view). The token
+    // removes it again.
+    using Sink = std::function<void(const LogEntry&)>;
+    static int AddSink(Sink sink);
+    static void RemoveSink(int token);
     // Opens (truncates) the log file; an empty path closes it. False when it cannot be opened.
     static bool SetFile(const std::filesystem::path& path);
 };

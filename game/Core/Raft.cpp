@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace Kesto::Core {
 
@@ -83,6 +84,8 @@ void RaftSide::OnTriggerEnter(engine::Collider& other) {
 
 void RaftSide::Fields(engine::Fields<RaftSide>& f) {
     f.Field("LocalPosition", &RaftSide::LocalPosition);
+    f.Field("SideMeshFilter", &RaftSide::SideMeshFilter);
+    f.Field("SideMeshRenderer", &RaftSide::SideMeshRenderer);
     f.Field("_sideCollider", &RaftSide::_sideCollider);
     f.Field("_transform", &RaftSide::_transform);
     f.Field("_sideFx", &RaftSide::_sideFx);
@@ -208,6 +211,22 @@ void Raft::OnReciveRaftCollision(engine::Vector3, RaftSide&, Raft* otherRaft) {
     }
     if (OnRaftCollide) {
         OnRaftCollide(*this, *otherRaft);
+    }
+}
+
+void Raft::ActionWithBorderRenderer(const std::function<void(engine::MeshRenderer*)>& action) const {
+    for (const auto& side : _sides) {
+        if (side) {
+            action(side->SideMeshRenderer.get());
+        }
+    }
+}
+
+void Raft::ActionWithBorderMesh(const std::function<void(engine::MeshFilter*)>& action) const {
+    for (const auto& side : _sides) {
+        if (side) {
+            action(side->SideMeshFilter.get());
+        }
     }
 }
 

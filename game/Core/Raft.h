@@ -10,7 +10,9 @@
 
 namespace engine {
 class Collider;
-}
+class MeshFilter;
+class MeshRenderer;
+}  // namespace engine
 
 namespace Kesto::Core {
 
@@ -61,6 +63,8 @@ public:
     RaftSide();
 
     engine::Vector3 LocalPosition{0.0f};  // in the tile's frame
+    engine::Ref<engine::MeshFilter> SideMeshFilter;      // this side's border, recoloured by skins
+    engine::Ref<engine::MeshRenderer> SideMeshRenderer;
     RaftReciveCollision OnConnectingRaft;
 
     bool IsInit() const override { return _isInit; }
@@ -115,6 +119,9 @@ public:
     void OnReciveRaftCollision(engine::Vector3 point, RaftSide& side, Raft* otherRaft);
 
     const std::vector<engine::Ref<RaftSide>>& sides() const { return _sides; }
+    // Calls `action` with each side's border renderer / mesh filter, in side order.
+    void ActionWithBorderRenderer(const std::function<void(engine::MeshRenderer*)>& action) const;
+    void ActionWithBorderMesh(const std::function<void(engine::MeshFilter*)>& action) const;
 
     // The standard four slots at the centres of the tile's quarters.
     void SetContainerAsDefault();

@@ -35,7 +35,7 @@ TEST(HarnessTest, BadScriptLinesStopWithStatusTwoNamingTheLine) {
         {"# comment\n\nwait soon\n", "script line 4: 'wait soon'"},
         {"frames 2.5\n", "whole number"},
         {"spawn prefabs/nothing/here 0 0\n", "missing file"},
-        {"click Canvas/Start\n", "not available yet"},
+        {"click Canvas/Start\n", "click: no object at 'Canvas/Start'"},
         {"console no.such.command\n", "no.such.command"},
         {"stick 2 0\n", "[-1, 1]"},
     };
@@ -106,7 +106,7 @@ TEST(HarnessTest, PlayRunsHeadlessAndSaysWhereDataWent) {
     TempDir dir;
     const auto result = e2e::Run("play --seconds 1 --data-dir " + Quote((dir.path() / "data").string()), dir);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("scene 1"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("screenshot: "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("prefs.sqlite"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "prefs.sqlite"));
 }

@@ -1,0 +1,251 @@
+#include "engine/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "engine/audio/Audio.h"
+
+namespace engine::detail {
+
+namespace {
+
+constexpr float Rate = static_cast<float>(AudioClip::SampleRate);
+constexpr float TwoPi = 6.28318530718f;
+
+// A fixed noise source, so that every run sounds the same.
+class Noise {
+public:
+    float Next() {
+        _state ^= _state << 13;
+        _state ^= _state >> 7;
+        _state ^= _state << 17;
+        return static_cast<float>(_state >> 40) / static_cast<float>(1ull << 23) - 1.0f;
+    }
+
+private:
+    std::uint64_t _state = 0x9E3779B97F4A7C15ull;
+};
+
+std::vector<float> Buffer(float seconds) {
+    return std::vector<float>(static_cast<std::size_t>(seconds * Rate), 0.0f);
+}
+
+float Seconds(std::size_t i) {
+    return static_cast<float>(i) / Rate;
+}
+
+// A soft square: rounder than a square, brighter than a sine.
+float SoftSquare(float phase) {
+    return std::tanh(3.0f * std::sin(phase));
+}
+
+float Triangle(float phase) {
+    const float x = phase / TwoPi - std::floor(phase / TwoPi);
+    return 4.0f * std::abs(x - 0.5f) - 1.0f;
+}
+
+// Adds a note: an attack of 5 ms, then an exponential fall.
+void Note(std::vector<float>& out, float start, float length, float frequency, float gain, float decay,
+          float (*wave)(float)) {
+    const auto first = static_cast<std::size_t>(start * Rate);
+    const auto count = static_cast<std::size_t>(length * Rate);
+    for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
+        const float t = Seconds(i);
+        const float envelope =
+            std::min(1.0f, t / 0.005f) * std::exp(-t * decay) * std::min(1.0f, (length - t) / 0.01f);
+        out[first + i] += gain * envelope * wave(TwoPi * frequency * t);
+    }
+}
+
+void Normalise(std::vector<float>& s, float peak) {
+    float top = 0.0f;
+    for (float v : s) {
+        top = std::max(top, std::abs(v));
+    }
+    if (top > 0.0f) {
+        for (float& v : s) {
+            v *= peak / top;
+        }
+    }
+}
+
+std::vector<float> Pop() {
+    auto s = Buffer(0.12f);
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        phase += TwoPi * (180.0f + 520.0f * std::exp(-t * 40.0f)) / Rate;
+        s[i] = std::sin(phase) * std::exp(-t * 30.0f) * std::min(1.0f, t / 0.002f);
+    }
+    Normalise(s, 0.8f);
+    return s;
+}
+
+std::vector<float> Click() {
+    auto s = Buffer(0.04f);
+    Noise noise;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        s[i] = (0.5f * noise.Next() + std::sin(TwoPi * 2200.0f * t)) * std::exp(-t * 160.0f);
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
+std::vector<float> Coin() {
+    auto s = Buffer(0.42f);
+    Note(s, 0.0f, 0.08f, 987.8f, 0.6f, 4.0f, SoftSquare);    // B5
+    Note(s, 0.07f, 0.35f, 1318.5f, 0.6f, 9.0f, SoftSquare);  // E6
+    Normalise(s, 0.7f);
+    return s;
+}
+
+std::vector<float> Explosion() {
+    auto s = Buffer(1.3f);
+    Noise noise;
+    float low = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        // A low-pass that closes as the blast dies away, over a falling thump.
+        const float cutoff = 0.02f + 0.35f * std::exp(-t * 5.0f);
+        low += cutoff * (noise.Next() - low);
+        const float thump = std::sin(TwoPi * (45.0f + 60.0f * std::exp(-t * 8.0f)) * t) * std::exp(-t * 6.0f);
+        s[i] = (low * 2.5f + thump) * std::exp(-t * 3.2f) * std::min(1.0f, t / 0.004f);
+    }
+    Normalise(s, 0.9f);
+    return s;
+}
+
+std::vector<float> Gunfire() {
+    auto s = Buffer(0.16f);
+    Noise noise;
+    float band = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        band += 0.45f * (noise.Next() - band);
+        const float thump = std::sin(TwoPi * 140.0f * t) * std::exp(-t * 45.0f);
+        s[i] = (band * 1.6f + thump) * std::exp(-t * 32.0f);
+    }
+    Normalise(s, 0.7f);
+    return s;
+}
+
+// Gentle surf: filtered noise swelling in slow waves; two and four swells per 4 s loop.
+std::vector<float> Water() {
+    auto s = Buffer(4.0f);
+    Noise noise;
+    float low = 0.0f, lower = 0.0f;
+    const std::size_t fade = static_cast<std::size_t>(0.25f * Rate);
+    std::vector<float> head(fade);
+    for (std::size_t i = 0; i < s.size() + fade; ++i) {
+        const float t = Seconds(i);
+        low += 0.08f * (noise.Next() - low);
+        lower += 0.01f * (noise.Next() - lower);
+        const float swell =
+            0.55f + 0.3f * std::sin(TwoPi * 0.5f * t) + 0.15f * std::sin(TwoPi * 0.25f * t + 1.0f);
+        const float v = (low * 1.2f + lower * 3.0f) * swell;
+        if (i < s.size()) {
+            s[i] = v;
+        } else {
+            head[i - s.size()] = v;
+        }
+    }
+    // The tail continues into the beginning: blend the first samples with what would follow the end.
+    for (std::size_t i = 0; i < fade; ++i) {
+        const float k = static_cast<float>(i) / static_cast<float>(fade);
+        s[i] = s[i] * k + head[i] * (1.0f - k);
+    }
+    Normalise(s, 0.5f);
+    return s;
+}
+
+// Drums and a bass line at 120 beats a minute: eight beats make the 4 s loop.
+std::vector<float> Battle() {
+    auto s = Buffer(4.0f);
+    Noise noise;
+    const float beat = 0.5f;
+    for (int b = 0; b < 8; ++b) {
+        const float at = beat * static_cast<float>(b);
+        // Kick on every beat: a falling sine.
+        const auto first = static_cast<std::size_t>(at * Rate);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.25f * Rate) && first + i < s.size(); ++i) {
+            const float t = Seconds(i);
+            s[first + i] +=
+                0.9f * std::sin(TwoPi * (50.0f + 90.0f * std::exp(-t * 30.0f)) * t) * std::exp(-t * 14.0f);
+        }
+        // Snare on the off-beats: a noise burst.
+        if (b % 2 == 1) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(0.18f * Rate) && first + i < s.size(); ++i) {
+                s[first + i] += 0.5f * noise.Next() * std::exp(-Seconds(i) * 22.0f);
+            }
+        }
+        // Bass: A2 A2 C3 D3 ...
+        const float bass[8] = {110.0f, 110.0f, 130.8f, 146.8f, 110.0f, 110.0f, 98.0f, 103.8f};
+        Note(s, at, beat, bass[b], 0.35f, 3.0f, Triangle);
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
+std::vector<float> Win() {
+    auto s = Buffer(1.3f);
+    const float notes[4] = {523.3f, 659.3f, 784.0f, 1046.5f};  // C5 E5 G5 C6
+    for (int i = 0; i < 4; ++i) {
+        Note(s, 0.11f * static_cast<float>(i), 0.3f, notes[i], 0.5f, 5.0f, Triangle);
+    }
+    Note(s, 0.45f, 0.85f, 523.3f, 0.35f, 2.5f, Triangle);
+    Note(s, 0.45f, 0.85f, 659.3f, 0.35f, 2.5f, Triangle);
+    Note(s, 0.45f, 0.85f, 784.0f, 0.35f, 2.5f, Triangle);
+    Normalise(s, 0.7f);
+    return s;
+}
+
+// Four falling notes, the last one long and wavering.
+std::vector<float> Lose() {
+    auto s = Buffer(1.7f);
+    const float notes[3] = {392.0f, 370.0f, 349.2f};  // G4 F#4 F4
+    for (int i = 0; i < 3; ++i) {
+        Note(s, 0.28f * static_cast<float>(i), 0.3f, notes[i], 0.5f, 3.0f, SoftSquare);
+    }
+    const auto first = static_cast<std::size_t>(0.84f * Rate);
+    float phase = 0.0f;
+    for (std::size_t i = 0; first + i < s.size(); ++i) {
+        const float t = Seconds(i);
+        phase += TwoPi * (329.6f + 6.0f * std::sin(TwoPi * 6.0f * t)) / Rate;  // E4 with vibrato
+        s[first + i] += 0.5f * SoftSquare(phase) * std::exp(-t * 1.8f) * std::min(1.0f, t / 0.005f);
+    }
+    Normalise(s, 0.7f);
+    return s;
+}
+
+const std::map<std::string_view, std::function<std::vector<float>()>>& Recipes() {
+    static const std::map<std::string_view, std::function<std::vector<float>()>> recipes{
+        {"pop", Pop},     {"click", Click},   {"coin", Coin}, {"explosion", Explosion}, {"gunfire", Gunfire},
+        {"water", Water}, {"battle", Battle}, {"win", Win},   {"lose", Lose},
+    };
+    return recipes;
+}
+
+}  // namespace
+
+std::vector<float> Synthesise(std::string_view recipe) {
+    const auto& recipes = Recipes();
+    const auto it = recipes.find(recipe);
+    return it != recipes.end() ? it->second() : std::vector<float>{};
+}
+
+const std::vector<std::string_view>& SynthRecipes() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> n;
+        for (const auto& [name, make] : Recipes()) {
+            n.push_back(name);
+        }
+        return n;
+    }();
+    return names;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,78 @@
+#pragma once
+
+// The camera: a perspective view along its object's forward (+z) axis, with y up and +x to the
+// right of the picture. Conversions between the world and the picture work the same with or
+// without a window; headless, the picture is the phone's 1080x1920 pixels.
+//
+// Screen points are in pixels with the origin at the bottom-left corner and z the distance in
+// front of the camera (world units); viewport points are the same in [0, 1] across the picture.
+// (The interface's draw list counts pixels from the top-left instead: flip y with pixelHeight.)
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/render/detail/Registry.h"
+
+namespace engine {
+
+class Scene;
+
+struct Ray {
+    Vector3 origin{0.0f};
+    Vector3 direction{0.0f, 0.0f, 1.0f};  // unit length
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+class Camera final : public Behaviour {
+public:
+    static constexpr int DefaultPixelWidth = 1080;
+    static constexpr int DefaultPixelHeight = 1920;
+
+    Camera();
+    ~Camera() override;
+
+    float fieldOfView = 40.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 600.0f;
+    Color backgroundColor{0.33f, 0.78f, 0.93f, 1.0f};
+
+    // The picture's size in pixels; the renderer sets it to the window's (default 1080x1920).
+    int pixelWidth() const { return _pixelWidth; }
+    int pixelHeight() const { return _pixelHeight; }
+    void SetPixelSize(int width, int height);
+    float aspect() const { return static_cast<float>(_pixelWidth) / static_cast<float>(_pixelHeight); }
+
+    // World to camera space (OpenGL convention: the camera looks down -z, x right, y up).
+    Matrix4 worldToCameraMatrix() const;
+    Matrix4 projectionMatrix() const;
+    // A horizontal field of view in degrees for this aspect.
+    float horizontalFieldOfView() const;
+
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    // `screen.z` is the distance in front of the camera.
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+    Vector3 ScreenToViewportPoint(const Vector3& screen) const;
+    Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
+    Ray ScreenPointToRay(const Vector3& screen) const;
+    Ray ViewportPointToRay(const Vector3& viewport) const;
+
+    // The first enabled camera of the current engine's scene; null when there is none.
+    static Camera* main();
+    static Camera* MainOf(const Scene& scene);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Fields(engine::Fields<Camera>& f);
+
+private:
+    template <class>
+    friend class detail::Registry;
+    int _pixelWidth = DefaultPixelWidth;
+    int _pixelHeight = DefaultPixelHeight;
+    detail::RegistrySlot _slot;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+
+// The camera target group and the rig that frames it. The game keeps the group's member list
+// (the player's rafts, an enemy during a battle) and tunes each member's weight and radius; the
+// rig on the camera moves and zooms smoothly so that every weighted member is in view.
+//
+//     group.AddMember(raft.transform(), 0.0f, 5.0f);   // fades in as the game raises the weight
+//     for (auto& m : group.targets) m.radius = 1.0f;
+//
+// A member of weight w counts with its sphere pulled w of the way from the group's centre to the
+// member and shrunk by w: weight 0 does not count, 1 counts fully, and a weight rising over half
+// a second widens the view smoothly.
+
+#include <vector>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class Camera;
+class Transform;
+
+struct CameraTarget {
+    Ref<Transform> target;
+    float weight = 1.0f;
+    float radius = 1.0f;
+
+    static void Fields(engine::Fields<CameraTarget>& f);
+};
+
+class CameraTargetGroup final : public Behaviour {
+public:
+    std::vector<CameraTarget> targets;
+
+    // Adds a member (a transform already in the group is left as it is).
+    void AddMember(Transform& target, float weight, float radius);
+    void RemoveMember(const Transform& target);
+    // Index in `targets`, or -1.
+    int FindMember(const Transform& target) const;
+    // True when no live member has a weight above 0.
+    bool IsEmpty() const;
+
+    struct Sphere {
+        Vector3 center{0.0f};
+        float radius = 0.0f;
+    };
+    // The sphere around every weighted member's (pulled-in) sphere; radius 0 when empty.
+    Sphere BoundingSphere() const;
+
+    static void Fields(engine::Fields<CameraTargetGroup>& f);
+};
+
+// Sits on the camera's object. Looks down at `pitch` degrees from `yaw`, keeps the group's centre
+// at `screenY` of the picture's height (below the middle, so the way ahead shows) and pulls back
+// until the group's sphere fits with `padding` to spare. Without a group it looks for one in the
+// scene when it starts. It snaps into place on its first frame, then eases.
+class CameraRig final : public Behaviour {
+public:
+    Ref<CameraTargetGroup> group;
+    float pitch = 50.0f;        // degrees below the horizon
+    float yaw = 0.0f;           // degrees about y; 0 looks along +z
+    float screenY = 0.4f;       // 0 bottom, 1 top
+    float padding = 1.0f;       // > 1: more room around the group than the radii ask
+    float minDistance = 12.0f;  // world units from the centre
+    float maxDistance = 140.0f;
+    float moveTime = 0.35f;  // seconds to cover most of a change of position
+    float zoomTime = 0.6f;   // the same for the distance
+
+    void Start() override;
+    void LateUpdate() override;
+
+    // The camera pose that frames the group now (what the rig eases towards); without a camera
+    // the phone's default field of view and shape are assumed.
+    struct Pose {
+        Vector3 position{0.0f};
+        Quaternion rotation = math::Identity;
+        Vector3 focus{0.0f};  // the group's centre
+        float distance = 0.0f;
+    };
+    Pose DesiredPose(const Camera* camera) const;
+    // Jumps to the desired pose at once (after a teleport or a scene load).
+    void Snap();
+
+    static void Fields(engine::Fields<CameraRig>& f);
+
+private:
+    void Apply(float delta);
+
+    Vector3 _focus{0.0f};
+    float _distance = 0.0f;
+    bool _placed = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,284 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/content/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/presentation/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/detail/AnimationTracker.h"
+#include "engine/ui/DrawList.h"
+
+namespace engine {
+
+namespace {
+
+// The tip of a model: the mean of its foremost vertices (a rifle's muzzle, a barrel's end).
+Vector3 FrontPoint(const Mesh& mesh) {
+    float front = -1e30f;
+    for (const Vertex& v : mesh.vertices) {
+        front = std::max(front, v.position.z);
+    }
+    Vector3 sum(0.0f);
+    int count = 0;
+    for (const Vertex& v : mesh.vertices) {
+        if (v.position.z > front - 1e-3f) {
+            sum += v.position;
+            ++count;
+        }
+    }
+    return count > 0 ? sum / static_cast<float>(count) : Vector3(0.0f);
+}
+
+}  // namespace
+
+FrameStats CountFrame(const RenderFrame& frame) {
+    FrameStats stats;
+    stats.batches = static_cast<int>(frame.batches.size());
+    for (const DrawBatch* batch : frame.batches) {
+        stats.instances += static_cast<int>(batch->instances.size());
+        const SubMesh& sub = batch->mesh->submeshes[static_cast<std::size_t>(batch->subMesh)];
+        stats.triangles += batch->instances.size() * (sub.indexCount / 3);
+    }
+    stats.blobs = static_cast<int>(frame.blobs.size());
+    stats.drawCalls = stats.batches + (frame.water.present ? 1 : 0) + (frame.blobs.empty() ? 0 : 1) +
+                      (frame.flashes.empty() || frame.flashMesh == nullptr ? 0 : 1);
+    if (frame.ui != nullptr && !frame.ui->quads.empty()) {
+        // One call per run of quads with the same picture.
+        const ui::Image2D* current = frame.ui->quads.front().image;
+        ++stats.drawCalls;
+        for (const ui::Quad& quad : frame.ui->quads) {
+            if (quad.image != current) {
+                current = quad.image;
+                ++stats.drawCalls;
+            }
+        }
+    }
+    return stats;
+}
+
+std::size_t Renderer::BatchKeyHash::operator()(const BatchKey& k) const {
+    std::size_t h = std::hash<std::uint64_t>()(k.mesh);
+    h ^= std::hash<int>()(k.subMesh) + 0x9e3779b9u + (h << 6) + (h >> 2);
+    h ^= std::hash<const void*>()(k.material) + 0x9e3779b9u + (h << 6) + (h >> 2);
+    return h;
+}
+
+Renderer::Renderer(Engine& engine, std::unique_ptr<RenderBackend> backend)
+    : _engine(engine),
+      _backend(std::move(backend)),
+      _animation(std::make_unique<detail::AnimationTracker>()) {
+    _fallbackMaterial.name = "Default";
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Attach() {
+    _engine.SetRenderHook([this] { Render(); });
+}
+
+void Renderer::Detach() {
+    _engine.SetRenderHook({});
+}
+
+void Renderer::SetPixelSize(int width, int height) {
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
+}
+
+DrawBatch& Renderer::BatchFor(const Mesh& mesh, int subMesh, const Material* material) {
+    auto& slot = _batchMap[BatchKey{mesh.id(), subMesh, material}];
+    if (!slot) {
+        slot = std::make_unique<DrawBatch>();
+        slot->subMesh = subMesh;
+        slot->material = material;
+    }
+    slot->mesh = &mesh;
+    if (slot->instances.empty()) {
+        _used.push_back(slot.get());
+    }
+    return *slot;
+}
+
+void Renderer::SetUpView(Camera* camera) {
+    _frame.width = _width;
+    _frame.height = _height;
+    if (camera != nullptr) {
+        camera->SetPixelSize(_width, _height);
+        _frame.view = camera->worldToCameraMatrix();
+        _frame.projection = camera->projectionMatrix();
+        _frame.cameraPosition = camera->transform().position();
+        _frame.clearColor = camera->backgroundColor;
+    } else {
+        // No camera in the scene: look at the origin from where the game's camera usually is.
+        const Vector3 eye{0.0f, 30.0f, -25.0f};
+        _frame.view = glm::lookAt(eye, Vector3(0.0f), math::Up);
+        _frame.view = glm::scale(Matrix4(1.0f), {-1.0f, 1.0f, 1.0f}) * _frame.view;  // +x to the right
+        _frame.projection = glm::perspective(
+            40.0f * math::Deg2Rad, static_cast<float>(_width) / static_cast<float>(_height), 0.3f, 600.0f);
+        _frame.cameraPosition = eye;
+        _frame.clearColor = Color{0.33f, 0.78f, 0.93f, 1.0f};
+    }
+    _frame.viewProjection = _frame.projection * _frame.view;
+}
+
+void Renderer::CollectRenderers() {
+    Scene& scene = _engine.scene();
+    const double gameTime = _engine.time().time;
+    const std::uint64_t hierarchy = scene.hierarchyStamp();
+    Material* fallback = _engine.content().GetMaterial("Default");
+    if (fallback == nullptr) {
+        fallback = &_fallbackMaterial;
+    }
+
+    struct Muzzle {
+        float reach = -1e30f;
+        Vector3 point{0.0f};
+        float scale = 0.0f;
+    };
+    std::unordered_map<const Animator*, Muzzle> muzzles;
+
+    for (MeshRenderer* renderer : detail::Registry<MeshRenderer>::List(scene)) {
+        const Mesh* mesh = renderer->CachedMesh();
+        if (mesh == nullptr || mesh->vertices.empty()) {
+            continue;
+        }
+        Matrix4 world = renderer->CachedWorldMatrix();
+        if (Animator* animator = renderer->CachedAnimator(hierarchy)) {
+            const detail::AnimationPose& pose = _animation->Evaluate(*animator, gameTime, _frameIndex);
+            const Matrix4 pivot = animator->transform().localToWorldMatrix();
+            world = pivot * pose.offset * glm::inverse(pivot) * world;
+            if (pose.flash) {
+                const Vector3 tip = FrontPoint(*mesh);
+                Muzzle& m = muzzles[animator];
+                if (tip.z > m.reach) {
+                    m.reach = tip.z;
+                    m.point = Vector3(world * Vector4(tip + Vector3(0.0f, 0.0f, 0.08f), 1.0f));
+                    m.scale = pose.flashScale;
+                }
+            }
+        }
+        const Color tint = renderer->tint();
+        for (int sub = 0; sub < mesh->subMeshCount(); ++sub) {
+            if (mesh->submeshes[static_cast<std::size_t>(sub)].indexCount == 0) {
+                continue;
+            }
+            Material* material = renderer->MaterialForSubMesh(sub);
+            BatchFor(*mesh, sub, material != nullptr ? material : fallback)
+                .instances.push_back({world, tint});
+        }
+    }
+
+    _frame.flashes.clear();
+    for (const auto& [animator, m] : muzzles) {
+        Matrix4 model = glm::translate(Matrix4(1.0f), m.point);
+        model = glm::rotate(model, static_cast<float>(gameTime) * 23.0f, {0.3f, 1.0f, 0.2f});
+        model = glm::scale(model, Vector3(m.scale));
+        _frame.flashes.push_back({model, Color{1.0f, 0.86f, 0.35f, 0.95f}});
+    }
+    _frame.flashMesh = _frame.flashes.empty() ? nullptr : GetBuiltinMesh("Flash").get();
+}
+
+void Renderer::CollectBlobs() {
+    _frame.blobs.clear();
+    const Vector3 light = _frame.light.direction;
+    const Vector2 shift = light.y < -0.05f ? Vector2(light.x, light.z) / -light.y : Vector2(0.0f);
+    for (BlobShadow* blob : detail::Registry<BlobShadow>::List(_engine.scene())) {
+        const Transform& t = blob->transform();
+        const Vector3 p = t.position();
+        const Vector3 right = t.rotation() * math::Right;
+        Vector2 axis(right.x, right.z);
+        const float len = glm::length(axis);
+        axis = len > 1e-4f ? axis / len : Vector2(1.0f, 0.0f);
+        const Vector3 scale = t.lossyScale();
+        BlobInstance b;
+        b.center = p + Vector3(shift.x * blob->lift, blob->height, shift.y * blob->lift);
+        b.halfSize = blob->size * 0.5f * Vector2(std::abs(scale.x), std::abs(scale.z));
+        b.axis = axis;
+        b.color = blob->color;
+        b.softness = std::clamp(blob->softness, 0.01f, 1.0f);
+        b.ring = blob->ring;
+        b.square = blob->shape == BlobShape::Square;
+        _frame.blobs.push_back(b);
+    }
+}
+
+const RenderFrame& Renderer::BuildFrame() {
+    ++_frameIndex;
+    Scene& scene = _engine.scene();
+    SetUpView(Camera::MainOf(scene));
+    _frame.time = _engine.time().unscaledTime;
+
+    _frame.light = LightData{};
+    const auto& lights = detail::Registry<Light>::List(scene);
+    if (!lights.empty()) {
+        const Light& light = *lights.front();
+        _frame.light.direction = math::Normalized(light.transform().forward());
+        _frame.light.color = light.color;
+        _frame.light.intensity = light.intensity;
+        _frame.light.ambientSky = light.ambientSky;
+        _frame.light.ambientGround = light.ambientGround;
+    } else {
+        _frame.light.direction = math::Normalized(_frame.light.direction);
+    }
+
+    _frame.water = WaterData{};
+    const auto& seas = detail::Registry<WaterPlane>::List(scene);
+    if (!seas.empty()) {
+        const WaterPlane& sea = *seas.front();
+        WaterData& w = _frame.water;
+        w.present = true;
+        w.center = sea.transform().position();
+        w.size = sea.size;
+        w.look = sea.CurrentLook();
+        w.shallow = sea.shallow;
+        w.deep = sea.deep;
+        w.foam = sea.foam;
+        w.waveHeight = sea.waveHeight;
+        w.waveSpeed = sea.waveSpeed;
+    }
+
+    for (DrawBatch* batch : _used) {
+        batch->instances.clear();
+    }
+    _used.clear();
+    CollectRenderers();
+    CollectBlobs();
+
+    // Opaque batches first, transparent ones after; a fixed order within each so frames repeat.
+    std::sort(_used.begin(), _used.end(), [](const DrawBatch* a, const DrawBatch* b) {
+        const bool at = a->material->shader == ShaderKind::Transparent;
+        const bool bt = b->material->shader == ShaderKind::Transparent;
+        if (at != bt) {
+            return bt;
+        }
+        if (a->mesh->id() != b->mesh->id()) {
+            return a->mesh->id() < b->mesh->id();
+        }
+        if (a->subMesh != b->subMesh) {
+            return a->subMesh < b->subMesh;
+        }
+        return a->material->name < b->material->name;
+    });
+    _frame.batches.assign(_used.begin(), _used.end());
+    _frame.ui = _uiHook ? _uiHook() : nullptr;
+    _stats = CountFrame(_frame);
+    if (_frameIndex % 300 == 0) {
+        _animation->Sweep();
+    }
+    return _frame;
+}
+
+void Renderer::Render() {
+    BuildFrame();
+    _backend->Draw(_frame);
+}
+
+}  // namespace engine

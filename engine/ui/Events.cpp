@@ -1,0 +1,373 @@
+// The scene's interface hub: pointer routing, hit testing, input focus and the draw list; and the
+// on-screen joystick, the one widget that drives the engine's input.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/detail/Frame.h"
+
+namespace engine::ui {
+
+namespace detail {
+
+void RebuildGroups(GameObject& root) {
+    std::vector<VerticalLayoutGroup*> groups;
+    for (VerticalLayoutGroup* group : root.GetComponentsInChildren<VerticalLayoutGroup>()) {
+        if (group->enabled()) {
+            groups.push_back(group);
+        }
+    }
+    // Inner lists first, so that a list fitted to its content has its height when its parent
+    // stacks it; then outer first, so that widths handed down reach the inner lists' children.
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        (*it)->Rebuild();
+    }
+    for (VerticalLayoutGroup* group : groups) {
+        group->Rebuild();
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+PointerHandler* HandlerOf(Behaviour* owner) {
+    return owner != nullptr ? dynamic_cast<PointerHandler*>(owner) : nullptr;
+}
+
+// The nearest pointer handler at or above the graphic that was hit.
+Behaviour* HandlerAbove(Graphic& hit) {
+    for (const Transform* t = &hit.transform(); t != nullptr; t = t->parent()) {
+        for (const auto& component : t->gameObject().components()) {
+            auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+            if (behaviour != nullptr && behaviour->enabled() && HandlerOf(behaviour) != nullptr) {
+                return behaviour;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// --- EventSystem ---
+
+EventSystem* EventSystem::Find(const Scene& scene) {
+    for (const Transform* root : scene.roots()) {
+        if (auto* events = root->gameObject().GetComponent<EventSystem>()) {
+            return events;
+        }
+    }
+    return nullptr;
+}
+
+EventSystem& EventSystem::Of(Scene& scene) {
+    if (EventSystem* events = Find(scene)) {
+        return *events;
+    }
+    return scene.CreateGameObject("EventSystem").AddComponent<EventSystem>();
+}
+
+void EventSystem::Register(Canvas& canvas) {
+    _canvases.erase(
+        std::remove_if(_canvases.begin(), _canvases.end(), [](const Ref<Canvas>& c) { return !c; }),
+        _canvases.end());
+    for (const Ref<Canvas>& known : _canvases) {
+        if (known.get() == &canvas) {
+            return;
+        }
+    }
+    _canvases.emplace_back(&canvas);
+}
+
+std::vector<Canvas*> EventSystem::canvases() const {
+    std::vector<Canvas*> out;
+    for (const Ref<Canvas>& canvas : _canvases) {
+        if (canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
+            out.push_back(canvas.get());
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    return out;
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
+    std::vector<Graphic*> hits;
+    const Vector2 screen = engine().input().screenSize();
+    for (Canvas* canvas : canvases()) {
+        detail::Walk(*canvas, screen, [&](const detail::Node& node) {
+            if (!node.groups.blocksRaycasts) {
+                return;
+            }
+            bool inside = false;
+            bool tested = false;
+            for (const auto& component : node.object.components()) {
+                auto* graphic = dynamic_cast<Graphic*>(component.get());
+                if (graphic == nullptr || !graphic->enabled() || !graphic->raycastTarget()) {
+                    continue;
+                }
+                if (!tested) {
+                    inside = node.frame.ScreenRect().Contains(screenPoint);
+                    tested = true;
+                }
+                if (inside) {
+                    hits.push_back(graphic);
+                }
+            }
+        });
+    }
+    std::reverse(hits.begin(), hits.end());  // drawn last is on top
+    return hits;
+}
+
+void EventSystem::RebuildLayouts() {
+    for (Canvas* canvas : canvases()) {
+        detail::RebuildGroups(canvas->gameObject());
+    }
+}
+
+const DrawList& EventSystem::BuildDrawList(Vector2 screenSize) {
+    static std::uint64_t builds = 0;  // fonts are shared by every scene: one count for all
+    _drawList.Clear();
+    _drawList.screenSize = screenSize;
+    RebuildLayouts();
+    detail::DrawContext context{_drawList, screenSize, ++builds, detail::Frame{}, 1.0f};
+    const std::vector<Canvas*> list = canvases();
+    // Everything a quad will point into first (glyphs may grow the atlas), then the quads.
+    for (const bool populate : {false, true}) {
+        for (Canvas* canvas : list) {
+            detail::Walk(*canvas, screenSize, [&](const detail::Node& node) {
+                for (const auto& component : node.object.components()) {
+                    auto* graphic = dynamic_cast<Graphic*>(component.get());
+                    if (graphic == nullptr || !graphic->enabled()) {
+                        continue;
+                    }
+                    context.frame = node.frame;
+                    context.alpha = node.groups.alpha;
+                    if (populate) {
+                        graphic->Populate(context);
+                    } else {
+                        graphic->Prepare(context);
+                    }
+                }
+            });
+        }
+    }
+    return _drawList;
+}
+
+void EventSystem::SetFocus(InputField* field) {
+    InputField* previous = _focused.get();
+    _focused = field;
+    if (previous != nullptr && previous != field) {
+        previous->DeactivateInputField();
+    }
+}
+
+PointerHandler* EventSystem::pressedHandler() const {
+    return HandlerOf(_pressed.get());
+}
+
+void EventSystem::Press(Vector2 position) {
+    const std::vector<Graphic*> hits = RaycastAll(position);
+    Behaviour* owner = hits.empty() ? nullptr : HandlerAbove(*hits.front());
+    if (_focused && _focused.get() != owner) {
+        SetFocus(nullptr);  // a press anywhere else ends the edit
+    }
+    PointerHandler* handler = HandlerOf(owner);
+    if (handler == nullptr) {
+        return;  // nothing, or a graphic without a widget: either way the press stops here
+    }
+    const PointerEvent event{position, position};
+    bool taken = false;
+    Guarded([&] { taken = handler->OnPointerDown(event); });
+    if (taken) {
+        _pressed = owner;
+        _pressPosition = position;
+    }
+}
+
+void EventSystem::Release(Vector2 position) {
+    Behaviour* owner = _pressed.get();
+    PointerHandler* handler = HandlerOf(owner);
+    _pressed.reset();
+    if (handler == nullptr) {
+        return;
+    }
+    const std::vector<Graphic*> hits = RaycastAll(position);
+    const bool over = !hits.empty() && hits.front()->transform().IsChildOf(owner->transform());
+    Guarded([&] { handler->OnPointerUp({position, _pressPosition}, over); });
+}
+
+void EventSystem::Cancel() {
+    PointerHandler* handler = pressedHandler();
+    _pressed.reset();
+    if (handler != nullptr) {
+        Guarded([&] { handler->OnPointerCancel(); });
+    }
+}
+
+void EventSystem::Update() {
+    RebuildLayouts();
+    const Input& input = engine().input();
+    const Vector2 position = input.pointerPosition();
+    if (input.pointerPressedThisFrame()) {
+        if (_pressed) {
+            Cancel();  // a second press without a release: the first one is over
+        }
+        Press(position);
+    }
+    Behaviour* owner = _pressed.get();
+    if (owner == nullptr) {
+        return;
+    }
+    if (!owner->isActiveAndEnabled()) {
+        Cancel();
+    } else if (input.pointerDown()) {
+        PointerHandler* handler = pressedHandler();
+        Guarded([&] { handler->OnPointerDrag({position, _pressPosition}); });
+    } else if (input.pointerReleasedThisFrame()) {
+        Release(position);
+    } else {
+        Cancel();  // the pointer is up but its release never came (focus lost): never stick
+    }
+}
+
+const DrawList& BuildDrawList(Scene& scene, Vector2 screenSize) {
+    if (EventSystem* events = EventSystem::Find(scene)) {
+        return events->BuildDrawList(screenSize);
+    }
+    static DrawList empty;
+    empty.Clear();
+    empty.screenSize = screenSize;
+    return empty;
+}
+
+std::vector<Graphic*> RaycastAll(Scene& scene, Vector2 screenPoint) {
+    if (EventSystem* events = EventSystem::Find(scene)) {
+        return events->RaycastAll(screenPoint);
+    }
+    return {};
+}
+
+// --- Joystick ---
+
+void Joystick::Fields(engine::Fields<Joystick>& f) {
+    f.Base<Graphic>();
+    f.Field("deadZone", &Joystick::_deadZone);
+    f.Field("maxRadius", &Joystick::_maxRadius);
+    f.Field("hideWhenReleased", &Joystick::_hideWhenReleased);
+    f.Field("background", &Joystick::_background);
+    f.Field("handle", &Joystick::_handle);
+}
+
+Vector2 Joystick::MapOffset(Vector2 offset, float deadZone, float maxRadius) {
+    const float length = glm::length(offset);
+    if (length <= deadZone || length < 1e-6f) {
+        return Vector2(0.0f);
+    }
+    // From 0 at the dead zone's edge to 1 at the maximum radius, so the stick starts gently.
+    const float range = maxRadius - deadZone;
+    const float magnitude = range > 0.0f ? std::min(1.0f, (length - deadZone) / range) : 1.0f;
+    const Vector2 direction = offset / length * magnitude;
+    return glm::clamp(direction, Vector2(-1.0f), Vector2(1.0f));
+}
+
+void Joystick::Awake() {
+    SetVisuals(_background.get(), _handle.get());
+}
+
+void Joystick::SetVisuals(RectTransform* background, RectTransform* handle) {
+    _background = background;
+    _handle = handle;
+    if (background != nullptr) {
+        _restPosition = background->anchoredPosition();
+    }
+    ShowVisuals(_held || !_hideWhenReleased);
+}
+
+void Joystick::OnEnable() {
+    ShowVisuals(_held || !_hideWhenReleased);
+}
+
+void Joystick::OnDisable() {
+    Release();
+}
+
+Vector2 Joystick::ZoneLocal(Vector2 screenPoint) const {
+    detail::Frame frame;
+    detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
+    return frame.ToLocal(screenPoint);
+}
+
+bool Joystick::OnPointerDown(const PointerEvent& event) {
+    if (!isActiveAndEnabled()) {
+        return false;
+    }
+    _held = true;
+    _origin = ZoneLocal(event.position);
+    _offset = Vector2(0.0f);
+    _direction = Vector2(0.0f);
+    engine().input().SetJoystick(_direction);
+    ShowVisuals(true);
+    PlaceVisuals();
+    return true;
+}
+
+void Joystick::OnPointerDrag(const PointerEvent& event) {
+    if (!_held) {
+        return;
+    }
+    _offset = ZoneLocal(event.position) - _origin;
+    _direction = MapOffset(_offset, _deadZone, _maxRadius);
+    engine().input().SetJoystick(_direction);
+    PlaceVisuals();
+}
+
+void Joystick::Release() {
+    if (!_held) {
+        return;
+    }
+    _held = false;
+    _offset = Vector2(0.0f);
+    _direction = Vector2(0.0f);
+    engine().input().SetJoystick(_direction);  // once: a harness `stick` keeps its value afterwards
+    if (RectTransform* background = _background.get()) {
+        background->SetAnchoredPosition(_restPosition);
+    }
+    if (RectTransform* handle = _handle.get()) {
+        handle->SetAnchoredPosition(Vector2(0.0f));
+    }
+    if (_hideWhenReleased) {
+        ShowVisuals(false);
+    }
+}
+
+void Joystick::ShowVisuals(bool shown) {
+    RectTransform* visual = _background ? _background.get() : _handle.get();
+    if (visual != nullptr && &visual->gameObject() != &gameObject()) {
+        visual->gameObject().SetActive(shown);
+    }
+}
+
+void Joystick::PlaceVisuals() {
+    const float length = glm::length(_offset);
+    const Vector2 knob = length > _maxRadius && length > 0.0f ? _offset * (_maxRadius / length) : _offset;
+    RectTransform* background = _background.get();
+    if (background != nullptr) {
+        background->SetLocalPosition(_origin);
+    }
+    if (RectTransform* handle = _handle.get()) {
+        const bool onBackground =
+            background != nullptr && handle->transform().parent() == &background->transform();
+        handle->SetLocalPosition(onBackground ? knob : _origin + knob);
+    }
+}
+
+}  // namespace engine::ui

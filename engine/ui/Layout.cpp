@@ -1,0 +1,450 @@
+// Rectangles, canvases, canvas groups, the vertical list layout and the safe area; the frame walk
+// that drawing and hit testing share.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/detail/Frame.h"
+
+namespace engine::ui {
+
+namespace detail {
+
+Rect Frame::ScreenRect() const {
+    const Vector2 a = ToScreen(rect.min);
+    const Vector2 b = ToScreen(rect.max);
+    return {glm::min(a, b), glm::max(a, b)};
+}
+
+Frame CanvasFrame(const Canvas& canvas, Vector2 screenSize) {
+    const float scale = canvas.ScaleFactor(screenSize);
+    const Vector2 size = screenSize / scale;
+    Frame frame;
+    frame.rect = {-size * 0.5f, size * 0.5f};
+    frame.scale = Vector2(scale);
+    frame.offset = screenSize * 0.5f;
+    return frame;
+}
+
+Frame ChildFrame(const Frame& parent, const RectTransform& rect, Vector2 scale) {
+    const Vector2 parentSize = parent.rect.size();
+    const Vector2 anchorMin = rect.anchorMin();
+    const Vector2 anchorMax = rect.anchorMax();
+    const Vector2 pivot = rect.pivot();
+    const Vector2 anchorPoint = parent.rect.min + (anchorMin + (anchorMax - anchorMin) * pivot) * parentSize;
+    const Vector2 pivotPosition = anchorPoint + rect.anchoredPosition();
+    const Vector2 size = (anchorMax - anchorMin) * parentSize + rect.sizeDelta();
+    Frame frame;
+    frame.rect = {-pivot * size, (Vector2(1.0f) - pivot) * size};
+    frame.scale = parent.scale * scale;
+    frame.offset = parent.ToScreen(pivotPosition);
+    return frame;
+}
+
+namespace {
+
+Vector2 LocalScale2(const GameObject& object) {
+    const Vector3 s = object.transform().localScale();
+    return {s.x, s.y};
+}
+
+void Apply(GroupState& state, const CanvasGroup& group) {
+    if (group.ignoreParentGroups()) {
+        state = {group.alpha(), group.interactable(), group.blocksRaycasts()};
+    } else {
+        state.alpha *= group.alpha();
+        state.interactable = state.interactable && group.interactable();
+        state.blocksRaycasts = state.blocksRaycasts && group.blocksRaycasts();
+    }
+}
+
+void ApplyGroups(GroupState& state, const GameObject& object) {
+    if (const auto* group = object.GetComponent<CanvasGroup>(); group != nullptr && group->enabled()) {
+        Apply(state, *group);
+    }
+}
+
+void WalkChildren(GameObject& object, const Frame& frame, const GroupState& groups, Vector2 screenSize,
+                  const std::function<void(const Node&)>& visit) {
+    for (Transform* child : object.transform().children()) {
+        GameObject& childObject = child->gameObject();
+        if (!childObject.activeSelf()) {
+            continue;
+        }
+        Frame childFrame = frame;
+        if (const auto* rect = childObject.GetComponent<RectTransform>()) {
+            childFrame = ChildFrame(frame, *rect, LocalScale2(childObject));
+        }
+        GroupState childGroups = groups;
+        ApplyGroups(childGroups, childObject);
+        visit({childObject, childFrame, childGroups});
+        WalkChildren(childObject, childFrame, childGroups, screenSize, visit);
+    }
+}
+
+}  // namespace
+
+Canvas* RootCanvasOf(const GameObject& object) {
+    Canvas* root = nullptr;
+    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
+        if (auto* canvas = t->gameObject().GetComponent<Canvas>()) {
+            root = canvas;
+        }
+    }
+    return root;
+}
+
+bool FrameOf(const GameObject& object, Vector2 screenSize, Frame& out) {
+    // The object and its ancestors, nearest first; the topmost canvas among them is the root (an
+    // inner canvas is an ordinary rectangle).
+    std::vector<const GameObject*> chain;
+    std::size_t rootIndex = 0;
+    const Canvas* root = nullptr;
+    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
+        chain.push_back(&t->gameObject());
+        if (const auto* canvas = t->gameObject().GetComponent<Canvas>()) {
+            root = canvas;
+            rootIndex = chain.size() - 1;
+        }
+    }
+    if (root == nullptr) {
+        out = Frame{};
+        if (const auto* rect = object.GetComponent<RectTransform>()) {
+            out = ChildFrame(Frame{}, *rect, LocalScale2(object));
+        }
+        return false;
+    }
+    Frame frame = CanvasFrame(*root, screenSize);
+    for (std::size_t i = rootIndex; i-- > 0;) {
+        if (const auto* rect = chain[i]->GetComponent<RectTransform>()) {
+            frame = ChildFrame(frame, *rect, LocalScale2(*chain[i]));
+        }
+    }
+    out = frame;
+    return true;
+}
+
+GroupState GroupStateOf(const GameObject& object) {
+    std::vector<const CanvasGroup*> groups;  // nearest first
+    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
+        const auto* group = t->gameObject().GetComponent<CanvasGroup>();
+        if (group != nullptr && group->enabled()) {
+            groups.push_back(group);
+            if (group->ignoreParentGroups()) {
+                break;
+            }
+        }
+    }
+    GroupState state;
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        Apply(state, **it);
+    }
+    return state;
+}
+
+void Walk(Canvas& canvas, Vector2 screenSize, const std::function<void(const Node&)>& visit) {
+    GameObject& object = canvas.gameObject();
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    const Frame frame = CanvasFrame(canvas, screenSize);
+    GroupState groups;
+    ApplyGroups(groups, object);
+    visit({object, frame, groups});
+    WalkChildren(object, frame, groups, screenSize, visit);
+}
+
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+void DrawContext::AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Color color,
+                          const Image2D* image) {
+    if (color.a <= 0.0f || screen.width() <= 0.0f || screen.height() <= 0.0f) {
+        return;
+    }
+    Quad quad;
+    quad.min = {screen.min.x, screenSize.y - screen.max.y};
+    quad.max = {screen.max.x, screenSize.y - screen.min.y};
+    quad.uvMin = uvMin;
+    quad.uvMax = uvMax;
+    quad.color = color;
+    quad.image = image;
+    list.quads.push_back(quad);
+}
+
+void DrawContext::AddSliced(const Rect& screen, const Image2D& image, Vector4 textureBorder,
+                            Vector4 screenBorder, Color color) {
+    // Borders wider than the rectangle shrink together, as the corners of a tiny button would.
+    float left = screenBorder.x;
+    float bottom = screenBorder.y;
+    float right = screenBorder.z;
+    float top = screenBorder.w;
+    if (left + right > screen.width() && left + right > 0.0f) {
+        const float k = screen.width() / (left + right);
+        left *= k;
+        right *= k;
+    }
+    if (bottom + top > screen.height() && bottom + top > 0.0f) {
+        const float k = screen.height() / (bottom + top);
+        bottom *= k;
+        top *= k;
+    }
+    const auto w = static_cast<float>(std::max(image.width, 1));
+    const auto h = static_cast<float>(std::max(image.height, 1));
+    const float xs[4] = {screen.min.x, screen.min.x + left, screen.max.x - right, screen.max.x};
+    const float ys[4] = {screen.min.y, screen.min.y + bottom, screen.max.y - top, screen.max.y};  // up
+    const float us[4] = {0.0f, textureBorder.x / w, 1.0f - textureBorder.z / w, 1.0f};
+    // Image rows run top to bottom: the bottom slice is the end of the texture.
+    const float vTop[3] = {1.0f - textureBorder.y / h, textureBorder.w / h, 0.0f};
+    const float vBottom[3] = {1.0f, 1.0f - textureBorder.y / h, textureBorder.w / h};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const Rect part{{xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}};
+            AddQuad(part, {us[col], vTop[row]}, {us[col + 1], vBottom[row]}, color, &image);
+        }
+    }
+}
+
+}  // namespace detail
+
+// --- RectTransform ---
+
+void RectTransform::Fields(engine::Fields<RectTransform>& f) {
+    f.Field("anchorMin", &RectTransform::_anchorMin);
+    f.Field("anchorMax", &RectTransform::_anchorMax);
+    f.Field("pivot", &RectTransform::_pivot);
+    f.Field("anchoredPosition", &RectTransform::_anchoredPosition);
+    f.Field("sizeDelta", &RectTransform::_sizeDelta);
+}
+
+namespace {
+
+Rect ParentRect(const RectTransform& rect) {
+    const Transform* parent = rect.transform().parent();
+    if (parent == nullptr) {
+        return {};
+    }
+    detail::Frame frame;
+    detail::FrameOf(parent->gameObject(), rect.engine().input().screenSize(), frame);
+    return frame.rect;
+}
+
+}  // namespace
+
+Rect RectTransform::rect() const {
+    detail::Frame frame;
+    detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
+    return frame.rect;
+}
+
+Rect RectTransform::screenRect() const {
+    return ScreenRect(engine().input().screenSize());
+}
+
+Rect RectTransform::ScreenRect(Vector2 screenSize) const {
+    detail::Frame frame;
+    detail::FrameOf(gameObject(), screenSize, frame);
+    return frame.ScreenRect();
+}
+
+Vector2 RectTransform::ScreenToLocal(Vector2 screenPoint) const {
+    detail::Frame frame;
+    detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
+    return frame.ToLocal(screenPoint);
+}
+
+Vector2 RectTransform::localPosition() const {
+    const Rect parent = ParentRect(*this);
+    return parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size() + _anchoredPosition;
+}
+
+void RectTransform::SetLocalPosition(Vector2 position) {
+    const Rect parent = ParentRect(*this);
+    _anchoredPosition =
+        position - (parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size());
+}
+
+void RectTransform::SetSize(Vector2 size) {
+    _sizeDelta = size - (_anchorMax - _anchorMin) * ParentRect(*this).size();
+}
+
+Canvas* RectTransform::canvas() const {
+    return detail::RootCanvasOf(gameObject());
+}
+
+// --- Canvas ---
+
+void Canvas::Fields(engine::Fields<Canvas>& f) {
+    f.Field("referenceResolution", &Canvas::_referenceResolution);
+    f.Field("matchWidthOrHeight", &Canvas::_matchWidthOrHeight);
+    f.Field("sortingOrder", &Canvas::_sortingOrder);
+}
+
+float Canvas::ScaleFactor(Vector2 screenSize) const {
+    if (screenSize.x <= 0.0f || screenSize.y <= 0.0f || _referenceResolution.x <= 0.0f ||
+        _referenceResolution.y <= 0.0f) {
+        return 1.0f;
+    }
+    const float byWidth = std::log2(screenSize.x / _referenceResolution.x);
+    const float byHeight = std::log2(screenSize.y / _referenceResolution.y);
+    const float match = math::Clamp01(_matchWidthOrHeight);
+    return std::exp2(byWidth + (byHeight - byWidth) * match);
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
+        if (t->gameObject().GetComponent<Canvas>() != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Canvas::OnEnable() {
+    Attach();
+}
+
+void Canvas::Update() {
+    if (!_eventSystem) {  // the scene's event system went with a scene load this canvas outlived
+        Attach();
+    }
+}
+
+void Canvas::Attach() {
+    EventSystem& events = EventSystem::Of(scene());
+    events.Register(*this);
+    _eventSystem = &events;
+}
+
+// --- CanvasGroup ---
+
+void CanvasGroup::Fields(engine::Fields<CanvasGroup>& f) {
+    f.Field("alpha", &CanvasGroup::_alpha);
+    f.Field("interactable", &CanvasGroup::_interactable);
+    f.Field("blocksRaycasts", &CanvasGroup::_blocksRaycasts);
+    f.Field("ignoreParentGroups", &CanvasGroup::_ignoreParentGroups);
+}
+
+// --- VerticalLayoutGroup ---
+
+void Padding::Fields(engine::Fields<Padding>& f) {
+    f.Field("left", &Padding::left);
+    f.Field("right", &Padding::right);
+    f.Field("top", &Padding::top);
+    f.Field("bottom", &Padding::bottom);
+}
+
+void VerticalLayoutGroup::Fields(engine::Fields<VerticalLayoutGroup>& f) {
+    f.Field("padding", &VerticalLayoutGroup::_padding);
+    f.Field("spacing", &VerticalLayoutGroup::_spacing);
+    f.Field("childAlignment", &VerticalLayoutGroup::_childAlignment);
+    f.Field("childControlWidth", &VerticalLayoutGroup::_childControlWidth);
+    f.Field("fitHeightToChildren", &VerticalLayoutGroup::_fitHeightToChildren);
+}
+
+void VerticalLayoutGroup::Rebuild() {
+    auto* own = GetComponent<RectTransform>();
+    if (own == nullptr) {
+        return;
+    }
+    struct Child {
+        RectTransform* rect;
+        Vector2 size;
+    };
+    std::vector<Child> children;
+    for (Transform* t : transform().children()) {
+        if (!t->gameObject().activeSelf()) {
+            continue;
+        }
+        if (auto* rect = t->gameObject().GetComponent<RectTransform>()) {
+            children.push_back({rect, rect->rect().size()});
+        }
+    }
+    Rect box = own->rect();
+    const float innerWidth = box.width() - _padding.left - _padding.right;
+    float content = 0.0f;
+    for (Child& child : children) {
+        if (_childControlWidth) {
+            child.size.x = innerWidth;
+        }
+        content += child.size.y;
+    }
+    if (!children.empty()) {
+        content += _spacing * static_cast<float>(children.size() - 1);
+    }
+    if (_fitHeightToChildren) {
+        own->SetSize({box.width(), content + _padding.top + _padding.bottom});
+        box = own->rect();
+    }
+    const float innerHeight = box.height() - _padding.top - _padding.bottom;
+    const int column = static_cast<int>(_childAlignment) % 3;
+    const int row = static_cast<int>(_childAlignment) / 3;
+    float y = _padding.top;  // below the top edge
+    if (row == 1) {
+        y += (innerHeight - content) * 0.5f;
+    } else if (row == 2) {
+        y += innerHeight - content;
+    }
+    for (const Child& child : children) {
+        float x = _padding.left;
+        if (column == 1) {
+            x += (innerWidth - child.size.x) * 0.5f;
+        } else if (column == 2) {
+            x += innerWidth - child.size.x;
+        }
+        // Pinned to the group's top-left corner, so the child's own pivot does not matter.
+        const Vector2 pivot = child.rect->pivot();
+        child.rect->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+        child.rect->SetSizeDelta(child.size);
+        child.rect->SetAnchoredPosition({x + pivot.x * child.size.x, -(y + (1.0f - pivot.y) * child.size.y)});
+        y += child.size.y + _spacing;
+    }
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
+    detail::RebuildGroups(root.gameObject());
+}
+
+// --- SafeArea ---
+
+std::pair<Vector2, Vector2> SafeArea::Anchors(Vector2 screenSize, ScreenRect area) {
+    if (screenSize.x <= 0.0f || screenSize.y <= 0.0f) {
+        return {Vector2(0.0f), Vector2(1.0f)};
+    }
+    return {area.min / screenSize, area.max / screenSize};
+}
+
+void SafeArea::Apply() {
+    auto* rect = GetComponent<RectTransform>();
+    if (rect == nullptr) {
+        return;
+    }
+    const Input& input = engine().input();
+    const ScreenRect area = input.safeArea();
+    if (area == _applied && input.screenSize() == _appliedScreen) {
+        return;
+    }
+    _applied = area;
+    _appliedScreen = input.screenSize();
+    const auto [min, max] = Anchors(input.screenSize(), area);
+    rect->SetAnchors(min, max);
+    rect->SetAnchoredPosition(Vector2(0.0f));
+    rect->SetSizeDelta(Vector2(0.0f));
+}
+
+// --- helpers ---
+
+std::string ScenePath(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t != nullptr; t = t->parent()) {
+        path = t->gameObject().name() + "/" + path;
+    }
+    return path;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,377 @@
+#include "engine/ui/detail/TextLayout.h"
+
+#include "engine/core/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace engine::ui::detail {
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+constexpr float Epsilon = 1e-3f;  // canvas units: a line that fits to a thousandth fits
+
+int HexDigit(char32_t c) {
+    if (c >= '0' && c <= '9') {
+        return static_cast<int>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<int>(c - 'a') + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<int>(c - 'A') + 10;
+    }
+    return -1;
+}
+
+bool StartsWith(const std::u32string& text, std::size_t at, std::string_view ascii) {
+    if (text.size() - at < ascii.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        char32_t c = text[at + i];
+        if (c >= 'A' && c <= 'Z') {
+            c = c - 'A' + 'a';  // tag names are case-insensitive
+        }
+        if (c != static_cast<char32_t>(ascii[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "<color=#RRGGBB>" or "<color=#RRGGBBAA>" at `at`: the colour and the tag's length.
+bool ParseColorTag(const std::u32string& text, std::size_t at, Color& color, std::size_t& length) {
+    constexpr std::string_view open = "<color=#";
+    if (!StartsWith(text, at, open)) {
+        return false;
+    }
+    std::size_t i = at + open.size();
+    int digits[8] = {};
+    int count = 0;
+    while (i < text.size() && count < 8 && HexDigit(text[i]) >= 0) {
+        digits[count++] = HexDigit(text[i++]);
+    }
+    if ((count != 6 && count != 8) || i >= text.size() || text[i] != '>') {
+        return false;
+    }
+    auto channel = [&](int k) { return static_cast<float>(digits[2 * k] * 16 + digits[2 * k + 1]) / 255.0f; };
+    color = {channel(0), channel(1), channel(2), count == 8 ? channel(3) : 1.0f};
+    length = i + 1 - at;
+    return true;
+}
+
+struct LineRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // exclusive; the breaking new line is not part of the line
+    float width = 0.0f;   // without trailing spaces
+};
+
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t';
+}
+
+float RangeWidth(const StyledText& text, const FontMetrics& font, float size, std::size_t begin,
+                 std::size_t end) {
+    while (end > begin && IsSpace(text.chars[end - 1])) {
+        --end;
+    }
+    float width = 0.0f;
+    for (std::size_t i = begin; i < end; ++i) {
+        width += font.Advance(text.chars[i]) * size;
+    }
+    return width;
+}
+
+// Breaks the text into lines: at new lines always, and with `wrap` before a word that would pass
+// `maxWidth` (inside a word that is longer than a whole line). Spaces may hang past the edge.
+std::vector<LineRange> BreakLines(const StyledText& text, const FontMetrics& font, float size, float maxWidth,
+                                  bool wrap) {
+    std::vector<LineRange> lines;
+    const std::size_t n = text.chars.size();
+    std::size_t paragraph = 0;
+    while (paragraph <= n) {
+        std::size_t paragraphEnd = paragraph;
+        while (paragraphEnd < n && text.chars[paragraphEnd] != '\n') {
+            ++paragraphEnd;
+        }
+        std::size_t lineStart = paragraph;
+        if (wrap) {
+            float lineWidth = 0.0f;
+            std::size_t lastBreak = lineStart;  // the first character after the last space
+            for (std::size_t i = paragraph; i < paragraphEnd; ++i) {
+                const char32_t c = text.chars[i];
+                const float w = font.Advance(c) * size;
+                if (IsSpace(c)) {
+                    lineWidth += w;
+                    lastBreak = i + 1;
+                    continue;
+                }
+                if (i > lineStart && lineWidth + w > maxWidth + Epsilon) {
+                    const std::size_t breakAt = lastBreak > lineStart ? lastBreak : i;
+                    lines.push_back({lineStart, breakAt, RangeWidth(text, font, size, lineStart, breakAt)});
+                    lineStart = breakAt;
+                    lastBreak = lineStart;
+                    lineWidth = 0.0f;
+                    for (std::size_t k = lineStart; k < i; ++k) {
+                        lineWidth += font.Advance(text.chars[k]) * size;
+                    }
+                }
+                lineWidth += w;
+            }
+        }
+        lines.push_back({lineStart, paragraphEnd, RangeWidth(text, font, size, lineStart, paragraphEnd)});
+        paragraph = paragraphEnd + 1;
+    }
+    return lines;
+}
+
+struct Measure {
+    std::vector<LineRange> lines;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool fits = true;
+};
+
+float LineHeight(const FontMetrics& font, float size, float spacing) {
+    return (font.ascent() - font.descent() + font.lineGap()) * size * spacing;
+}
+
+float BlockHeight(const FontMetrics& font, float size, float spacing, std::size_t lines) {
+    if (lines == 0) {
+        return 0.0f;
+    }
+    return (font.ascent() - font.descent()) * size +
+           static_cast<float>(lines - 1) * LineHeight(font, size, spacing);
+}
+
+Measure MeasureAt(const StyledText& text, const FontMetrics& font, const TextSettings& s, float size,
+                  const Rect& box) {
+    Measure m;
+    m.lines = BreakLines(text, font, size, box.width(), s.wrap);
+    for (const LineRange& line : m.lines) {
+        m.width = std::max(m.width, line.width);
+    }
+    m.height = BlockHeight(font, size, s.lineSpacing, m.lines.size());
+    m.fits = m.height <= box.height() + Epsilon && m.width <= box.width() + Epsilon;
+    return m;
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (byte < 0x80) {
+            cp = byte;
+        } else if ((byte & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = byte & 0x1F;
+        } else if ((byte & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = byte & 0x0F;
+        } else if ((byte & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = byte & 0x07;
+        } else {
+            out.push_back(Replacement);
+            ++i;
+            continue;
+        }
+        bool valid = i + static_cast<std::size_t>(extra) < utf8.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) {
+                valid = false;
+            } else {
+                cp = (cp << 6) | (next & 0x3F);
+            }
+        }
+        if (!valid) {
+            out.push_back(Replacement);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : text) {
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+StyledText ParseRichText(std::string_view utf8, bool rich) {
+    const std::u32string chars = DecodeUtf8(utf8);
+    StyledText out;
+    out.chars.reserve(chars.size());
+    out.colors.reserve(chars.size());
+    std::vector<int> open;
+    std::size_t i = 0;
+    while (i < chars.size()) {
+        if (rich && chars[i] == '<') {
+            Color color;
+            std::size_t length = 0;
+            if (ParseColorTag(chars, i, color, length)) {
+                open.push_back(static_cast<int>(out.palette.size()));
+                out.palette.push_back(color);
+                i += length;
+                continue;
+            }
+            if (StartsWith(chars, i, "</color>")) {
+                if (!open.empty()) {
+                    open.pop_back();
+                }
+                i += 8;
+                continue;
+            }
+        }
+        out.chars.push_back(chars[i]);
+        out.colors.push_back(open.empty() ? -1 : open.back());
+        ++i;
+    }
+    return out;
+}
+
+TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const TextSettings& settings,
+                      const Rect& box) {
+    float size = std::max(settings.fontSize, 0.0f);
+    Measure m = MeasureAt(text, font, settings, size, box);
+    bool cut = false;
+    if (!m.fits && settings.overflow == TextOverflow::Shrink) {
+        // The largest whole size from the minimum up that fits; the minimum (and cutting) if none.
+        const float minimum = std::clamp(settings.minFontSize, 1.0f, std::max(size, 1.0f));
+        int lo = static_cast<int>(std::ceil(minimum));
+        int hi = static_cast<int>(std::floor(size));
+        if (static_cast<float>(hi) >= size) {
+            --hi;  // the full size was tried already
+        }
+        float best = -1.0f;
+        Measure bestMeasure;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            Measure trial = MeasureAt(text, font, settings, static_cast<float>(mid), box);
+            if (trial.fits) {
+                best = static_cast<float>(mid);
+                bestMeasure = std::move(trial);
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (best > 0.0f) {
+            size = best;
+            m = std::move(bestMeasure);
+        } else {
+            size = minimum;
+            m = MeasureAt(text, font, settings, size, box);
+            cut = true;
+        }
+    } else if (!m.fits && settings.overflow == TextOverflow::Truncate) {
+        cut = true;
+    }
+
+    TextLayout out;
+    out.fontSize = size;
+    out.ascent = font.ascent() * size;
+    out.descent = font.descent() * size;
+    out.fits = m.fits;
+    const float lineHeight = LineHeight(font, size, settings.lineSpacing);
+
+    std::vector<LineRange> lines = std::move(m.lines);
+    if (cut) {
+        // Whole lines that fit below each other, and (unwrapped) what fits of each line.
+        const float first = out.ascent - out.descent;
+        std::size_t keep = 0;
+        if (box.height() + Epsilon >= first) {
+            keep = 1 + static_cast<std::size_t>(std::floor((box.height() - first + Epsilon) / lineHeight));
+        }
+        if (keep < lines.size()) {
+            lines.resize(keep);
+        }
+        if (!settings.wrap) {
+            for (LineRange& line : lines) {
+                float x = 0.0f;
+                std::size_t end = line.begin;
+                while (end < line.end && x + font.Advance(text.chars[end]) * size <= box.width() + Epsilon) {
+                    x += font.Advance(text.chars[end]) * size;
+                    ++end;
+                }
+                line.end = end;
+                line.width = RangeWidth(text, font, size, line.begin, line.end);
+            }
+        }
+    }
+
+    out.height = BlockHeight(font, size, settings.lineSpacing, lines.size());
+    const int column = static_cast<int>(settings.alignment) % 3;  // 0 left, 1 centre, 2 right
+    const int row = static_cast<int>(settings.alignment) / 3;     // 0 upper, 1 middle, 2 lower
+    float top = box.max.y;
+    if (row == 1) {
+        top = box.center().y + out.height * 0.5f;
+    } else if (row == 2) {
+        top = box.min.y + out.height;
+    }
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const LineRange& range = lines[li];
+        LaidLine line;
+        line.first = static_cast<int>(out.glyphs.size());
+        line.width = range.width;
+        line.baseline = top - out.ascent - static_cast<float>(li) * lineHeight;
+        line.x = column == 0 ? box.min.x
+                             : (column == 1 ? box.center().x - range.width * 0.5f : box.max.x - range.width);
+        line.startIndex = static_cast<int>(range.begin);
+        float x = line.x;
+        for (std::size_t i = range.begin; i < range.end; ++i) {
+            LaidGlyph glyph;
+            glyph.code = text.chars[i];
+            glyph.pen = {x, line.baseline};
+            glyph.advance = font.Advance(glyph.code) * size;
+            glyph.color = text.colors[i];
+            glyph.index = static_cast<int>(i);
+            x += glyph.advance;
+            out.glyphs.push_back(glyph);
+        }
+        line.count = static_cast<int>(out.glyphs.size()) - line.first;
+        out.width = std::max(out.width, line.width);
+        out.lines.push_back(line);
+    }
+    if (cut) {
+        out.fits = false;
+    }
+    return out;
+}
+
+Vector2 CaretPosition(const TextLayout& layout, int index) {
+    const LaidGlyph* before = nullptr;
+    for (const LaidGlyph& glyph : layout.glyphs) {
+        if (glyph.index == index) {
+            return glyph.pen;
+        }
+        if (glyph.index < index) {
+            before = &glyph;
+        }
+    }
+    if (before != nullptr) {
+        return {before->pen.x + before->advance, before->pen.y};
+    }
+    if (!layout.lines.empty()) {
+        return {layout.lines.front().x, layout.lines.front().baseline};
+    }
+    return {0.0f, 0.0f};
+}
+
+}  // namespace engine::ui::detail

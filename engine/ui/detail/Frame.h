@@ -1,0 +1,76 @@
+#pragma once
+
+// Inside the interface layer: where each object of a canvas lands on the screen, the walk over a
+// canvas in drawing order, and the context graphics add their quads through.
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/ui/UI.h"
+
+namespace engine::ui::detail {
+
+// An object's rectangle in its own units and how those units map to screen pixels (y up):
+// screen = offset + scale * local.
+struct Frame {
+    Rect rect;
+    Vector2 scale{1.0f};
+    Vector2 offset{0.0f};
+
+    Vector2 ToScreen(Vector2 local) const { return offset + scale * local; }
+    Vector2 ToLocal(Vector2 screen) const { return (screen - offset) / scale; }
+    // The rectangle in screen pixels, ordered (a negative scale mirrors it).
+    Rect ScreenRect() const;
+};
+
+// The whole screen in canvas units, centred on the canvas's origin.
+Frame CanvasFrame(const Canvas& canvas, Vector2 screenSize);
+// A rectangle placed in its parent's frame; `scale` is its Transform's local scale (x, y).
+Frame ChildFrame(const Frame& parent, const RectTransform& rect, Vector2 scale);
+
+// The topmost canvas at or above the object; null outside every canvas.
+Canvas* RootCanvasOf(const GameObject& object);
+// The frame of any object under a canvas (objects without a RectTransform share their parent's).
+// False outside a canvas, with `out` then the object's rectangle placed in an empty parent.
+bool FrameOf(const GameObject& object, Vector2 screenSize, Frame& out);
+
+// What the canvas groups above an object (and on it) allow.
+struct GroupState {
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+GroupState GroupStateOf(const GameObject& object);
+
+// Visits the active objects of a root canvas's subtree in drawing order (parents before
+// children, children in sibling order) with their frames and group state.
+struct Node {
+    GameObject& object;
+    const Frame& frame;
+    const GroupState& groups;
+};
+void Walk(Canvas& canvas, Vector2 screenSize, const std::function<void(const Node&)>& visit);
+
+// The quads of one frame, and where the current graphic sits.
+struct DrawContext {
+    DrawList& list;
+    Vector2 screenSize;
+    std::uint64_t build = 0;  // which draw list this is (fonts empty a full atlas once per build)
+    Frame frame;
+    float alpha = 1.0f;
+
+    // A quad given in screen pixels (y up) with texture coordinates in the image's convention
+    // (uvMin at the rectangle's top-left corner).
+    void AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Color color, const Image2D* image);
+    // A nine-slice: the image's borders (texture pixels: left, bottom, right, top) drawn at
+    // `screenBorder` pixels, the middle stretched.
+    void AddSliced(const Rect& screen, const Image2D& image, Vector4 textureBorder, Vector4 screenBorder,
+                   Color color);
+};
+
+// Rebuilds the enabled layout groups of an active subtree: inner ones first, then outer ones.
+void RebuildGroups(GameObject& root);
+
+Color Multiply(Color a, Color b);
+
+}  // namespace engine::ui::detail

@@ -1,0 +1,51 @@
+#pragma once
+
+// Inside the interface layer: fonts with their glyph atlas, sprites read from PNG files and the
+// generated shape images. They are cached for the whole process: the renderer keeps one texture
+// per Image2D it has seen, so an image must never be freed while it might still draw (scene loads
+// and new engines reuse them).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/ui/DrawList.h"
+#include "engine/ui/detail/TextLayout.h"
+
+namespace engine::ui::detail {
+
+// A TrueType font (stb_truetype) and the atlas of the glyphs drawn with it so far. Metrics are per
+// em; glyphs are rasterised per pixel size on demand.
+class Font : public FontMetrics {
+public:
+    struct Glyph {
+        int x = 0, y = 0;  // in the atlas, pixels
+        int width = 0, height = 0;
+        int left = 0, top = 0;  // bitmap offset from the pen, pixels, y down (top is negative above)
+        bool ok = false;
+    };
+
+    // The font named "DejaVuSans" (or any .ttf name) from content/ui/fonts/, $DRIFTHOLM_FONT_DIR or
+    // the system's font folder; a content path ("ui/fonts/Title") reads content/<path>.ttf.
+    // Null, with an error logged once per name, when it cannot be read.
+    static Font* Get(const std::string& name, const std::filesystem::path& contentRoot);
+    // Metrics to lay text out with when no font can be read (so headless layout still works).
+    static const FontMetrics& Fallback();
+
+    virtual const Glyph& Rasterize(char32_t code, int pixelSize) = 0;
+    virtual Image2D& atlas() = 0;
+    // Called before each text prepares its glyphs, with the draw list's build number: the first
+    // call of a build empties a nearly full atlas, before any glyph of that build is placed.
+    virtual void BeginFrame(std::uint64_t build) = 0;
+};
+
+// A PNG from a file, RGBA; null (with an error logged once per file) when unreadable.
+const Image2D* LoadSprite(const std::filesystem::path& file);
+
+// White shapes with anti-aliased edges in the alpha channel.
+// A rounded square for nine-slicing: corners of `radius` pixels, a two-pixel straight middle.
+const Image2D& RoundedCorners(int radius);
+// A filled circle `diameter` pixels across.
+const Image2D& Circle(int diameter);
+
+}  // namespace engine::ui::detail

@@ -1,0 +1,82 @@
+#pragma once
+
+// Text without a font file: UTF-8, the rich-text colour tags, and the line layout (wrapping,
+// shrinking to fit, alignment) over any font's metrics, so that all of it is testable with a
+// made-up font.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui/UI.h"
+
+namespace engine::ui::detail {
+
+std::u32string DecodeUtf8(std::string_view utf8);  // invalid bytes become U+FFFD
+std::string EncodeUtf8(std::u32string_view text);
+
+// Characters with their colour: -1 is the text's own colour, otherwise an index into `palette`.
+struct StyledText {
+    std::u32string chars;
+    std::vector<int> colors;
+    std::vector<Color> palette;
+};
+
+// Strips <color=#RRGGBB> / <color=#RRGGBBAA> ... </color> tags (nested), colouring what they hold.
+// Anything that is not a well-formed tag stays as text; an unclosed tag colours to the end.
+StyledText ParseRichText(std::string_view utf8, bool rich);
+
+// A font's shape per em: sizes scale linearly with the em size.
+class FontMetrics {
+public:
+    virtual ~FontMetrics() = default;
+    virtual float Advance(char32_t c) const = 0;  // pen advance
+    virtual float ascent() const = 0;             // above the baseline, positive
+    virtual float descent() const = 0;            // below the baseline, negative
+    virtual float lineGap() const = 0;
+};
+
+struct TextSettings {
+    float fontSize = 40.0f;
+    float minFontSize = 10.0f;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    TextOverflow overflow = TextOverflow::Shrink;
+    float lineSpacing = 1.0f;
+};
+
+struct LaidGlyph {
+    char32_t code = 0;
+    Vector2 pen{0.0f};  // the glyph's origin on its baseline, in the box's units
+    float advance = 0.0f;
+    int color = -1;
+    int index = 0;  // position in the styled text
+};
+
+struct LaidLine {
+    int first = 0;  // into TextLayout::glyphs
+    int count = 0;
+    float width = 0.0f;  // without trailing spaces
+    float baseline = 0.0f;
+    float x = 0.0f;      // where the line starts
+    int startIndex = 0;  // position in the styled text where the line begins
+};
+
+struct TextLayout {
+    float fontSize = 0.0f;  // after shrinking
+    std::vector<LaidGlyph> glyphs;
+    std::vector<LaidLine> lines;  // those shown; at least one (maybe empty) unless truncated away
+    bool fits = true;             // everything fits the box at fontSize, nothing was cut
+    float width = 0.0f;           // widest line
+    float height = 0.0f;          // of the lines shown
+    float ascent = 0.0f;          // at fontSize
+    float descent = 0.0f;
+};
+
+TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const TextSettings& settings,
+                      const Rect& box);
+
+// Where a caret after `index` characters stands: x and the baseline of its line.
+Vector2 CaretPosition(const TextLayout& layout, int index);
+
+}  // namespace engine::ui::detail

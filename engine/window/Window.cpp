@@ -1,0 +1,257 @@
+#include "engine/window/Window.h"
+
+#define GLFW_INCLUDE_ES3
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+// The names game code and input fields use for keys.
+const char* KeyName(int key) {
+    static const std::string letters[26] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                            "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+    static const std::string digits[10] = {"Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4",
+                                           "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9"};
+    static const std::string functions[12] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                              "F7", "F8", "F9", "F10", "F11", "F12"};
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {
+        return letters[key - GLFW_KEY_A].c_str();
+    }
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) {
+        return digits[key - GLFW_KEY_0].c_str();
+    }
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) {
+        return functions[key - GLFW_KEY_F1].c_str();
+    }
+    switch (key) {
+        case GLFW_KEY_ESCAPE:
+            return "Escape";
+        case GLFW_KEY_ENTER:
+            return "Return";
+        case GLFW_KEY_KP_ENTER:
+            return "KeypadEnter";
+        case GLFW_KEY_SPACE:
+            return "Space";
+        case GLFW_KEY_BACKSPACE:
+            return "Backspace";
+        case GLFW_KEY_DELETE:
+            return "Delete";
+        case GLFW_KEY_TAB:
+            return "Tab";
+        case GLFW_KEY_LEFT:
+            return "LeftArrow";
+        case GLFW_KEY_RIGHT:
+            return "RightArrow";
+        case GLFW_KEY_UP:
+            return "UpArrow";
+        case GLFW_KEY_DOWN:
+            return "DownArrow";
+        case GLFW_KEY_HOME:
+            return "Home";
+        case GLFW_KEY_END:
+            return "End";
+        case GLFW_KEY_LEFT_SHIFT:
+            return "LeftShift";
+        case GLFW_KEY_RIGHT_SHIFT:
+            return "RightShift";
+        default:
+            return nullptr;
+    }
+}
+
+Window* Owner(GLFWwindow* window) {
+    return static_cast<Window*>(glfwGetWindowUserPointer(window));
+}
+
+bool g_glfwReady = false;
+
+bool InitGlfw() {
+    if (!g_glfwReady) {
+        glfwSetErrorCallback([](int code, const char* text) { Log::Warning("Window: {} ({})", text, code); });
+        g_glfwReady = glfwInit() == GLFW_TRUE;
+    }
+    return g_glfwReady;
+}
+
+}  // namespace
+
+struct Window::Pending {
+    std::vector<std::string> keys;
+    std::u32string text;
+    bool pressed = false;   // the left button went down since the last poll
+    bool released = false;  // and up
+};
+
+bool Window::DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool named = (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+    return named && InitGlfw();
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    if (!InitGlfw()) {
+        error = "GLFW does not start (no display?)";
+        return nullptr;
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the renderer draws into its own buffers
+    GLFWwindow* handle =
+        glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (handle == nullptr) {
+        // Some X servers offer ES contexts through GLX only.
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+        handle = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    }
+    if (handle == nullptr) {
+        error = "no window with an OpenGL ES 3.0 context";
+        return nullptr;
+    }
+    std::unique_ptr<Window> window(new Window());
+    window->_window = handle;
+    window->_pending = std::make_unique<Pending>();
+    glfwMakeContextCurrent(handle);
+    glfwSwapInterval(options.vsync ? 1 : 0);
+    glfwSetWindowUserPointer(handle, window.get());
+    glfwSetWindowSizeLimits(handle, 180, 320, GLFW_DONT_CARE, GLFW_DONT_CARE);
+
+    glfwSetKeyCallback(handle, [](GLFWwindow* w, int key, int, int action, int) {
+        Window* self = Owner(w);
+        if (action == GLFW_RELEASE || (self->_captured && self->_captured(true))) {
+            return;
+        }
+        if (const char* name = KeyName(key)) {
+            self->_pending->keys.emplace_back(name);
+        }
+    });
+    glfwSetCharCallback(handle, [](GLFWwindow* w, unsigned int codepoint) {
+        Window* self = Owner(w);
+        if (!(self->_captured && self->_captured(true))) {
+            self->_pending->text.push_back(static_cast<char32_t>(codepoint));
+        }
+    });
+    glfwSetMouseButtonCallback(handle, [](GLFWwindow* w, int button, int action, int) {
+        Window* self = Owner(w);
+        if (button != GLFW_MOUSE_BUTTON_LEFT) {
+            return;
+        }
+        if (action == GLFW_PRESS && !(self->_captured && self->_captured(false))) {
+            self->_pending->pressed = true;
+        } else if (action == GLFW_RELEASE) {
+            self->_pending->released = true;
+        }
+    });
+    glfwSetWindowFocusCallback(handle, [](GLFWwindow* w, int focused) {
+        Window* self = Owner(w);
+        self->Hidden(focused == GLFW_FALSE, self->_iconified);
+    });
+    glfwSetWindowIconifyCallback(handle, [](GLFWwindow* w, int iconified) {
+        Window* self = Owner(w);
+        self->Hidden(self->_unfocused, iconified == GLFW_TRUE);
+    });
+    return window;
+}
+
+Window::~Window() {
+    if (_window != nullptr) {
+        glfwDestroyWindow(_window);
+    }
+}
+
+void Window::Hidden(bool focusLost, bool iconified) {
+    const bool before = _unfocused || _iconified;
+    _unfocused = focusLost;
+    _iconified = iconified;
+    const bool now = _unfocused || _iconified;
+    if (now != before && _onHidden) {
+        _onHidden(now);
+    }
+}
+
+void Window::PollEvents(Input& input) {
+    glfwPollEvents();
+    const int width = framebufferWidth();
+    const int height = framebufferHeight();
+    input.SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+
+    for (const std::string& key : _pending->keys) {
+        input.PressKey(key);
+    }
+    for (char32_t c : _pending->text) {
+        input.TypeCharacter(c);
+    }
+
+    // The pointer in framebuffer pixels, y up.
+    double cx = 0.0, cy = 0.0;
+    glfwGetCursorPos(_window, &cx, &cy);
+    int windowWidth = 1, windowHeight = 1;
+    glfwGetWindowSize(_window, &windowWidth, &windowHeight);
+    const double sx = static_cast<double>(width) / std::max(windowWidth, 1);
+    const double sy = static_cast<double>(height) / std::max(windowHeight, 1);
+    input.SetPointerPosition({static_cast<float>(cx * sx), static_cast<float>(height - cy * sy)});
+    // A press and a release in one frame are both reported, the press first.
+    if (_pending->pressed && !_wasDown) {
+        input.SetPointerDown(true);
+        _wasDown = true;
+    }
+    const bool held = glfwGetMouseButton(_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    if (_wasDown && (_pending->released || !held)) {
+        input.SetPointerDown(false);
+        _wasDown = false;
+    }
+
+    const bool keyboard = !(_captured && _captured(true));
+    const auto down = [&](int a, int b) {
+        return keyboard && (glfwGetKey(_window, a) == GLFW_PRESS || glfwGetKey(_window, b) == GLFW_PRESS);
+    };
+    const float horizontal =
+        (down(GLFW_KEY_RIGHT, GLFW_KEY_D) ? 1.0f : 0.0f) - (down(GLFW_KEY_LEFT, GLFW_KEY_A) ? 1.0f : 0.0f);
+    const float vertical =
+        (down(GLFW_KEY_UP, GLFW_KEY_W) ? 1.0f : 0.0f) - (down(GLFW_KEY_DOWN, GLFW_KEY_S) ? 1.0f : 0.0f);
+    input.SetAxis("Horizontal", horizontal);
+    input.SetAxis("Vertical", vertical);
+    _steering = horizontal != 0.0f || vertical != 0.0f;
+
+    *_pending = Pending{};
+}
+
+void Window::SwapBuffers() {
+    glfwSwapBuffers(_window);
+}
+
+bool Window::ShouldClose() const {
+    return glfwWindowShouldClose(_window) == GLFW_TRUE;
+}
+
+void Window::RequestClose() {
+    glfwSetWindowShouldClose(_window, GLFW_TRUE);
+}
+
+int Window::framebufferWidth() const {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(_window, &w, &h);
+    return std::max(w, 1);
+}
+
+int Window::framebufferHeight() const {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(_window, &w, &h);
+    return std::max(h, 1);
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "game/Utility/ExplosionEffect.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/presentation/Particles.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace Kesto::Utility {
+
+void ExplosionEffect::OnEnable() {
+    _age = 0.0f;
+    if (_particles) {
+        _particles->Play();
+    }
+    ShowAge();
+    // A delayed call ends with the object's deactivation, so an effect switched off early by
+    // anything else starts afresh the next time.
+    Invoke("Deactivate", [this] { gameObject().SetActive(false); }, _lifetime);
+}
+
+void ExplosionEffect::Update() {
+    _age += time().deltaTime;
+    ShowAge();
+}
+
+void ExplosionEffect::ShowAge() {
+    if (!_fireball) {
+        return;
+    }
+    const float t = _lifetime > 0.0f ? std::clamp(_age / _lifetime, 0.0f, 1.0f) : 1.0f;
+    // Fast at first, then slowing: the burst of a blast rather than a balloon.
+    const float grow = 1.0f - (1.0f - t) * (1.0f - t);
+    _fireball->SetLocalScale(engine::Vector3(_startScale + (_endScale - _startScale) * grow));
+    if (auto* renderer = _fireball->gameObject().GetComponent<engine::MeshRenderer>()) {
+        engine::Color tint = renderer->tint();
+        tint.a = 1.0f - t;
+        renderer->SetTint(tint);
+    }
+}
+
+void ExplosionEffect::Fields(engine::Fields<ExplosionEffect>& f) {
+    f.Field("_lifetime", &ExplosionEffect::_lifetime);
+    f.Field("_startScale", &ExplosionEffect::_startScale);
+    f.Field("_endScale", &ExplosionEffect::_endScale);
+    f.Field("_fireball", &ExplosionEffect::_fireball);
+    f.Field("_particles", &ExplosionEffect::_particles);
+}
+
+}  // namespace Kesto::Utility

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class ParticleSystem;
+class Transform;
+}  // namespace engine
+
+namespace Kesto::Utility {
+
+// One explosion of the pool: each time it is switched on it plays its particles, puffs its
+// fireball up and fades it out, and after its lifetime switches itself off again, which hands it
+// back to the pool.
+class ExplosionEffect : public engine::Behaviour {
+public:
+    float lifetime() const { return _lifetime; }
+    // Seconds since it was last switched on.
+    float age() const { return _age; }
+
+    void OnEnable() override;
+    void Update() override;
+
+    static void Fields(engine::Fields<ExplosionEffect>& f);
+
+private:
+    void ShowAge();
+
+    float _lifetime = 1.2f;   // seconds
+    float _startScale = 0.4f; // fireball size when it goes off, world units
+    float _endScale = 2.2f;   // and when it has burnt out
+    engine::Ref<engine::Transform> _fireball;
+    engine::Ref<engine::ParticleSystem> _particles;
+    float _age = 0.0f;
+};
+
+}  // namespace Kesto::Utility

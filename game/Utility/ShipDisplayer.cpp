@@ -1,0 +1,226 @@
+#include "game/Utility/ShipDisplayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Error.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+#include "game/Core/Raft.h"
+#include "game/Core/Ship.h"
+
+namespace Kesto::Utility {
+
+// --- ShipLabelPlacement ---
+
+ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport) {
+    ShipLabelPlacement out;
+    engine::Vector3 point(viewport.x - 0.5f, viewport.y - 0.5f, 0.0f);
+    out.onScreen = !(std::abs(point.x) > 0.5f || std::abs(point.y) > 0.5f);
+    if (out.onScreen) {
+        point.y += NearLift;
+    }
+    out.rawPoint = point;
+    out.target = engine::Vector3(std::clamp(point.x, -MaxOffsetX, MaxOffsetX) * ReferenceWidth,
+                                 std::clamp(point.y, -MaxOffsetY, MaxOffsetY) * ReferenceHeight, 0.0f);
+    return out;
+}
+
+engine::Vector3 ShipLabelPlacement::Glide(engine::Vector3 current, engine::Vector3 target, float dt) {
+    return current + (target - current) * std::min(1.0f, dt * 8.0f);
+}
+
+std::string ShipLabelPlacement::FormatWhole(float value) {
+    // Halves away from zero; a value that rounds to nothing shows as "0", never "-0".
+    const double rounded = std::round(static_cast<double>(value));
+    return fmt::format("{:.0f}", rounded == 0.0 ? 0.0 : rounded);
+}
+
+std::string ShipLabelPlacement::FormatDistance(engine::Vector3 rawPoint) {
+    return FormatWhole(engine::math::Magnitude(rawPoint) * 10.0f) + "m";
+}
+
+float ShipLabelPlacement::ArrowAngle(engine::Vector3 rawPoint) {
+    // 57.2 rather than 180/pi: the arrow's angle has always been computed with it.
+    return std::atan2(rawPoint.y, rawPoint.x) * 57.2f;
+}
+
+// --- ShipDisplayer ---
+
+void ShipDisplayer::Awake() {
+    SetRandomName();
+}
+
+void ShipDisplayer::Start() {
+    _rectTransform = GetComponent<engine::ui::RectTransform>();
+    _clearCheckToken = OnClearCheckEvent.Add([self = engine::Ref<ShipDisplayer>(this)] {
+        if (!self) {
+            return;
+        }
+        Core::Ship* ship = self->_ship.get();
+        if (ship == nullptr || !ship->gameObject().activeInHierarchy()) {
+            self->scene().Destroy(self->gameObject());
+        }
+    });
+    auto* ship = GetComponentInParent<Core::Ship>();
+    if (ship == nullptr) {
+        throw engine::Error("No such system in ship");
+    }
+    ship->AddSystem(static_cast<Core::IShipSystem&>(*this));
+}
+
+void ShipDisplayer::OnDestroy() {
+    OnClearCheckEvent.Remove(_clearCheckToken);
+}
+
+void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
+    _ship = dynamic_cast<Core::Ship*>(&consumer);
+    _camera = engine::Camera::main();
+    if (!_canvasPlace) {
+        engine::GameObject* holder = scene().FindWithTag("HolderStats");
+        if (holder == nullptr) {
+            throw engine::Error("No object that hold ship text. Add object in canvas with tag -HolderStats-");
+        }
+        _canvasPlace = &holder->transform();
+    }
+    transform().SetParent(_canvasPlace.get(), false);
+    UpdatePosition();
+    SetLocalPosition(_pointOnCamera);
+    transform().SetLocalScale(engine::Vector3(2.0f));
+    _isInit = true;
+}
+
+void ShipDisplayer::DisableShip() {
+    gameObject().SetActive(false);
+}
+
+void ShipDisplayer::EnableShip() {
+    gameObject().SetActive(true);
+}
+
+void ShipDisplayer::ConnectRaftAction(Core::Raft& selfRaft, Core::Raft& /*otherRaft*/) {
+    _midPoint += selfRaft.Position();
+}
+
+void ShipDisplayer::SetName(const std::string& name) {
+    if (_nameText) {
+        _nameText->SetText(name);
+    }
+}
+
+void ShipDisplayer::SetRandomName() {
+    std::string name = "Player";
+    for (int i = 0; i < 4; ++i) {
+        // Range's upper end is exclusive: the digits run from 0 to 8.
+        name += static_cast<char>('0' + engine().random().Range(0, 9));
+    }
+    SetName(name);
+}
+
+Core::Ship* ShipDisplayer::ship() const {
+    return _ship.get();
+}
+
+void ShipDisplayer::FixedUpdate() {
+    if (_isInit) {
+        UpdatePosition();
+    }
+}
+
+void ShipDisplayer::UpdatePosition() {
+    Core::Ship* ship = _ship.get();
+    if (ship == nullptr) {
+        DisableShip();
+        return;
+    }
+    if (!_camera) {
+        _camera = engine::Camera::main();
+    }
+    engine::Vector3 anchor = ship->WorldPosition();
+    if (!ship->Rafts.empty()) {
+        anchor += _midPoint / static_cast<float>(ship->Rafts.size());
+    }
+    // Without a camera the ship counts as in the middle of the screen.
+    const engine::Vector3 viewport =
+        _camera ? _camera->WorldToViewportPoint(anchor) : engine::Vector3(0.5f, 0.5f, 0.0f);
+    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport);
+    // The far display reads the offset kept from the step before.
+    if (placement.onScreen) {
+        ShowNear();
+    } else {
+        ShowFar();
+    }
+    _rawPoint = placement.rawPoint;
+    _pointOnCamera = placement.target;
+    SetLocalPosition(ShipLabelPlacement::Glide(localPosition(), _pointOnCamera, time().fixedDeltaTime));
+}
+
+void ShipDisplayer::ShowNear() {
+    if (_statsObject) {
+        _statsObject->SetActive(true);
+    }
+    if (_distanceObject) {
+        _distanceObject->SetActive(false);
+    }
+    if (_healtyText) {
+        _healtyText->SetText(ShipLabelPlacement::FormatWhole(HealtyData));
+    }
+    if (_damageText) {
+        _damageText->SetText(ShipLabelPlacement::FormatWhole(DamageData));
+    }
+}
+
+void ShipDisplayer::ShowFar() {
+    if (_statsObject) {
+        _statsObject->SetActive(false);
+    }
+    if (_distanceObject) {
+        _distanceObject->SetActive(_needShowFarInfo);
+    }
+    if (!_needShowFarInfo) {
+        return;
+    }
+    if (_distanceText) {
+        _distanceText->SetText(ShipLabelPlacement::FormatDistance(_rawPoint));
+    }
+    if (_distanceRect) {
+        _distanceRect->transform().SetLocalRotation(
+            engine::math::Euler(engine::Vector3(0.0f, 0.0f, ShipLabelPlacement::ArrowAngle(_rawPoint))));
+    }
+}
+
+engine::Vector3 ShipDisplayer::localPosition() const {
+    if (_rectTransform) {
+        const engine::Vector2 p = _rectTransform->localPosition();
+        return engine::Vector3(p.x, p.y, 0.0f);
+    }
+    return transform().localPosition();
+}
+
+void ShipDisplayer::SetLocalPosition(engine::Vector3 position) {
+    if (_rectTransform) {
+        _rectTransform->SetLocalPosition(engine::Vector2(position.x, position.y));
+    }
+    transform().SetLocalPosition(position);
+}
+
+void ShipDisplayer::Fields(engine::Fields<ShipDisplayer>& f) {
+    f.Field("_statsObject", &ShipDisplayer::_statsObject);
+    f.Field("_distanceObject", &ShipDisplayer::_distanceObject);
+    f.Field("_needShowFarInfo", &ShipDisplayer::_needShowFarInfo);
+    f.Field("_nameText", &ShipDisplayer::_nameText);
+    f.Field("_healtyText", &ShipDisplayer::_healtyText);
+    f.Field("_damageText", &ShipDisplayer::_damageText);
+    f.Field("_distanceText", &ShipDisplayer::_distanceText);
+    f.Field("_distanceRect", &ShipDisplayer::_distanceRect);
+}
+
+}  // namespace Kesto::Utility

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <string>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+#include "game/Core/ShipSystem.h"
+
+namespace engine {
+class Camera;
+class GameObject;
+class Transform;
+}  // namespace engine
+namespace engine::ui {
+class RectTransform;
+class Text;
+}  // namespace engine::ui
+namespace Kesto::Core {
+class Ship;
+}
+
+namespace Kesto::Utility {
+
+// Where a ship's label goes this physics step and what it shows, worked out from where the ship
+// appears in the main camera's picture. Pure arithmetic, so that the label's behaviour can be
+// checked without any widget or window.
+struct ShipLabelPlacement {
+    // The largest offset of the label from the screen centre, in fractions of the screen.
+    static constexpr float MaxOffsetX = 0.35f;
+    static constexpr float MaxOffsetY = 0.4f;
+    // The overlay's reference size in canvas units.
+    static constexpr float ReferenceWidth = 1080.0f;
+    static constexpr float ReferenceHeight = 1920.0f;
+    // How far above the ship the near label floats, in fractions of the screen height.
+    static constexpr float NearLift = 0.16f;
+
+    bool onScreen = true;
+    engine::Vector3 rawPoint{0.0f};  // offset from the centre, unclamped (lifted when on screen)
+    engine::Vector3 target{0.0f};    // the label's goal offset on the overlay, in canvas units
+
+    // `viewport` is the anchor's viewport point (0 to 1 across the picture, z ignored).
+    static ShipLabelPlacement From(engine::Vector3 viewport);
+    // One step of the label's glide from `current` towards `target` (physics step `dt` seconds).
+    static engine::Vector3 Glide(engine::Vector3 current, engine::Vector3 target, float dt);
+
+    // The near display's numbers: rounded to a whole number, halves away from zero ("124").
+    static std::string FormatWhole(float value);
+    // The far display's distance: the offset's length times 10 as a whole number and "m" ("7m").
+    static std::string FormatDistance(engine::Vector3 rawPoint);
+    // The far display's arrow angle about the screen's forward axis, in degrees.
+    static float ArrowAngle(engine::Vector3 rawPoint);
+};
+
+// A ship's floating label on the overlay: its name and, while the ship is on screen, its health
+// and damage; off screen it sticks to the screen edge and can show the distance and an arrow. It
+// sits in the ship's template, registers as a system of its ship when it starts and then moves
+// under the scene's shared holder object (tagged "HolderStats") on the overlay canvas.
+class ShipDisplayer : public engine::Behaviour,
+                      public Core::IDisableSystem,
+                      public Core::IEnableSystem,
+                      public Core::IConnectNonInitRaftSystem {
+public:
+    static constexpr float MaxOffsetX = ShipLabelPlacement::MaxOffsetX;
+    static constexpr float MaxOffsetY = ShipLabelPlacement::MaxOffsetY;
+
+    // Makes every label whose ship is gone or inactive destroy itself. Raised when a battle ends
+    // on a destroyed ship and when a stage starts.
+    static inline engine::Event<> OnClearCheckEvent;
+
+    // Written every physics step by the ship's battle stats.
+    float DamageData = 0.0f;
+    float HealtyData = 0.0f;
+
+    bool IsInit() const override { return _isInit; }
+    void SetIsInit(bool value) override { _isInit = value; }
+    // Keeps the ship and the main camera, moves the label under the holder and places it at once.
+    void Init(Core::SystemConsumer& ship) override;
+    void DisableShip() override;
+    void EnableShip() override;
+    // A loose raft joined at `selfRaft`: the label's anchor moves towards the middle of the rafts.
+    void ConnectRaftAction(Core::Raft& selfRaft, Core::Raft& otherRaft) override;
+
+    void SetName(const std::string& name);
+    // "Player" and four digits from 0 to 8.
+    void SetRandomName();
+    // Follows the ship on the overlay (each physics step, and once from Init).
+    void UpdatePosition();
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+    // For tests and the harness.
+    engine::Vector3 pointOnCamera() const { return _pointOnCamera; }
+    engine::Vector3 rawPoint() const { return _rawPoint; }
+    engine::Vector3 midPoint() const { return _midPoint; }
+    Core::Ship* ship() const;
+    // The label's offset on the overlay (its local position under the holder).
+    engine::Vector3 localPosition() const;
+
+    static void Fields(engine::Fields<ShipDisplayer>& f);
+
+private:
+    static inline engine::Ref<engine::Transform> _canvasPlace;
+
+    void ShowNear();
+    void ShowFar();
+    void SetLocalPosition(engine::Vector3 position);
+
+    engine::Ref<engine::GameObject> _statsObject;
+    engine::Ref<engine::GameObject> _distanceObject;
+    bool _needShowFarInfo = false;
+    engine::Ref<engine::ui::Text> _nameText;
+    engine::Ref<engine::ui::Text> _healtyText;
+    engine::Ref<engine::ui::Text> _damageText;
+    engine::Ref<engine::ui::Text> _distanceText;
+    engine::Ref<engine::ui::RectTransform> _distanceRect;
+    engine::Ref<Core::Ship> _ship;
+    engine::Ref<engine::Camera> _camera;
+    engine::Vector3 _pointOnCamera{0.0f};
+    engine::Ref<engine::ui::RectTransform> _rectTransform;
+    engine::Vector3 _rawPoint{0.0f};
+    engine::Vector3 _midPoint{0.0f};
+    bool _isInit = false;
+    engine::EventToken _clearCheckToken{};
+};
+
+}  // namespace Kesto::Utility

@@ -1,0 +1,164 @@
+// The camera's conversions at the phone's 1080x1920 and the target-group rig's framing.
+#include <cmath>
+
+#include "tests/engine/core/TestEngine.h"
+#include "tests/engine/render/RenderTest.h"
+
+namespace engine::testing {
+namespace {
+
+using CameraTest = RenderTest;
+
+void ExpectNear(const Vector3& a, const Vector3& b, float tolerance, const char* what) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+// Where a ray meets the sea (y = 0).
+Vector3 OnSea(const Ray& ray) {
+    return ray.GetPoint(-ray.origin.y / ray.direction.y);
+}
+
+TEST_F(CameraTest, ConversionsAgreeWithEachOtherAtPhoneSize) {
+    Camera& camera = MainCamera();
+    EXPECT_EQ(camera.pixelWidth(), 1080);
+    EXPECT_EQ(camera.pixelHeight(), 1920);
+
+    // Straight ahead lands in the middle of the picture, at its distance.
+    const Vector3 ahead = camera.transform().position() + camera.transform().forward() * 20.0f;
+    ExpectNear(camera.WorldToScreenPoint(ahead), {540.0f, 960.0f, 20.0f}, 1e-2f, "ahead");
+    ExpectNear(camera.WorldToViewportPoint(ahead), {0.5f, 0.5f, 20.0f}, 1e-4f, "ahead, viewport");
+
+    // +x is to the right, up the sea (+z) is up the picture, and a point's projection is found
+    // again on the sea by the ray through its pixel.
+    const Vector3 centre = camera.WorldToScreenPoint({0.0f, 0.0f, 0.0f});
+    EXPECT_GT(camera.WorldToScreenPoint({5.0f, 0.0f, 0.0f}).x, centre.x + 50.0f);
+    EXPECT_GT(camera.WorldToScreenPoint({0.0f, 0.0f, 5.0f}).y, centre.y + 50.0f);
+    const Vector3 points[] = {{0, 0, 0}, {7, 0, 3}, {-6, 0, 12}, {3, 0, -9}, {0, 2, 5}};
+    for (const Vector3& p : points) {
+        const Vector3 screen = camera.WorldToScreenPoint(p);
+        ExpectNear(camera.ScreenToWorldPoint(screen), p, 1e-3f, "screen and back");
+        ExpectNear(camera.ViewportToWorldPoint(camera.WorldToViewportPoint(p)), p, 1e-3f,
+                   "viewport and back");
+        if (p.y == 0.0f) {
+            ExpectNear(OnSea(camera.ScreenPointToRay(screen)), p, 1e-3f, "ray to the sea");
+        }
+    }
+}
+
+TEST_F(CameraTest, TheScreenPointOfAFixedPointFollowsThePictureSize) {
+    Camera& camera = MainCamera();
+    const Vector3 p{4.0f, 0.0f, 6.0f};
+    const Vector3 phone = camera.WorldToViewportPoint(p);
+    camera.SetPixelSize(540, 960);  // the same shape, half the pixels
+    const Vector3 half = camera.WorldToScreenPoint(p);
+    EXPECT_NEAR(half.x, phone.x * 540.0f, 1e-3f);
+    EXPECT_NEAR(half.y, phone.y * 960.0f, 1e-3f);
+}
+
+class RigTest : public RenderTest {
+protected:
+    RigTest() {
+        camera = &MainCamera();
+        rig = &camera->gameObject().AddComponent<CameraRig>();
+        GameObject& g = engine.scene().CreateGameObject("TargetGroup");
+        group = &g.AddComponent<CameraTargetGroup>();
+        rig->group = group;
+    }
+
+    Transform& Member(Vector3 position, float weight, float radius) {
+        GameObject& m = engine.scene().CreateGameObject("Member");
+        m.transform().SetPosition(position);
+        group->AddMember(m.transform(), weight, radius);
+        return m.transform();
+    }
+
+    // Every point of each weighted member's sphere in the sea plane lies in the picture.
+    void ExpectFramed(float margin = 0.0f) {
+        for (const CameraTarget& t : group->targets) {
+            if (t.weight <= 0.0f) {
+                continue;
+            }
+            for (int i = 0; i < 16; ++i) {
+                const float a = 2.0f * math::Pi * static_cast<float>(i) / 16.0f;
+                const Vector3 edge =
+                    t.target->position() + t.radius * Vector3(std::cos(a), 0.0f, std::sin(a));
+                const Vector3 v = camera->WorldToViewportPoint(edge);
+                EXPECT_GE(v.x, -margin);
+                EXPECT_LE(v.x, 1.0f + margin);
+                EXPECT_GE(v.y, -margin);
+                EXPECT_LE(v.y, 1.0f + margin);
+            }
+        }
+    }
+
+    Camera* camera = nullptr;
+    CameraRig* rig = nullptr;
+    CameraTargetGroup* group = nullptr;
+};
+
+TEST_F(RigTest, FramesEveryWeightedMemberAtFiftyDegreesWithTheFocusBelowTheMiddle) {
+    Member({0, 0, 0}, 1.0f, 5.0f);
+    RunFrames(engine, 1);
+    const Vector3 focus = camera->WorldToViewportPoint({0, 0, 0});
+    EXPECT_NEAR(focus.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(focus.y, rig->screenY, 1e-3f);
+    EXPECT_NEAR(camera->transform().eulerAngles().x, 50.0f, 1e-2f);
+    ExpectFramed();
+
+    Member({18, 0, 10}, 1.0f, 3.0f);  // an enemy met in battle
+    RunFrames(engine, 240);
+    ExpectFramed(0.01f);
+}
+
+TEST_F(RigTest, AMemberOfWeightZeroIsIgnoredAndWidensTheViewAsItsWeightRises) {
+    Member({0, 0, 0}, 1.0f, 5.0f);
+    Transform& newcomer = Member({30, 0, 0}, 0.0f, 5.0f);
+    RunFrames(engine, 120);
+    const float alone = rig->DesiredPose(camera).distance;
+    EXPECT_GT(camera->WorldToViewportPoint(newcomer.position()).x, 1.0f)
+        << "not framed while its weight is 0";
+    EXPECT_FLOAT_EQ(group->BoundingSphere().center.x, 0.0f);
+
+    float previous = alone;
+    for (float w = 0.25f; w <= 1.0f; w += 0.25f) {
+        group->targets[1].weight = w;
+        const float d = rig->DesiredPose(camera).distance;
+        EXPECT_GT(d, previous) << "weight " << w;
+        previous = d;
+    }
+    RunFrames(engine, 240);
+    ExpectFramed(0.01f);
+}
+
+TEST_F(RigTest, MovesSmoothlyTowardsTheNewFramingInsteadOfJumping) {
+    Transform& ship = Member({0, 0, 0}, 1.0f, 5.0f);
+    RunFrames(engine, 1);
+    const Vector3 start = camera->transform().position();
+    ship.SetPosition({10, 0, 0});
+    RunFrames(engine, 1);
+    const float firstStep = camera->transform().position().x - start.x;
+    EXPECT_GT(firstStep, 0.0f);
+    EXPECT_LT(firstStep, 3.0f) << "one frame covers a small part of the way";
+    RunFrames(engine, 180);
+    EXPECT_NEAR(camera->transform().position().x - start.x, 10.0f, 0.05f) << "and arrives";
+}
+
+TEST_F(RigTest, MembersAreAddedOnceRemovedByTransformAndSkippedWhenGone) {
+    Transform& a = Member({0, 0, 0}, 1.0f, 5.0f);
+    group->AddMember(a, 0.5f, 1.0f);
+    EXPECT_EQ(group->targets.size(), 1u);
+    Transform& b = Member({10, 0, 0}, 1.0f, 1.0f);
+    EXPECT_EQ(group->FindMember(b), 1);
+    group->RemoveMember(a);
+    EXPECT_EQ(group->FindMember(a), -1);
+    EXPECT_EQ(group->FindMember(b), 0);
+    Destroy(b.gameObject());
+    RunFrames(engine, 1);
+    EXPECT_TRUE(group->IsEmpty());
+    EXPECT_EQ(group->BoundingSphere().radius, 0.0f);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,197 @@
+// What the frame builder hands a backend: shared materials, batches per mesh and material, the
+// sea's look, the animated poses.
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/persistence/Prefs.h"
+#include "engine/presentation/Animator.h"
+#include "tests/engine/core/TestEngine.h"
+#include "tests/engine/render/RenderTest.h"
+
+namespace engine::testing {
+namespace {
+
+using RendererTest = RenderTest;
+
+const DrawBatch* FindBatch(const RenderFrame& frame, const char* mesh, const Material* material,
+                           int subMesh = 0) {
+    for (const DrawBatch* b : frame.batches) {
+        if (b->mesh->name == mesh && b->material == material && b->subMesh == subMesh) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(RendererTest, ContentHasEightSkinsOfEachKindAndTheNeutralDefaults) {
+    std::vector<Color> rafts, units;
+    for (int i = 0; i < 8; ++i) {
+        rafts.push_back(MaterialNamed(("RaftSkin" + std::to_string(i)).c_str()).color);
+        units.push_back(MaterialNamed(("UnitSkin" + std::to_string(i)).c_str()).color);
+    }
+    MaterialNamed("RaftSkinDefault");
+    MaterialNamed("UnitSkinDefault");
+    for (int i = 0; i < 8; ++i) {
+        for (int j = i + 1; j < 8; ++j) {
+            EXPECT_NE(rafts[i], rafts[j]) << "raft skins " << i << " and " << j << " look alike";
+            EXPECT_NE(units[i], units[j]) << "unit skins " << i << " and " << j << " look alike";
+        }
+    }
+}
+
+TEST_F(RendererTest, RenderersSharingAMaterialFollowItsChanges) {
+    Material& skin = MaterialNamed("RaftSkin0");
+    Model("RaftBorder", {&skin}, {0, 0, 0});
+    Model("RaftBorder", {&skin}, {4, 0, 0});
+    const DrawBatch* batch = FindBatch(renderer.BuildFrame(), "RaftBorder", &skin);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->instances.size(), 2u) << "both renderers draw in one call";
+
+    skin.color = Color{0.1f, 0.9f, 0.2f, 1.0f};
+    batch = FindBatch(renderer.BuildFrame(), "RaftBorder", &skin);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->material->color, (Color{0.1f, 0.9f, 0.2f, 1.0f}));
+}
+
+TEST_F(RendererTest, MaterialSlotsMapToSubMeshesAndCanBeReplacedOneByOne) {
+    Material& uniform = MaterialNamed("UnitSkin2");
+    Material& detail = MaterialNamed("Detail");
+    Material& dead = MaterialNamed("UnitSkinDefault");
+    MeshRenderer& soldier = Model("Soldier", {&uniform, &detail});
+    const RenderFrame& frame = renderer.BuildFrame();
+    EXPECT_NE(FindBatch(frame, "Soldier", &uniform, 0), nullptr);
+    EXPECT_NE(FindBatch(frame, "Soldier", &detail, 1), nullptr);
+
+    // As the skins do it: take the list, replace one slot, write it back.
+    auto materials = soldier.materials();
+    materials[0] = &dead;
+    soldier.SetMaterials(materials);
+    const RenderFrame& after = renderer.BuildFrame();
+    EXPECT_EQ(FindBatch(after, "Soldier", &uniform, 0), nullptr);
+    EXPECT_NE(FindBatch(after, "Soldier", &dead, 0), nullptr);
+    EXPECT_NE(FindBatch(after, "Soldier", &detail, 1), nullptr);
+
+    // A renderer with fewer slots than sub-meshes repeats its last one.
+    soldier.SetMaterials({&dead});
+    EXPECT_NE(FindBatch(renderer.BuildFrame(), "Soldier", &dead, 1), nullptr);
+}
+
+TEST_F(RendererTest, DrawCallsDependOnLooksNotOnHowManyObjectsShowThem) {
+    const auto tiles = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            engine.content().Instantiate(
+                engine.content().GetPrefab("prefabs/visuals/raft_tile"),
+                {static_cast<float>(i % 40) * 2.2f, 0.0f, static_cast<float>(i / 40) * 2.2f}, math::Identity);
+        }
+        renderer.BuildFrame();
+        return renderer.stats();
+    };
+    const FrameStats few = tiles(10);
+    const FrameStats many = tiles(990);
+    EXPECT_EQ(few.drawCalls, many.drawCalls);
+    EXPECT_EQ(many.instances, 100 * few.instances);
+    EXPECT_EQ(many.blobs, 100 * few.blobs);
+}
+
+TEST_F(RendererTest, DisabledAndInactiveRenderersAreNotDrawn) {
+    Material& wood = MaterialNamed("Wood");
+    MeshRenderer& a = Model("Cube", {&wood});
+    MeshRenderer& b = Model("Cube", {&wood});
+    Model("Cube", {&wood});
+    a.SetEnabled(false);
+    b.gameObject().SetActive(false);
+    const DrawBatch* batch = FindBatch(renderer.BuildFrame(), "Cube", &wood);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->instances.size(), 1u);
+    Destroy(b.gameObject());
+    RunFrames(engine, 1);
+    a.SetEnabled(true);
+    EXPECT_EQ(FindBatch(renderer.BuildFrame(), "Cube", &wood)->instances.size(), 2u);
+}
+
+TEST_F(RendererTest, TheSeaLooksAsTheStoredWaterKeySays) {
+    GameObject& sea = engine.scene().CreateGameObject("Sea");
+    WaterPlane& water = sea.AddComponent<WaterPlane>();
+    EXPECT_EQ(renderer.BuildFrame().water.look, 0);
+    engine.prefs().SetInt("Water", 1);
+    EXPECT_TRUE(renderer.BuildFrame().water.present);
+    EXPECT_EQ(renderer.BuildFrame().water.look, 1);
+    water.lookKey = "";  // a plane with a fixed look ignores the key
+    water.look = 0;
+    EXPECT_EQ(renderer.BuildFrame().water.look, 0);
+}
+
+// The instance matrix of the only soldier in the frame.
+Matrix4 SoldierPose(Renderer& renderer) {
+    for (const DrawBatch* b : renderer.BuildFrame().batches) {
+        if (b->mesh->name == "Soldier" && b->subMesh == 0) {
+            return b->instances.at(0).model;
+        }
+    }
+    ADD_FAILURE() << "no soldier drawn";
+    return Matrix4(1.0f);
+}
+
+TEST_F(RendererTest, TheAnimatorsCallsMoveTheModelsUnderIt) {
+    renderer.Attach();  // motions start when a frame first shows the call
+    GameObject& unit = engine.scene().CreateGameObject("Soldier");
+    Animator& animator = unit.AddComponent<Animator>();
+    Model("Soldier", {&MaterialNamed("UnitSkin0"), &MaterialNamed("Detail")}, Vector3(0.0f),
+          &unit.transform());
+    const auto up = [](const Matrix4& m) { return Vector3(m[1]); };
+    const auto height = [](const Matrix4& m) { return m[3].y; };
+
+    RunFrames(engine, 2);
+    const Matrix4 still = SoldierPose(renderer);
+    EXPECT_NEAR(glm::length(up(still) - math::Up), 0.0f, 1e-5f) << "standing upright";
+
+    animator.SetBool("Run", true);
+    float highest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        RunFrames(engine, 1);
+        const Matrix4 pose = SoldierPose(renderer);
+        highest = std::max(highest, height(pose));
+        EXPECT_GT(up(pose).z, 0.1f) << "a runner leans forward";
+    }
+    EXPECT_GT(highest, 0.03f) << "a runner bobs";
+    animator.SetBool("Run", false);
+
+    animator.SetTrigger("Death");
+    RunFrames(engine, 60);
+    EXPECT_LT(std::abs(up(SoldierPose(renderer)).y), 0.05f) << "the dead lie flat";
+
+    animator.Play("DummyAnimation");
+    RunFrames(engine, 1);
+    EXPECT_NEAR(up(SoldierPose(renderer)).y, 1.0f, 1e-4f) << "playing a state stands it up again";
+}
+
+TEST_F(RendererTest, ShootingFlashesAtTheMuzzleAndAPickupShrinksAway) {
+    renderer.Attach();
+    GameObject& unit = engine.scene().CreateGameObject("Soldier");
+    unit.transform().SetPosition({3.0f, 0.0f, 0.0f});
+    Animator& animator = unit.AddComponent<Animator>();
+    Model("Soldier", {&MaterialNamed("UnitSkin0")}, {3.0f, 0.0f, 0.0f}, &unit.transform());
+
+    animator.SetBool("Shoot", true);
+    int flashed = 0;
+    for (int i = 0; i < 30; ++i) {
+        RunFrames(engine, 1);
+        const RenderFrame& frame = renderer.BuildFrame();
+        if (!frame.flashes.empty()) {
+            ++flashed;
+            const Vector3 at(frame.flashes.front().model[3]);
+            EXPECT_GT(at.z, 0.4f) << "in front of the soldier, at its rifle";
+            EXPECT_NEAR(at.x, 3.2f, 0.1f);
+        }
+    }
+    EXPECT_GT(flashed, 3);
+    EXPECT_LT(flashed, 30) << "the flash blinks with each shot";
+
+    animator.SetBool("Shoot", false);
+    animator.SetTrigger("Enter");
+    RunFrames(engine, 40);
+    EXPECT_NEAR(glm::length(Vector3(SoldierPose(renderer)[0])), 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace engine::testing

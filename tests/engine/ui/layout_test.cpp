@@ -1,0 +1,309 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/detail/Frame.h"
+#include "tests/engine/ui/UiTest.h"
+
+namespace uitest {
+namespace {
+
+using engine::ScreenRect;
+using ui::Rect;
+
+void ExpectRect(const Rect& actual, const Rect& expected, const std::string& what) {
+    constexpr float tolerance = 1e-3f;
+    EXPECT_NEAR(actual.min.x, expected.min.x, tolerance) << what;
+    EXPECT_NEAR(actual.min.y, expected.min.y, tolerance) << what;
+    EXPECT_NEAR(actual.max.x, expected.max.x, tolerance) << what;
+    EXPECT_NEAR(actual.max.y, expected.max.y, tolerance) << what;
+}
+
+using LayoutTest = UiTest;
+
+TEST_F(LayoutTest, CanvasScaleFollowsTheScreenBlendingWidthAndHeight) {
+    struct Case {
+        Vector2 screen;
+        float match;
+        float scale;
+    };
+    const Case cases[] = {
+        {{1080, 1920}, 0.5f, 1.0f},
+        {{540, 960}, 0.0f, 0.5f},  // 9:16 is the reference shape: every match agrees
+        {{540, 960}, 1.0f, 0.5f},
+        {{1080, 2340}, 0.0f, 1.0f},  // a tall phone, width-based
+        {{1080, 2340}, 1.0f, 2340.0f / 1920.0f},
+        {{1080, 2340}, 0.5f, std::sqrt(2340.0f / 1920.0f)},
+        {{1920, 1080}, 0.5f, 1.0f},  // landscape: (16/9 * 9/16) -> the blend lands on 1
+    };
+    for (const Case& c : cases) {
+        canvas->SetMatchWidthOrHeight(c.match);
+        EXPECT_NEAR(canvas->ScaleFactor(c.screen), c.scale, 1e-5f)
+            << c.screen.x << "x" << c.screen.y << " @" << c.match;
+        const Vector2 size = canvas->CanvasSize(c.screen);
+        EXPECT_NEAR(size.x * c.scale, c.screen.x, 1e-2f);
+    }
+}
+
+TEST_F(LayoutTest, AnchorsPivotPositionAndSizePlaceRectanglesOnTheScreen) {
+    struct Case {
+        const char* name;
+        Vector2 anchorMin, anchorMax, position, size, pivot;
+        Vector2 screen;
+        Rect expected;  // pixels, y up
+    };
+    const Case cases[] = {
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {0.5f, 0.5f},
+         {1080, 1920},
+         {{440, 910}, {640, 1010}}},
+        {"pinned bottom-left",
+         {0, 0},
+         {0, 0},
+         {10, 20},
+         {100, 50},
+         {0, 0},
+         {1080, 1920},
+         {{10, 20}, {110, 70}}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {-40, -40},
+         {0.5f, 0.5f},
+         {1080, 1920},
+         {{20, 20}, {1060, 1900}}},
+        {"top-right corner",
+         {1, 1},
+         {1, 1},
+         {-10, -10},
+         {100, 100},
+         {1, 1},
+         {1080, 1920},
+         {{970, 1810}, {1070, 1910}}},
+        {"bottom strip", {0, 0}, {1, 0}, {0, 0}, {0, 300}, {0.5f, 0}, {1080, 1920}, {{0, 0}, {1080, 300}}},
+        {"centred, half-size window",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 0},
+         {200, 100},
+         {0.5f, 0.5f},
+         {540, 960},
+         {{270, 455}, {370, 505}}},
+        // A wide screen at match 0.5 keeps scale 1 but widens the canvas: stretched rectangles follow.
+        {"stretched on landscape",
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {0, 0},
+         {0.5f, 0.5f},
+         {1920, 1080},
+         {{0, 0}, {1920, 1080}}},
+    };
+    for (const Case& c : cases) {
+        auto& rect = AddRect(c.name, c.anchorMin, c.anchorMax, c.position, c.size, c.pivot);
+        ExpectRect(rect.ScreenRect(c.screen), c.expected, c.name);
+    }
+}
+
+TEST_F(LayoutTest, ChildrenFollowTheirParentsRectangleAndScale) {
+    auto& panel = AddRect("Panel", {0, 0}, {0, 0}, {100, 100}, {400, 200}, {0, 0});
+    auto& child = AddRect("Child", {1, 1}, {1, 1}, {0, 0}, {50, 50}, {1, 1}, &panel.gameObject());
+    ExpectRect(child.screenRect(), {{450, 250}, {500, 300}}, "child in the panel's top-right corner");
+    ExpectRect(child.rect(), {{-50, -50}, {0, 0}}, "own units, pivot at the origin");
+
+    // The Transform's scale scales about the pivot and carries down to the children.
+    panel.transform().SetLocalScale({2, 2, 1});
+    ExpectRect(panel.screenRect(), {{100, 100}, {900, 500}}, "scaled panel");
+    ExpectRect(child.screenRect(), {{800, 400}, {900, 500}}, "child of the scaled panel");
+
+    // An object without a RectTransform passes its parent's rectangle through.
+    panel.transform().SetLocalScale({1, 1, 1});
+    GameObject& group = scene().CreateGameObject("Group", &panel.transform());
+    auto& inner = AddRect("Inner", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}, &group);
+    ExpectRect(inner.screenRect(), panel.screenRect(), "through an object without a rectangle");
+
+    // Touching the screen size re-lays everything out.
+    input().SetScreenSize({540, 960});
+    ExpectRect(panel.screenRect(), {{50, 50}, {250, 150}}, "half-size window");
+}
+
+TEST_F(LayoutTest, LocalPositionAndSizeSettersRespectTheAnchors) {
+    auto& parent = AddRect("Parent", {0, 0}, {0, 0}, {0, 0}, {400, 400}, {0, 0});
+    auto& rect = AddRect("Rect", {0, 0}, {1, 0}, {0, 0}, {-100, 80}, {0.5f, 0.5f}, &parent.gameObject());
+    // Local position: the pivot's offset from the parent's pivot (the parent's bottom-left corner).
+    EXPECT_FLOAT_EQ(rect.localPosition().x, 200.0f);
+    EXPECT_FLOAT_EQ(rect.localPosition().y, 0.0f);
+    rect.SetLocalPosition({150, 60});
+    EXPECT_FLOAT_EQ(rect.anchoredPosition().x, -50.0f);
+    EXPECT_FLOAT_EQ(rect.anchoredPosition().y, 60.0f);
+    EXPECT_FLOAT_EQ(rect.localPosition().x, 150.0f);
+    // Stretched horizontally: the size asked for is reached through sizeDelta.
+    rect.SetSize({250, 40});
+    EXPECT_FLOAT_EQ(rect.sizeDelta().x, -150.0f);
+    EXPECT_FLOAT_EQ(rect.rect().width(), 250.0f);
+    EXPECT_FLOAT_EQ(rect.rect().height(), 40.0f);
+}
+
+TEST_F(LayoutTest, SafeAreaFitsItsRectangleAndFollowsChanges) {
+    auto& area = AddRect("Safe", {0, 0}, {1, 1}, {5, 5}, {10, 10});
+    area.gameObject().AddComponent<ui::SafeArea>();
+    // Headless: the whole screen.
+    ExpectRect(area.screenRect(), {{0, 0}, {1080, 1920}}, "full screen");
+
+    input().SetSafeArea({{0, 90}, {1080, 1800}});  // a notch at the top, a bar at the bottom
+    Frame();
+    EXPECT_FLOAT_EQ(area.anchorMin().y, 90.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(area.anchorMax().y, 1800.0f / 1920.0f);
+    ExpectRect(area.screenRect(), {{0, 90}, {1080, 1800}}, "inside the safe area");
+
+    input().SetScreenSize({540, 960});
+    input().SetSafeArea({{20, 0}, {520, 960}});
+    Frame();
+    ExpectRect(area.screenRect(), {{20, 0}, {520, 960}}, "after a resize");
+
+    const auto [min, max] = ui::SafeArea::Anchors({1000, 2000}, {{100, 200}, {900, 1800}});
+    EXPECT_FLOAT_EQ(min.x, 0.1f);
+    EXPECT_FLOAT_EQ(min.y, 0.1f);
+    EXPECT_FLOAT_EQ(max.x, 0.9f);
+    EXPECT_FLOAT_EQ(max.y, 0.9f);
+}
+
+TEST_F(LayoutTest, VerticalLayoutStacksActiveChildrenInsideThePadding) {
+    auto& list = AddRect("List", {0, 0}, {0, 0}, {0, 0}, {500, 1000}, {0, 0});
+    auto& group = list.gameObject().AddComponent<ui::VerticalLayoutGroup>();
+    group.SetPadding({30, 20, 40, 10});
+    group.SetSpacing(10);
+    const float heights[] = {100, 50, 80};
+    ui::RectTransform* items[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        // Whatever anchors the items start with, the list pins them to its top-left corner.
+        items[i] = &AddRect("Item" + std::to_string(i), {0.2f, 0.2f}, {0.2f, 0.2f}, {7, 7}, {120, heights[i]},
+                            {0.3f, 0.8f}, &list.gameObject());
+    }
+    GameObject& hidden = AddBox("Hidden", {0, 0}, {10, 500}, &list.gameObject()).gameObject();
+    hidden.SetActive(false);
+    ui::LayoutRebuilder::ForceRebuildLayoutImmediate(list);
+
+    // Top at 1000 - 40; each item full inner width (500 - 30 - 20), 10 apart.
+    ExpectRect(items[0]->screenRect(), {{30, 860}, {480, 960}}, "first");
+    ExpectRect(items[1]->screenRect(), {{30, 800}, {480, 850}}, "second");
+    ExpectRect(items[2]->screenRect(), {{30, 710}, {480, 790}}, "third");
+
+    // Own widths, centred; the list fits its height to the content: 40 + 250 + 10 padding.
+    group.SetChildControlWidth(false);
+    group.SetChildAlignment(ui::TextAnchor::UpperCenter);
+    group.SetFitHeightToChildren(true);
+    ui::LayoutRebuilder::ForceRebuildLayoutImmediate(list);
+    EXPECT_FLOAT_EQ(list.rect().height(), 300.0f);
+    ExpectRect(items[0]->screenRect(), {{30, 160}, {480, 260}}, "keeps its width (450 from the first pass)");
+
+    // Layouts also rebuild by themselves each frame: a new item joins the list.
+    items[0]->SetSizeDelta({100, 100});
+    AddBox("Item3", {0, 0}, {100, 20}, &list.gameObject());
+    Frame();
+    EXPECT_FLOAT_EQ(list.rect().height(), 330.0f);
+    ExpectRect(items[0]->screenRect(), {{205, 190}, {305, 290}}, "centred in the inner width");
+}
+
+TEST_F(LayoutTest, DrawListIsInTopDownPixelsWithGroupAlphaAndTints) {
+    GameObject& panel = AddPanel("Panel", {0, 0}, {200, 100});
+    panel.GetComponent<ui::Image>()->SetColor({1, 0, 0, 1});
+    auto& group = panel.AddComponent<ui::CanvasGroup>();
+    group.SetAlpha(0.5f);
+    GameObject& child = AddPanel("Child", {0, 0}, {20, 20}, &panel);
+    child.GetComponent<ui::Image>()->SetColor({0, 1, 0, 0.5f});
+
+    const engine::ui::DrawList& list = ui::BuildDrawList(scene(), {1080, 1920});
+    ASSERT_EQ(list.quads.size(), 2u);
+    const ui::Quad& back = list.quads[0];
+    EXPECT_EQ(back.min, Vector2(440, 910));  // y measured from the top: 1920 - 1010
+    EXPECT_EQ(back.max, Vector2(640, 1010));
+    EXPECT_FLOAT_EQ(back.color.r, 1.0f);
+    EXPECT_FLOAT_EQ(back.color.a, 0.5f);
+    EXPECT_EQ(back.image, nullptr);
+    EXPECT_FLOAT_EQ(list.quads[1].color.a, 0.25f);  // its own alpha times the group's
+
+    // A rounded rectangle is nine slices of one generated corner image; a circle one quad.
+    panel.GetComponent<ui::Image>()->SetShape(ui::ImageShape::RoundedRect);
+    child.GetComponent<ui::Image>()->SetShape(ui::ImageShape::Circle);
+    const auto& shaped = ui::BuildDrawList(scene(), {1080, 1920});
+    ASSERT_EQ(shaped.quads.size(), 10u);
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_NE(shaped.quads[static_cast<std::size_t>(i)].image, nullptr);
+        EXPECT_EQ(shaped.quads[static_cast<std::size_t>(i)].image, shaped.quads[0].image);
+    }
+    EXPECT_EQ(shaped.quads[0].min, Vector2(440, 994));  // the bottom-left corner slice, 16 px radius
+    EXPECT_EQ(shaped.quads[0].max, Vector2(456, 1010));
+    EXPECT_NE(shaped.quads[9].image, shaped.quads[0].image);
+}
+
+TEST(ImageSpriteTest, SpritesFromContentDrawWholeSlicedOrNotAtAll) {
+    ContentRoot content;
+    std::filesystem::create_directories(content.root() / "ui" / "sprites");
+    // 8x4 pixels, the left half red, the right half blue.
+    std::vector<unsigned char> pixels(8 * 4 * 4, 255);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            unsigned char* p = &pixels[static_cast<std::size_t>((y * 8 + x) * 4)];
+            p[0] = x < 4 ? 255 : 0;
+            p[1] = 0;
+            p[2] = x < 4 ? 0 : 255;
+        }
+    }
+    const std::string file = (content.root() / "ui" / "sprites" / "flag.png").string();
+    ASSERT_NE(stbi_write_png(file.c_str(), 8, 4, 4, pixels.data(), 8 * 4), 0);
+
+    engine::EngineConfig config = BareConfig();
+    config.contentDir = content.root();
+    engine::Engine engine(config);
+    GameObject& canvas = engine.scene().CreateGameObject("Canvas");
+    canvas.AddComponent<ui::Canvas>();
+    GameObject& flag = engine.scene().CreateGameObject("Flag", &canvas.transform());
+    auto& rect = flag.AddComponent<ui::RectTransform>();
+    rect.SetSizeDelta({200, 200});
+    auto& image = flag.AddComponent<ui::Image>();
+    image.SetSprite("ui/sprites/flag");
+
+    const auto& whole = ui::BuildDrawList(engine.scene(), {1080, 1920});
+    ASSERT_EQ(whole.quads.size(), 1u);
+    const ui::Image2D* sprite = whole.quads[0].image;
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->width, 8);
+    EXPECT_EQ(sprite->height, 4);
+    EXPECT_EQ(sprite->rgba[0], 255);
+    EXPECT_EQ(sprite->rgba[(7) * 4 + 2], 255);
+    EXPECT_EQ(whole.quads[0].max - whole.quads[0].min, Vector2(200, 200));
+
+    image.SetPreserveAspect(true);  // 2:1 inside a square: full width, half height, centred
+    const auto& fitted = ui::BuildDrawList(engine.scene(), {1080, 1920});
+    EXPECT_EQ(fitted.quads[0].min, Vector2(440, 910));
+    EXPECT_EQ(fitted.quads[0].max, Vector2(640, 1010));
+
+    // Sliced: the 2-pixel side borders keep their size at any rectangle size.
+    image.SetType(ui::ImageType::Sliced);
+    image.SetSpriteBorder({2, 1, 2, 1});
+    const auto& sliced = ui::BuildDrawList(engine.scene(), {1080, 1920});
+    ASSERT_EQ(sliced.quads.size(), 9u);
+    EXPECT_EQ(sliced.quads[0].max - sliced.quads[0].min, Vector2(2, 1));
+    EXPECT_FLOAT_EQ(sliced.quads[0].uvMax.x, 0.25f);
+    EXPECT_EQ(sliced.quads[4].max - sliced.quads[4].min, Vector2(196, 198));
+
+    // A sprite that cannot be read draws nothing and is reported once.
+    engine::LogCapture log;
+    image.SetSprite("ui/sprites/missing");
+    EXPECT_TRUE(ui::BuildDrawList(engine.scene(), {1080, 1920}).quads.empty());
+    ui::BuildDrawList(engine.scene(), {1080, 1920});
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "missing.png"));
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,365 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/content/Content.h"
+#include "engine/core/Log.h"
+#include "tests/engine/ui/UiTest.h"
+
+namespace uitest {
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+
+std::vector<std::string> Names(const std::vector<ui::Graphic*>& hits) {
+    std::vector<std::string> names;
+    for (const ui::Graphic* g : hits) {
+        names.push_back(g->gameObject().name());
+    }
+    return names;
+}
+
+using HitTest = UiTest;
+
+TEST_F(HitTest, TopmostFirstRespectingTargetsGroupsAndCanvasOrder) {
+    GameObject& back = AddPanel("Back", {0, 0}, {400, 400});
+    AddPanel("Child", {0, 0}, {50, 50}, &back);
+    GameObject& front = AddPanel("Front", {50, 0}, {200, 200});
+    GameObject& label = AddBox("Label", {0, 0}, {100, 100}).gameObject();
+    label.AddComponent<ui::Text>();  // texts let presses through unless asked
+    using Names_ = std::vector<std::string>;
+    const Vector2 p = At(0, 0);
+
+    // Later siblings and children draw later, on top.
+    EXPECT_EQ(Names(ui::RaycastAll(scene(), p)), (Names_{"Front", "Child", "Back"}));
+    EXPECT_EQ(Names(ui::RaycastAll(scene(), At(-150, 0))), Names_{"Back"});
+    EXPECT_TRUE(ui::RaycastAll(scene(), At(300, 0)).empty());
+
+    front.GetComponent<ui::Image>()->SetRaycastTarget(false);
+    EXPECT_EQ(Names(ui::RaycastAll(scene(), p)), (Names_{"Child", "Back"}));
+    front.GetComponent<ui::Image>()->SetRaycastTarget(true);
+
+    // A group that does not block raycasts lets the pointer through its whole subtree.
+    auto& group = back.AddComponent<ui::CanvasGroup>();
+    group.SetBlocksRaycasts(false);
+    EXPECT_EQ(Names(ui::RaycastAll(scene(), p)), Names_{"Front"});
+    group.SetBlocksRaycasts(true);
+
+    front.SetActive(false);
+    EXPECT_EQ(Names(ui::RaycastAll(scene(), p)), (Names_{"Child", "Back"}));
+    front.SetActive(true);
+
+    // Canvases stack by sorting order, then by creation.
+    GameObject& overlay = scene().CreateGameObject("Overlay");
+    auto& second = overlay.AddComponent<ui::Canvas>();
+    AddPanel("Popup", {0, 0}, {10, 10}, &overlay);
+    EXPECT_EQ(Names(ui::RaycastAll(scene(), p)).front(), "Popup");
+    second.SetSortingOrder(-1);
+    EXPECT_EQ(Names(ui::RaycastAll(scene(), p)), (Names_{"Front", "Child", "Back", "Popup"}));
+}
+
+class ButtonTest : public UiTest {
+protected:
+    ButtonTest() {
+        GameObject& object = AddPanel("Play", {0, 0}, {300, 100});
+        button = &object.AddComponent<ui::Button>();
+        image = object.GetComponent<ui::Image>();
+        button->onClick.Add([this] { ++clicks; });
+        // A label and an icon on the button: the label lets presses through, the icon hands them up.
+        AddBox("Label", {0, 0}, {300, 100}, &object).gameObject().AddComponent<ui::Text>();
+        AddPanel("Icon", {100, 0}, {40, 40}, &object);
+    }
+    ui::Button* button = nullptr;
+    ui::Image* image = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(ButtonTest, ClicksWhenPressedAndReleasedOverIt) {
+    Tap(At(0, 0));
+    EXPECT_EQ(clicks, 1);
+    Tap(At(100, 0));  // on the icon
+    EXPECT_EQ(clicks, 2);
+
+    Press(At(0, 0));
+    EXPECT_TRUE(button->isPressed());
+    EXPECT_EQ(image->stateTint(), button->pressedColor());
+    MoveTo(At(0, 400));
+    Release(At(0, 400));  // dragged off: no click
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(button->isPressed());
+    EXPECT_EQ(image->stateTint(), button->normalColor());
+
+    Press(At(0, 400));
+    Release(At(0, 0));  // pressed elsewhere
+    EXPECT_EQ(clicks, 2);
+
+    // Press and release inside one frame (a quick tap between two polls).
+    input().SetPointerPosition(At(0, 0));
+    input().SetPointerDown(true);
+    input().SetPointerDown(false);
+    Frame();
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(ButtonTest, CoversAndGroupsDecideWhetherItCanBeClicked) {
+    // A panel drawn over the button takes the press, unless its group lets raycasts through.
+    GameObject& cover = AddPanel("Cover", {0, 0}, {1000, 1000});
+    Tap(At(0, 0));
+    EXPECT_EQ(clicks, 0);
+    cover.AddComponent<ui::CanvasGroup>().SetBlocksRaycasts(false);
+    Tap(At(0, 0));
+    EXPECT_EQ(clicks, 1);
+
+    // A non-interactable group above disables the button: no clicks, the disabled tint.
+    auto& group = canvasObject->AddComponent<ui::CanvasGroup>();
+    group.SetInteractable(false);
+    Frame();
+    EXPECT_FALSE(button->IsInteractable());
+    EXPECT_EQ(image->stateTint(), button->disabledColor());
+    Tap(At(0, 0));
+    EXPECT_FALSE(button->Click());
+    EXPECT_EQ(clicks, 1);
+
+    group.SetInteractable(true);
+    button->SetInteractable(false);
+    EXPECT_FALSE(button->Click());
+    button->SetInteractable(true);
+    EXPECT_TRUE(button->Click());
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ButtonTest, AFailingListenerIsLoggedAndTheOthersStillRun) {
+    button->onClick.Prepend([] { throw std::runtime_error("listener broke"); });
+    LogCapture log;
+    EXPECT_TRUE(button->Click());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "listener broke"));
+}
+
+using WidgetTest = UiTest;
+
+TEST_F(WidgetTest, ToggleFlipsOnClickAndReportsChangesOnly) {
+    GameObject& object = AddPanel("Sound", {0, 0}, {100, 100});
+    auto& toggle = object.AddComponent<ui::Toggle>();
+    GameObject& check = AddPanel("Check", {0, 0}, {60, 60}, &object);
+    toggle.SetGraphic(check.GetComponent<ui::Image>());
+    std::vector<bool> changes;
+    toggle.onValueChanged.Add([&](bool on) { changes.push_back(on); });
+
+    Tap(At(0, 0));
+    EXPECT_FALSE(toggle.isOn());
+    EXPECT_FALSE(check.GetComponent<ui::Image>()->enabled());  // the checkmark shows the state
+    toggle.SetIsOn(false);                                     // no change, no event
+    toggle.SetIsOnWithoutNotify(true);
+    EXPECT_TRUE(check.GetComponent<ui::Image>()->enabled());
+    EXPECT_TRUE(toggle.Click());
+    EXPECT_EQ(changes, (std::vector<bool>{false, false}));
+    toggle.SetIsOn(true);
+    EXPECT_EQ(changes, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(WidgetTest, SliderClampsRoundsAndFollowsThePointer) {
+    GameObject& object = AddBox("Volume", {0, 0}, {400, 40}).gameObject();
+    object.AddComponent<ui::Image>();
+    auto& slider = object.AddComponent<ui::Slider>();
+    GameObject& area =
+        AddRect("Fill Area", {0, 0}, {1, 1}, {0, 0}, {0, 0}, Vector2(0.5f), &object).gameObject();
+    auto& fill = AddRect("Fill", {0, 0}, {0, 1}, {0, 0}, {0, 0}, Vector2(0.5f), &area);
+    slider.SetFillRect(&fill);
+    slider.SetMaxValue(10);
+    slider.SetWholeNumbers(true);
+    std::vector<float> changes;
+    slider.onValueChanged.Add([&](float v) { changes.push_back(v); });
+
+    slider.SetValue(12.0f);  // clamped
+    slider.SetValue(10.0f);  // unchanged: no event
+    slider.SetValue(3.4f);   // whole numbers
+    EXPECT_EQ(changes, (std::vector<float>{10.0f, 3.0f}));
+    EXPECT_FLOAT_EQ(slider.normalizedValue(), 0.3f);
+    EXPECT_FLOAT_EQ(fill.anchorMax().x, 0.3f);
+    EXPECT_NEAR(fill.screenRect().width(), 120.0f, 1e-3f);
+
+    Press(At(-120, 0));  // a fifth of the way along
+    EXPECT_FLOAT_EQ(slider.value(), 2.0f);
+    MoveTo(At(100, 0));  // three quarters: 7.5 rounds to 8
+    EXPECT_FLOAT_EQ(slider.value(), 8.0f);
+    MoveTo(At(900, 0));  // past the end: the maximum
+    Release(At(900, 0));
+    EXPECT_FLOAT_EQ(slider.value(), 10.0f);
+
+    slider.SetDirection(ui::SliderDirection::RightToLeft);
+    slider.SetValue(2.0f);
+    EXPECT_FLOAT_EQ(fill.anchorMin().x, 0.8f);
+    EXPECT_FLOAT_EQ(fill.anchorMax().x, 1.0f);
+}
+
+class InputFieldTest : public UiTest {
+protected:
+    InputFieldTest() {
+        GameObject& object = AddPanel("Name", {0, 0}, {500, 100});
+        field = &object.AddComponent<ui::InputField>();
+        shown = &AddRect("Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}, Vector2(0.5f), &object)
+                     .gameObject()
+                     .AddComponent<ui::Text>();
+        placeholder = &AddRect("Hint", {0, 0}, {1, 1}, {0, 0}, {0, 0}, Vector2(0.5f), &object)
+                           .gameObject()
+                           .AddComponent<ui::Text>();
+        field->SetTextComponent(shown);
+        field->SetPlaceholder(placeholder);
+        field->onEndEdit.Add([this](const std::string& t) { ended.push_back(t); });
+        field->onValueChanged.Add([this](const std::string& t) { values.push_back(t); });
+    }
+    void Type(const std::string& text) {
+        input().TypeText(text);
+        Frame();
+    }
+    void Key(const std::string& key) {
+        input().PressKey(key);
+        Frame();
+    }
+    ui::InputField* field = nullptr;
+    ui::Text* shown = nullptr;
+    ui::Text* placeholder = nullptr;
+    std::vector<std::string> ended;
+    std::vector<std::string> values;
+};
+
+TEST_F(InputFieldTest, TypingEditsAtTheCaretAndReturnEndsTheEdit) {
+    EXPECT_TRUE(placeholder->enabled());
+    field->SetText("Old");
+    EXPECT_FALSE(placeholder->enabled());
+    field->SetCharacterLimit(6);
+    Type("ignored");  // not focused: typing goes nowhere
+    EXPECT_EQ(field->text(), "Old");
+
+    Tap(At(0, 0));
+    ASSERT_TRUE(field->isFocused());
+    Type("Bob");  // the first typing replaces the whole text
+    Type("by");
+    Type("ish");  // the limit is six characters
+    EXPECT_EQ(field->text(), "Bobbyi");
+    Key("Backspace");
+    Key("LeftArrow");
+    Type("X");
+    EXPECT_EQ(field->text(), "BobbXy");
+    EXPECT_EQ(field->caretPosition(), 5);
+    Key("Home");
+    Key("Delete");
+    EXPECT_EQ(field->text(), "obbXy");
+    EXPECT_EQ(shown->text(), "obbXy");
+    EXPECT_TRUE(ended.empty());
+
+    Key("Return");
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, std::vector<std::string>{"obbXy"});
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"Old", "Bob", "Bobby", "Bobbyi", "Bobby", "BobbXy", "obbXy"}));
+}
+
+TEST_F(InputFieldTest, APressElsewhereEndsTheEditAndDisabledFieldsIgnoreClicks) {
+    Tap(At(0, 0));
+    ASSERT_TRUE(field->isFocused());
+    // Focused: a caret quad joins the field's quads.
+    const std::size_t focusedQuads = ui::BuildDrawList(scene(), {1080, 1920}).quads.size();
+    Tap(At(0, 600));
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, std::vector<std::string>{""});
+    EXPECT_EQ(ui::BuildDrawList(scene(), {1080, 1920}).quads.size(), focusedQuads - 1);
+
+    // Multi-byte characters count as one each.
+    field->SetCharacterLimit(3);
+    EXPECT_TRUE(field->ActivateInputField());
+    field->InsertText("Zoë!");
+    EXPECT_EQ(field->text(), "Zoë");
+    field->DeactivateInputField();
+
+    field->SetInteractable(false);
+    Tap(At(0, 0));
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(field->ActivateInputField());
+}
+
+// --- wired in content ---
+
+constexpr const char* WiredScene = R"({"objects": [
+  {"name": "Target"},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Hide", "components": [
+      {"type": "RectTransform", "sizeDelta": [300, 100]},
+      {"type": "Image", "color": "#F5A623", "shape": "RoundedRect"},
+      {"type": "Button", "onClick": [
+        {"target": "Target", "method": "GameObject.SetActive", "bool": false},
+        {"target": "Canvas/Label", "method": "Text.SetText", "string": "hidden"}]}]},
+    {"name": "Label", "components": [{"type": "RectTransform", "anchoredPosition": [0, -300]},
+                                     {"type": "Text", "text": "shown", "alignment": "MiddleCenter"}]},
+    {"name": "Show", "components": [
+      {"type": "RectTransform", "anchoredPosition": [0, 300]}, {"type": "Image"},
+      {"type": "Toggle", "isOn": false, "onValueChanged": [
+        {"target": "Target", "method": "GameObject.SetActive", "dynamic": true}]}]},
+    {"name": "Name", "components": [
+      {"type": "RectTransform", "anchoredPosition": [0, 600]}, {"type": "Image"},
+      {"type": "InputField", "textComponent": "Canvas/Name/Text", "characterLimit": 8, "onEndEdit": [
+        {"target": "Target", "method": "GameObject.SetName", "dynamic": true}]}],
+     "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
+    {"name": "Typo", "components": [{"type": "RectTransform"}, {"type": "Button", "onClick": [
+      {"target": "Target", "method": "GameObject.SetActiv"}]}]},
+    {"name": "Mismatch", "components": [{"type": "RectTransform"}, {"type": "Button", "onClick": [
+      {"target": "Target", "method": "Slider.SetValue", "dynamic": true}]}]}
+  ]}
+]})";
+
+TEST(WiredContentTest, ContentWiresWidgetEventsToActions) {
+    ContentRoot content;
+    content.Write("scenes/ui.json", WiredScene);
+    engine::EngineConfig config = BareConfig();
+    config.contentDir = content.root();
+    engine::Engine engine(config);
+    LogCapture log;
+    engine.content().BuildScene("scenes/ui");
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Canvas/Typo (Button.onClick): unknown action 'GameObject.SetActiv'"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "the rest of the scene is well formed";
+
+    engine::Scene& scene = engine.scene();
+    GameObject& target = *scene.Find("Target");
+    // Tap "Hide" with the pointer: its two calls run in order.
+    engine.input().SetPointerPosition({540, 960});
+    engine.input().SetPointerDown(true);
+    engine.Frame(1.0f / 60.0f);
+    engine.input().SetPointerDown(false);
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_FALSE(target.activeSelf());
+    EXPECT_EQ(scene.Find("Canvas/Label")->GetComponent<ui::Text>()->text(), "hidden");
+
+    // The toggle hands its new state to the call.
+    EXPECT_TRUE(scene.Find("Canvas/Show")->GetComponent<ui::Toggle>()->Click());
+    EXPECT_TRUE(target.activeSelf());
+
+    auto* field = scene.Find("Canvas/Name")->GetComponent<ui::InputField>();
+    ASSERT_TRUE(field->ActivateInputField());
+    field->InsertText("Nova Raiders");
+    field->DeactivateInputField();
+    EXPECT_EQ(target.name(), "Nova Rai");
+
+    log.Clear();
+    EXPECT_TRUE(scene.Find("Canvas/Mismatch")->GetComponent<ui::Button>()->Click());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'Slider.SetValue' takes a float but the event gives nothing"));
+
+    // The game adds its own actions to the same table.
+    int called = 0;
+    ui::Actions().RegisterOnObject(
+        "Test.Count", ui::ActionTable::Kind::Int,
+        [&](GameObject&, const ui::ActionValue& v) { called += std::get<int>(v); });
+    ui::PersistentCall call;
+    call.target = &target;
+    call.method = "Test.Count";
+    call.intValue = 4;
+    ui::Actions().Invoke(call, std::monostate{}, "test");
+    EXPECT_EQ(called, 4);
+}
+
+}  // namespace
+}  // namespace uitest
