@@ -1,8 +1,10 @@
 # Project-wide compile settings, applied to our own targets through driftholm_settings.
 add_library(driftholm_settings INTERFACE)
+# -Wnull-dereference is left out: at -O2 GCC 12 reports it through inlined library code where no
+# null can reach. -Wrestrict is off for the same compiler's false report inside std::string copies.
 target_compile_options(driftholm_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wno-unused-parameter)
+    -Woverloaded-virtual -Wimplicit-fallthrough -Wno-unused-parameter -Wno-restrict)
 if(DRIFTHOLM_WERROR)
     target_compile_options(driftholm_settings INTERFACE -Werror)
 endif()
