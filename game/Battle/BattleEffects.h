@@ -14,7 +14,9 @@ namespace Kesto::Battle {
 
 // Sets off explosions on random rafts of a fighting ship: from 1.3 s after its first battle starts
 // until its last battle ends, one every 0.5 to 1.5 s.
-class BattleExplosions : public Core::AbstractShipSystem, public IBattleStartReciver, public IBattleEndReciver {
+class BattleExplosions : public Core::AbstractShipSystem,
+                         public IBattleStartReciver,
+                         public IBattleEndReciver {
 public:
     static constexpr float FirstDelay = 1.3f;  // seconds after the battle start
     static constexpr float MinInterval = 0.5f;

@@ -175,7 +175,8 @@ void LegacyCommander::SystemUpdateAction() {
         if (_player && ownDamage > enemyDamage) {
             // The aggressor loses at the rate of the stronger side. Against an enemy without any
             // damage the ratio is undefined; the loss is the one every positive enemy damage gives.
-            _damage = enemyDamage > 0.0f ? _damage * (ownDamage / enemyDamage) : ownDamage * step * DrainPerSecond;
+            _damage =
+                enemyDamage > 0.0f ? _damage * (ownDamage / enemyDamage) : ownDamage * step * DrainPerSecond;
         }
         _selfStats->SetHealty(_selfStats->Healty() - _damage);
     }
@@ -221,7 +222,8 @@ engine::Routine StandartCommander::Advance(BattleRef self, BattleRef enemy) {
     if (self && enemy) {
         for (const auto& unit : Snapshot(*self->BattleUnits)) {
             if (unit && !Attacking(*unit)) {
-                BattleToUnit::PushUnitToDir(*unit, *_grid, MeetingPoint(*self, *enemy) - unit->WorldPosition());
+                BattleToUnit::PushUnitToDir(*unit, *_grid,
+                                            MeetingPoint(*self, *enemy) - unit->WorldPosition());
             }
         }
     }

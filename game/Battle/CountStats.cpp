@@ -40,7 +40,8 @@ void CountStats::SetHealty(float value) {
             const auto& units = _unitSystem->Units;
             if (!units.empty()) {
                 const int count = static_cast<int>(units.size());
-                _lastUnit = units[static_cast<std::size_t>(_systemConsumer->engine().random().Range(0, count))];
+                _lastUnit =
+                    units[static_cast<std::size_t>(_systemConsumer->engine().random().Range(0, count))];
             }
         }
     }

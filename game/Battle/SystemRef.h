@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/Object.h"
 #include "game/Core/SystemConsumer.h"
 

@@ -18,7 +18,8 @@ void ExplosionEffect::OnEnable() {
     ShowAge();
     // A delayed call ends with the object's deactivation, so an effect switched off early by
     // anything else starts afresh the next time.
-    Invoke("Deactivate", [this] { gameObject().SetActive(false); }, _lifetime);
+    Invoke(
+        "Deactivate", [this] { gameObject().SetActive(false); }, _lifetime);
 }
 
 void ExplosionEffect::Update() {
@@ -31,9 +32,18 @@ void ExplosionEffect::ShowAge() {
         return;
     }
     const float t = _lifetime > 0.0f ? std::clamp(_age / _lifetime, 0.0f, 1.0f) : 1.0f;
-    // Fast at first, then slowing: the burst of a blast rather than a balloon.
-    const float grow = 1.0f - (1.0f - t) * (1.0f - t);
-    _fireball->SetLocalScale(engine::Vector3(_startScale + (_endScale - _startScale) * grow));
+    // A burst: the fireball swells to full size in the first quarter of its life, then burns down
+    // to nothing, so that it never hides a raft for long.
+    constexpr float Swell = 0.25f;
+    float scale = 0.0f;
+    if (t < Swell) {
+        const float k = t / Swell;
+        scale = _startScale + (_endScale - _startScale) * (1.0f - (1.0f - k) * (1.0f - k));
+    } else {
+        const float k = (t - Swell) / (1.0f - Swell);
+        scale = _endScale * (1.0f - k * k);
+    }
+    _fireball->SetLocalScale(engine::Vector3(scale));
     if (auto* renderer = _fireball->gameObject().GetComponent<engine::MeshRenderer>()) {
         engine::Color tint = renderer->tint();
         tint.a = 1.0f - t;

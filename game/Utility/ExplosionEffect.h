@@ -12,7 +12,7 @@ class Transform;
 namespace Kesto::Utility {
 
 // One explosion of the pool: each time it is switched on it plays its particles, puffs its
-// fireball up and fades it out, and after its lifetime switches itself off again, which hands it
+// fireball up and burns it down, and after its lifetime switches itself off again, which hands it
 // back to the pool.
 class ExplosionEffect : public engine::Behaviour {
 public:
@@ -28,9 +28,9 @@ public:
 private:
     void ShowAge();
 
-    float _lifetime = 1.2f;   // seconds
-    float _startScale = 0.4f; // fireball size when it goes off, world units
-    float _endScale = 2.2f;   // and when it has burnt out
+    float _lifetime = 0.9f;    // seconds
+    float _startScale = 0.3f;  // fireball size when it goes off, world units
+    float _endScale = 1.6f;    // its size at the height of the blast
     engine::Ref<engine::Transform> _fireball;
     engine::Ref<engine::ParticleSystem> _particles;
     float _age = 0.0f;

@@ -44,10 +44,10 @@ public:
 private:
     static inline engine::Ref<ExplosivePool> _instance;
 
-    engine::PrefabRef _explosive;         // the template of one effect, set in the scene
-    std::int32_t _explosiveCount = 60;    // the pool size
+    engine::PrefabRef _explosive;       // the template of one effect, set in the scene
+    std::int32_t _explosiveCount = 60;  // the pool size
     std::vector<engine::Ref<engine::GameObject>> _explosives;
-    std::int32_t _lastCall = 0;           // index of the effect handed out last
+    std::int32_t _lastCall = 0;  // index of the effect handed out last
 };
 
 }  // namespace Kesto::Utility

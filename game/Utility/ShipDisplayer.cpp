@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

@@ -1,9 +1,9 @@
 #include "game/World/DeathSystems.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/render/CameraRig.h"
 #include "game/Core/Raft.h"
@@ -98,7 +98,8 @@ void DeathEventSystem::Init(Core::SystemConsumer& /*ship*/) {
 }
 
 void DeathEventSystem::DisableShip() {
-    Invoke("InvokeEvent", [this] { InvokeEvent(); }, _delay);
+    Invoke(
+        "InvokeEvent", [this] { InvokeEvent(); }, _delay);
 }
 
 void DeathEventSystem::InvokeEvent() {

@@ -29,13 +29,15 @@ public:
     void DisableShip() override;
 
 private:
-    Core::Ship* _ship = nullptr;                     // the owner, which outlives its systems
-    engine::Ref<engine::CameraTargetGroup> _group;   // found at Init; nothing reads it yet
-    std::int32_t _connectCounter = 0;                // unused
+    Core::Ship* _ship = nullptr;                    // the owner, which outlives its systems
+    engine::Ref<engine::CameraTargetGroup> _group;  // found at Init; nothing reads it yet
+    std::int32_t _connectCounter = 0;               // unused
 };
 
 // Marks a dead ship's units as no longer aboard, and forgets the fallen of a ship that won.
-class DeadUnitSystem : public Core::AbstractShipSystem, public Core::IDisableSystem, public Battle::IBattleEndReciver {
+class DeadUnitSystem : public Core::AbstractShipSystem,
+                       public Core::IDisableSystem,
+                       public Battle::IBattleEndReciver {
 public:
     void Init(Core::SystemConsumer& ship) override;
     // The fallen first, then the living, in roster order.

@@ -98,7 +98,8 @@ protected:
     }
 
     // `count` soldiers aboard, joined one after the other (health and damage scores as given).
-    std::vector<Units::Infantry*> Crew(const Fighter& f, int count, float healty = 10.0f, float damage = 2.0f) {
+    std::vector<Units::Infantry*> Crew(const Fighter& f, int count, float healty = 10.0f,
+                                       float damage = 2.0f) {
         std::vector<Units::Infantry*> crew;
         for (int i = 0; i < count; ++i) {
             Units::Infantry& soldier = SpawnSoldier(50.0f, 50.0f + static_cast<float>(i));

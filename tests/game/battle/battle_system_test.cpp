@@ -151,7 +151,7 @@ TEST_F(BattleSystemTest, TheCheckLooksAtOneBattlePerStepInRotation) {
     Touch(player, second);
     ASSERT_EQ(player.aggressor->BattleList.size(), 2u);
 
-    KillCrew(enemy);  // the first entry
+    KillCrew(enemy);                         // the first entry
     player.aggressor->SystemUpdateAction();  // looks at entry 1, the live one
     EXPECT_EQ(player.battle->BattleList.size(), 2u);
     EXPECT_TRUE(enemy.ship->isEnable);

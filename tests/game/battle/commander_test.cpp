@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, DrainTest,
                                            DrainCase{10.0f, 10.0f, 2.0f, 2.0f},
                                            // An enemy without damage: the rate every positive
                                            // enemy damage gives, 0.2 x the aggressor's own.
-                                           DrainCase{30.0f, 0.0f, 6.0f, 6.0f}, DrainCase{0.0f, 0.0f, 0.0f, 0.0f}));
+                                           DrainCase{30.0f, 0.0f, 6.0f, 6.0f},
+                                           DrainCase{0.0f, 0.0f, 0.0f, 0.0f}));
 
 TEST_F(CommanderTest, TheLastBattleEndStandsTheUnitsDownAndStopsTheDrain) {
     Fighter player = MakeFighter("Player", 2, true);
@@ -220,7 +221,8 @@ TEST_F(CommanderTest, TheBattlePlanPushesOnlySoldiersFarFromTheMeetingPoint) {
 
         standart.UpdateBattlePlan();
         EXPECT_TRUE(soldier.CurrentTarget);
-        EXPECT_EQ(RaftIndexOf(*player.ship, soldier) > 0, meeting > 4.0f) << "meeting point " << meeting << " away";
+        EXPECT_EQ(RaftIndexOf(*player.ship, soldier) > 0, meeting > 4.0f)
+            << "meeting point " << meeting << " away";
         player.battle->BattleList.clear();
         engine::Destroy(player.ship->gameObject());
         engine::Destroy(enemy.ship->gameObject());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/Utility/ShipDisplayer.h"
 #include "tests/game/battle/BattleFixture.h"
 
 namespace Kesto::Battle::testing {
@@ -105,7 +106,8 @@ TEST_F(CountStatsTest, AliveNeedsHealthAndAUnit) {
         float healty;
         bool alive;
     };
-    for (const Case& c : {Case{0, 10.0f, false}, Case{2, 0.0f, false}, Case{2, -1.0f, false}, Case{1, 0.5f, true}}) {
+    for (const Case& c :
+         {Case{0, 10.0f, false}, Case{2, 0.0f, false}, Case{2, -1.0f, false}, Case{1, 0.5f, true}}) {
         Fighter f = MakeFighter("Case", 1, false);
         Crew(f, c.units);
         f.stats->HealtyRawData = c.healty;
@@ -137,6 +139,23 @@ TEST_F(CountStatsTest, AfterADefeatTheNextUnitToJoinIsTheOneToDie) {
     EXPECT_EQ(ship.roster().Units.size(), 1u);
     EXPECT_EQ(ship.roster().DeadUnits.size(), 3u);
     EXPECT_FLOAT_EQ(stats->DamageRawData, 2.0f);
+}
+
+TEST_F(CountStatsTest, TheLabelShowsTheScaledValuesEachStep) {
+    auto& holder = engine.scene().CreateGameObject("Holder");
+    holder.SetTag("HolderStats");
+    auto& label = engine.scene().CreateGameObject("Label");
+    label.transform().SetParent(&ship.ship->transform(), false);
+    auto& displayer = label.AddComponent<Utility::ShipDisplayer>();
+    Crew(ship, 2, 10.0f, 3.0f);
+    stats->SetHealtyMod(1.5f);
+    Frames(3);
+    ASSERT_TRUE(ship.ship->HasSystem<Utility::ShipDisplayer>());
+    EXPECT_FLOAT_EQ(displayer.HealtyData, 30.0f);
+    EXPECT_FLOAT_EQ(displayer.DamageData, 6.0f);
+    stats->SetHealty(20.0f);
+    Frames(3);
+    EXPECT_FLOAT_EQ(displayer.HealtyData, 20.0f);
 }
 
 }  // namespace

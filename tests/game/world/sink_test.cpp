@@ -21,7 +21,9 @@ protected:
         return ship;
     }
     static engine::Rigidbody& Body(const Core::Ship& ship) { return *ship.GetComponent<engine::Rigidbody>(); }
-    static Core::MovementSystem& Movement(const Core::Ship& ship) { return ship.GetSystem<Core::MovementSystem>(); }
+    static Core::MovementSystem& Movement(const Core::Ship& ship) {
+        return ship.GetSystem<Core::MovementSystem>();
+    }
 
     SinkSystem* _sink = nullptr;
     EnableProbe* _probe = nullptr;

@@ -1,0 +1,269 @@
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+#include "game/Utility/ShipDisplayer.h"
+#include "tests/game/world/WorldFixture.h"
+
+namespace Kesto::World::testing {
+namespace {
+
+using Utility::ShipDisplayer;
+using Utility::ShipLabelPlacement;
+
+// --- the label's arithmetic ---
+
+TEST(ShipLabelPlacementTest, NearAndFarPlacement) {
+    struct Case {
+        const char* what;
+        engine::Vector3 viewport;
+        bool onScreen;
+        engine::Vector3 rawPoint;
+        engine::Vector3 target;  // canvas units
+    };
+    const Case cases[] = {
+        {"screen centre: lifted above the ship", {0.5f, 0.5f, 20}, true, {0, 0.16f, 0}, {0, 307.2f, 0}},
+        {"right screen edge still counts as on screen",
+         {1.0f, 0.5f, 20},
+         true,
+         {0.5f, 0.16f, 0},
+         {378, 307.2f, 0}},
+        {"right of the screen: stuck to the edge", {1.2f, 0.5f, 20}, false, {0.7f, 0, 0}, {378, 0, 0}},
+        {"left of the screen", {-0.3f, 0.25f, 20}, false, {-0.8f, -0.25f, 0}, {-378, -480, 0}},
+        {"above the screen", {0.5f, 1.3f, 20}, false, {0, 0.8f, 0}, {0, 768, 0}},
+        {"below the screen", {0.6f, -0.2f, 20}, false, {0.1f, -0.7f, 0}, {108, -768, 0}},
+        {"on screen near the top corner: clamped after the lift",
+         {0.9f, 0.9f, 20},
+         true,
+         {0.4f, 0.56f, 0},
+         {378, 768, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShipLabelPlacement p = ShipLabelPlacement::From(c.viewport);
+        EXPECT_EQ(p.onScreen, c.onScreen);
+        EXPECT_NEAR(p.rawPoint.x, c.rawPoint.x, 1e-5f);
+        EXPECT_NEAR(p.rawPoint.y, c.rawPoint.y, 1e-5f);
+        EXPECT_FLOAT_EQ(p.rawPoint.z, 0.0f);
+        EXPECT_NEAR(p.target.x, c.target.x, 1e-3f);
+        EXPECT_NEAR(p.target.y, c.target.y, 1e-3f);
+        EXPECT_FLOAT_EQ(p.target.z, 0.0f);
+    }
+}
+
+TEST(ShipLabelPlacementTest, TheLabelGlidesAnEighthOfASecondBehind) {
+    const engine::Vector3 next = ShipLabelPlacement::Glide({0, 0, 0}, {378, 100, 0}, 0.02f);
+    EXPECT_NEAR(next.x, 378 * 0.16f, 1e-3f);
+    EXPECT_NEAR(next.y, 16.0f, 1e-3f);
+    // A long step lands on the target and does not overshoot it.
+    const engine::Vector3 landed = ShipLabelPlacement::Glide({0, 0, 0}, {378, 100, 0}, 0.5f);
+    EXPECT_FLOAT_EQ(landed.x, 378.0f);
+    EXPECT_FLOAT_EQ(landed.y, 100.0f);
+}
+
+TEST(ShipLabelPlacementTest, NumbersShowAsWholeNumbers) {
+    const std::pair<float, const char*> cases[] = {
+        {123.6f, "124"}, {9.4f, "9"},  {0.5f, "1"},   {2.5f, "3"},
+        {0.0f, "0"},     {-0.4f, "0"}, {-3.5f, "-4"}, {1234567.0f, "1234567"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(ShipLabelPlacement::FormatWhole(value), text) << value;
+    }
+}
+
+TEST(ShipLabelPlacementTest, DistanceAndArrow) {
+    EXPECT_EQ(ShipLabelPlacement::FormatDistance({0.7f, 0, 0}), "7m");
+    EXPECT_EQ(ShipLabelPlacement::FormatDistance({-0.3f, 0.4f, 0}), "5m");
+    EXPECT_EQ(ShipLabelPlacement::FormatDistance({0.0f, 0.0f, 0}), "0m");
+    EXPECT_FLOAT_EQ(ShipLabelPlacement::ArrowAngle({0.7f, 0, 0}), 0.0f);
+    // The factor is 57.2, a little short of a true radian-to-degree conversion.
+    EXPECT_NEAR(ShipLabelPlacement::ArrowAngle({0, 0.5f, 0}), 1.5707963f * 57.2f, 1e-3f);
+    EXPECT_NEAR(ShipLabelPlacement::ArrowAngle({-0.5f, 0, 0}), 3.1415927f * 57.2f, 1e-3f);
+    EXPECT_NEAR(ShipLabelPlacement::ArrowAngle({0, -0.5f, 0}), -1.5707963f * 57.2f, 1e-3f);
+}
+
+// --- the label on a ship ---
+
+class ShipLabelTest : public WorldFixture {
+protected:
+    ShipLabelTest() {
+        auto& cameraObject = engine.scene().CreateGameObject("Main Camera");
+        // Straight down from 20 units up: x to the right of the picture, z to its top.
+        cameraObject.transform().SetPositionAndRotation({0, 20, 0}, engine::math::Euler({90, 0, 0}));
+        _camera = &cameraObject.AddComponent<engine::Camera>();
+    }
+
+    void Overlay() { Spawn("prefabs/ui/ship_labels", 0, 0); }
+
+    // A ship of `rafts` tiles at (x, 0, z) carrying the label template.
+    ShipDisplayer& LabelledShip(int rafts = 1, float x = 0, float z = 0) {
+        _ship = &FloatingShip(rafts, x, z);
+        auto& label = engine.content().InstantiateAs<ShipDisplayer>(
+            engine.content().GetPrefab("prefabs/ui/ship_label"), &_ship->transform());
+        Frames(1);  // the label starts and registers with its ship
+        return label;
+    }
+
+    // The world point that the camera shows at this viewport point.
+    engine::Vector3 AtViewport(float x, float y) const {
+        engine::Vector3 p = _camera->ViewportToWorldPoint({x, y, 20});
+        p.y = 0;
+        return p;
+    }
+
+    static engine::GameObject& Child(const ShipDisplayer& label, const char* path) {
+        engine::Transform* t = label.transform().Find(path);
+        EXPECT_NE(t, nullptr) << path;
+        return t->gameObject();
+    }
+    static std::string TextOf(const ShipDisplayer& label, const char* path) {
+        return Child(label, path).GetComponent<engine::ui::Text>()->text();
+    }
+
+    engine::Camera* _camera = nullptr;
+    Core::Ship* _ship = nullptr;
+};
+
+TEST_F(ShipLabelTest, TheCameraLooksAtTheOrigin) {
+    const engine::Vector3 v = _camera->WorldToViewportPoint({0, 0, 0});
+    EXPECT_NEAR(v.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(v.y, 0.5f, 1e-5f);
+}
+
+TEST_F(ShipLabelTest, OnInitTheLabelJoinsTheOverlayAboveItsShip) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip();
+    ASSERT_TRUE(label.IsInit());
+    engine::GameObject* holder = engine.scene().FindWithTag("HolderStats");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(label.transform().parent(), &holder->transform());
+    EXPECT_EQ(label.transform().localScale(), engine::Vector3(2.0f));
+    EXPECT_EQ(label.ship(), _ship);
+    EXPECT_NEAR(label.pointOnCamera().y, 307.2f, 1e-2f);
+    EXPECT_NEAR(label.localPosition().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(label.localPosition().y, 307.2f, 1e-2f) << "placed at once, no glide from elsewhere";
+    EXPECT_TRUE(Child(label, "Stats").activeSelf());
+    EXPECT_FALSE(Child(label, "Distance").activeSelf());
+}
+
+TEST_F(ShipLabelTest, NearTheLabelShowsHealthAndDamage) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip();
+    label.HealtyData = 123.6f;
+    label.DamageData = 9.4f;
+    label.UpdatePosition();
+    EXPECT_EQ(TextOf(label, "Stats/Health"), "124");
+    EXPECT_EQ(TextOf(label, "Stats/Damage"), "9");
+}
+
+TEST_F(ShipLabelTest, FarTheLabelSticksToTheEdgeWithDistanceAndArrow) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip();
+    _ship->transform().SetPosition(AtViewport(1.2f, 0.5f));
+
+    label.UpdatePosition();
+    EXPECT_FALSE(Child(label, "Stats").activeSelf());
+    EXPECT_TRUE(Child(label, "Distance").activeSelf());
+    EXPECT_NEAR(label.pointOnCamera().x, 378.0f, 1e-2f);
+    EXPECT_NEAR(label.pointOnCamera().y, 0.0f, 1e-2f);
+    EXPECT_NEAR(label.localPosition().x, 378.0f * 0.16f, 1e-2f) << "it glides there";
+    // The first far step still reads the offset of the step before (on screen, lifted).
+    EXPECT_EQ(TextOf(label, "Distance/Text"), "2m");
+
+    label.UpdatePosition();
+    EXPECT_EQ(TextOf(label, "Distance/Text"), "7m");
+    const engine::Vector3 arrow =
+        engine::math::EulerAngles(Child(label, "Distance/Arrow").transform().localRotation());
+    EXPECT_NEAR(std::fmod(arrow.z + 360.0f, 360.0f), 0.0f, 1e-2f) << "pointing right";
+
+    for (int i = 0; i < 60; ++i) {
+        label.UpdatePosition();
+    }
+    EXPECT_NEAR(label.localPosition().x, 378.0f, 0.1f);
+}
+
+TEST_F(ShipLabelTest, TheAnchorFollowsTheMiddleOfTheJoinedRafts) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip(1);
+    Core::Raft& first = *_ship->Rafts.front();
+    Core::Raft& loose = SpawnRaft(30, 30);
+    label.ConnectRaftAction(first, loose);
+    EXPECT_EQ(label.midPoint(), engine::Vector3(0.0f)) << "the first raft sits at the ship's origin";
+
+    auto& second = engine.content().InstantiateAs<Core::Raft>(
+        engine.content().GetPrefab("prefabs/rafts/raft"), &_ship->transform());
+    second.transform().SetLocalPosition({4, 0, 0});
+    _ship->Rafts.emplace_back(&second);
+    label.ConnectRaftAction(second, loose);
+    EXPECT_EQ(label.midPoint(), engine::Vector3(4, 0, 0));
+
+    label.UpdatePosition();
+    // The anchor is the ship's position plus the sum over the raft count: (2, 0, 0).
+    const engine::Vector3 v = _camera->WorldToViewportPoint({2, 0, 0});
+    EXPECT_NEAR(label.pointOnCamera().x, (v.x - 0.5f) * 1080.0f, 1e-2f);
+}
+
+TEST_F(ShipLabelTest, WithoutAHolderTheLabelStaysWhereItIs) {
+    engine::LogCapture log;
+    ShipDisplayer& label = LabelledShip();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "No object that hold ship text. Add object in canvas with tag -HolderStats-"));
+    EXPECT_FALSE(label.IsInit());
+    EXPECT_EQ(label.transform().parent(), &_ship->transform());
+}
+
+TEST_F(ShipLabelTest, ItHidesWithItsShipAndComesBackWithIt) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip();
+    _ship->Disable();
+    EXPECT_FALSE(label.gameObject().activeSelf());
+    _ship->Enable();
+    EXPECT_TRUE(label.gameObject().activeSelf());
+}
+
+TEST_F(ShipLabelTest, TheClearCheckRemovesLabelsOfVanishedShipsOnly) {
+    Overlay();
+    ShipDisplayer& kept = LabelledShip(1, 0, 0);
+    Core::Ship& keptShip = *_ship;
+    engine::Ref<ShipDisplayer> gone = &LabelledShip(1, 6, 0);
+    engine::Ref<ShipDisplayer> hidden = &LabelledShip(1, -6, 0);
+    _ship->gameObject().SetActive(false);  // the hidden label's ship is switched off
+
+    Core::Ship* goneShip = gone->ship();
+    engine.scene().Destroy(goneShip->gameObject());
+    Frames(2);
+    ASSERT_TRUE(static_cast<bool>(gone)) << "a label outlives its ship until the next clear check";
+    EXPECT_FALSE(gone->gameObject().activeSelf()) << "but it hides itself at once";
+
+    ShipDisplayer::OnClearCheckEvent.Raise();
+    Frames(1);
+    EXPECT_FALSE(static_cast<bool>(gone));
+    EXPECT_FALSE(static_cast<bool>(hidden));
+    EXPECT_TRUE(kept.gameObject().activeSelf());
+    EXPECT_EQ(kept.ship(), &keptShip);
+}
+
+TEST_F(ShipLabelTest, RandomNamesNeverUseTheDigitNine) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip();
+    std::set<char> digits;
+    for (int i = 0; i < 300; ++i) {
+        label.SetRandomName();
+        const std::string name = TextOf(label, "Name");
+        ASSERT_EQ(name.size(), 10u) << name;
+        ASSERT_EQ(name.substr(0, 6), "Player");
+        for (char c : name.substr(6)) {
+            ASSERT_TRUE(c >= '0' && c <= '8') << name;
+            digits.insert(c);
+        }
+    }
+    EXPECT_EQ(digits.size(), 9u) << "every digit from 0 to 8 turns up";
+    label.SetName("Driftwood");
+    EXPECT_EQ(TextOf(label, "Name"), "Driftwood");
+}
+
+}  // namespace
+}  // namespace Kesto::World::testing
