@@ -71,11 +71,7 @@ void UnitSystem::AddUnit(Unit& unit, Core::Raft& raft) {
 }
 
 void UnitSystem::TellUnitListeners(Unit& unit, Core::Raft& raft) {
-    // The unit listeners (battle stats, buildings, skins) are not all written yet, so a ship
-    // without any is let through instead of failing the join.
-    if (!_systemConsumer->HasSystem<IUnitSystem>()) {
-        return;
-    }
+    // Every ship carries at least one listener (its stats); one without fails the join here.
     for (IUnitSystem* system : _systemConsumer->GetSystems<IUnitSystem>()) {
         system->UnitConnect(unit, raft);
     }

@@ -43,6 +43,11 @@ struct JoinProbe : Core::AbstractShipSystem, IUnitSystem {
     }
 };
 
+// Every ship of the game carries at least one unit listener (its stats); this one does nothing.
+struct QuietListener : Core::AbstractShipSystem, IUnitSystem {
+    void UnitConnect(Unit&, Core::Raft&) override {}
+};
+
 // The real unit templates on small ships built in code, so that each test chooses which systems a
 // ship has and in which order.
 class UnitsFixture : public Kesto::testing::GameFixture {
@@ -64,6 +69,7 @@ protected:
             *feedback = &ship.AddSystem<FeedbackProbe>();
         }
         ship.AddSystem<UnitSystem>();
+        ship.AddSystem<QuietListener>();
         for (int i = 0; i < rafts; ++i) {
             auto& raft = engine.content().InstantiateAs<Core::Raft>(
                 engine.content().GetPrefab("prefabs/rafts/raft"), &object.transform());

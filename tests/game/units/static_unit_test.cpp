@@ -137,6 +137,7 @@ TEST_F(QuietTurretTest, EmptyAnimationNamesLeaveTheAnimatorAlone) {
     auto& shipObject = engine.scene().CreateGameObject("Ship");
     auto& ship = shipObject.AddComponent<Core::Ship>();
     ship.AddSystem<UnitSystem>();
+    ship.AddSystem<testing::QuietListener>();
     auto& raft = engine.scene().CreateGameObject("Raft", &shipObject.transform()).AddComponent<Core::Raft>();
     raft.SetContainerAsDefault();
     ship.Rafts.emplace_back(&raft);

@@ -35,6 +35,7 @@ protected:
         auto& ship = object.AddComponent<Core::Ship>();
         ship.AddSystem<Core::MovementSystem>();
         ship.AddSystem<Units::UnitSystem>();
+        ship.AddSystem<Units::testing::QuietListener>();
         for (int i = 0; i < rafts; ++i) {
             auto& raft = engine.content().InstantiateAs<Core::Raft>(
                 engine.content().GetPrefab("prefabs/rafts/raft"), &object.transform());
