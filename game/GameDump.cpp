@@ -6,12 +6,12 @@
 #include "engine/physics/Physics.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
-#include "game/Upgrades/IUpgradable.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
+#include "game/Upgrades/IUpgradable.h"
 #include "game/Utility/ExplosivePool.h"
 #include "game/Utility/SinkSystem.h"
 

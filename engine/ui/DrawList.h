@@ -20,12 +20,12 @@ struct Image2D {
 };
 
 struct Quad {
-    Vector2 min{0.0f};    // screen pixels, origin at the top-left corner
+    Vector2 min{0.0f};  // screen pixels, origin at the top-left corner
     Vector2 max{0.0f};
     Vector2 uvMin{0.0f};  // texture coordinates, (0,0) top-left of the image
     Vector2 uvMax{1.0f};
-    Color color;                      // multiplies the texture
-    const Image2D* image = nullptr;   // null: plain colour
+    Color color;                     // multiplies the texture
+    const Image2D* image = nullptr;  // null: plain colour
 };
 
 struct DrawList {

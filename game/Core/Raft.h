@@ -62,8 +62,8 @@ public:
 
     RaftSide();
 
-    engine::Vector3 LocalPosition{0.0f};  // in the tile's frame
-    engine::Ref<engine::MeshFilter> SideMeshFilter;      // this side's border, recoloured by skins
+    engine::Vector3 LocalPosition{0.0f};             // in the tile's frame
+    engine::Ref<engine::MeshFilter> SideMeshFilter;  // this side's border, recoloured by skins
     engine::Ref<engine::MeshRenderer> SideMeshRenderer;
     RaftReciveCollision OnConnectingRaft;
 

@@ -15,7 +15,7 @@ protected:
         ship = &SpawnShip();
         body = ship->GetComponent<engine::Rigidbody>();
         movement = &ship->GetSystem<MovementSystem>();
-        body->SetDrag(0.0f);  // the movement rule alone, without the water's drag
+        body->SetDrag(0.0f);                          // the movement rule alone, without the water's drag
         engine.time().fixedDeltaTime = 1.0f / 60.0f;  // one physics step per frame
         Frames(1);
     }
