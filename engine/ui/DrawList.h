@@ -26,6 +26,7 @@ struct Quad {
     Vector2 uvMax{1.0f};
     Color color;                     // multiplies the texture
     const Image2D* image = nullptr;  // null: plain colour
+    float rotation = 0.0f;           // radians, counter-clockwise on screen, about the centre
 };
 
 struct DrawList {

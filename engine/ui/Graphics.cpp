@@ -78,6 +78,9 @@ void Image::Populate(detail::DrawContext& context) {
     const Rect screen = Snapped(context.frame.ScreenRect());
     const Color color = Faded(detail::Multiply(_color, _stateTint), context.alpha);
     const Vector2 scale = glm::abs(context.frame.scale);
+    // An image turns with its object about the screen's normal (a label's distance arrow); sliced
+    // images stay upright.
+    const float turn = math::EulerAngles(transform().rotation()).z * math::Deg2Rad;
     if (!_sprite.empty()) {
         const Image2D* image = spriteImage();
         if (image == nullptr) {
@@ -101,12 +104,12 @@ void Image::Populate(detail::DrawContext& context) {
             }
             target = Snapped({screen.center() - size * 0.5f, screen.center() + size * 0.5f});
         }
-        context.AddQuad(target, {0.0f, 0.0f}, {1.0f, 1.0f}, color, image);
+        context.AddQuad(target, {0.0f, 0.0f}, {1.0f, 1.0f}, color, image, turn);
         return;
     }
     switch (_shape) {
         case ImageShape::Rectangle:
-            context.AddQuad(screen, {0.0f, 0.0f}, {1.0f, 1.0f}, color, nullptr);
+            context.AddQuad(screen, {0.0f, 0.0f}, {1.0f, 1.0f}, color, nullptr, turn);
             break;
         case ImageShape::RoundedRect: {
             float radius = _cornerRadius * std::min(scale.x, scale.y);
@@ -123,7 +126,7 @@ void Image::Populate(detail::DrawContext& context) {
         }
         case ImageShape::Circle: {
             const int diameter = Bucket(std::max(screen.width(), screen.height()), 16, 512);
-            context.AddQuad(screen, {0.0f, 0.0f}, {1.0f, 1.0f}, color, &detail::Circle(diameter));
+            context.AddQuad(screen, {0.0f, 0.0f}, {1.0f, 1.0f}, color, &detail::Circle(diameter), turn);
             break;
         }
     }

@@ -162,8 +162,8 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-void DrawContext::AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Color color,
-                          const Image2D* image) {
+void DrawContext::AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Color color, const Image2D* image,
+                          float rotation) {
     if (color.a <= 0.0f || screen.width() <= 0.0f || screen.height() <= 0.0f) {
         return;
     }
@@ -174,6 +174,7 @@ void DrawContext::AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Colo
     quad.uvMax = uvMax;
     quad.color = color;
     quad.image = image;
+    quad.rotation = rotation;
     list.quads.push_back(quad);
 }
 

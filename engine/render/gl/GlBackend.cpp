@@ -510,10 +510,21 @@ int GlBackend::Impl::DrawUi(const RenderFrame& f) {
     uiStaging.clear();
     for (const ui::Quad& q : f.ui->quads) {
         const Color c = q.color;
-        const UiVertex a{q.min.x, q.min.y, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a};
-        const UiVertex b{q.max.x, q.min.y, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a};
-        const UiVertex cc{q.max.x, q.max.y, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a};
-        const UiVertex d{q.min.x, q.max.y, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a};
+        // Quad corners in screen pixels, y down; a rotation turns them about the centre,
+        // counter-clockwise as the player sees it.
+        const Vector2 centre = (q.min + q.max) * 0.5f;
+        const float cs = std::cos(q.rotation);
+        const float sn = std::sin(q.rotation);
+        auto corner = [&](float x, float y, float u, float v) {
+            const float dx = x - centre.x;
+            const float dy = y - centre.y;
+            return UiVertex{
+                centre.x + dx * cs + dy * sn, centre.y - dx * sn + dy * cs, u, v, c.r, c.g, c.b, c.a};
+        };
+        const UiVertex a = corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+        const UiVertex b = corner(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
+        const UiVertex cc = corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+        const UiVertex d = corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
         uiStaging.insert(uiStaging.end(), {a, b, cc, a, cc, d});
     }
     glUseProgram(ui.id);

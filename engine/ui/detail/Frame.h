@@ -61,7 +61,8 @@ struct DrawContext {
 
     // A quad given in screen pixels (y up) with texture coordinates in the image's convention
     // (uvMin at the rectangle's top-left corner).
-    void AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Color color, const Image2D* image);
+    void AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Color color, const Image2D* image,
+                 float rotation = 0.0f);
     // A nine-slice: the image's borders (texture pixels: left, bottom, right, top) drawn at
     // `screenBorder` pixels, the middle stretched.
     void AddSliced(const Rect& screen, const Image2D& image, Vector4 textureBorder, Vector4 screenBorder,
