@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Guard.h"
+
 namespace engine {
 
 // Identifies one listener of an Event so that it can be removed again.
@@ -70,6 +72,19 @@ public:
     }
 
     void operator()(Args... args) const { Raise(args...); }
+
+    // The same, with each listener inside the engine's error guard: a failing listener is logged
+    // and the next one still runs. Used where the engine itself raises on the game's behalf (the
+    // outside services' callbacks).
+    void RaiseGuarded(Args... args) const {
+        if (_entries.empty()) {
+            return;
+        }
+        const auto snapshot = _entries;
+        for (const auto& entry : snapshot) {
+            Guarded([&] { entry->callback(args...); });
+        }
+    }
 
 private:
     struct Entry {

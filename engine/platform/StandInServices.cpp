@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/platform/StandIns.h"
 
@@ -133,7 +134,9 @@ void StandInSocial::Tick() {
     _initializing = false;
     _initialized = true;
     Log::Info("Social SDK initialised");
-    CallGuarded(_onInitialized);
+    if (_onInitialized) {
+        Guarded(_onInitialized);
+    }
 }
 
 void StandInSocial::SetHidden(bool hidden) {
@@ -141,7 +144,9 @@ void StandInSocial::SetHidden(bool hidden) {
         return;
     }
     _hidden = hidden;
-    CallGuarded(_onVisibility, !hidden);
+    if (_onVisibility) {
+        Guarded([&] { _onVisibility(!hidden); });
+    }
 }
 
 }  // namespace engine
