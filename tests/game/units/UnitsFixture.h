@@ -70,13 +70,18 @@ protected:
         }
         ship.AddSystem<UnitSystem>();
         ship.AddSystem<QuietListener>();
-        for (int i = 0; i < rafts; ++i) {
+        AddRafts(ship, rafts);
+        return ship;
+    }
+
+    // `count` tiles under the ship in a row along +x from its origin, 2 units apart, in Rafts.
+    void AddRafts(Core::Ship& ship, int count) {
+        for (int i = 0; i < count; ++i) {
             auto& raft = engine.content().InstantiateAs<Core::Raft>(
-                engine.content().GetPrefab("prefabs/rafts/raft"), &object.transform());
+                engine.content().GetPrefab("prefabs/rafts/raft"), &ship.transform());
             raft.transform().SetLocalPosition({2.0f * static_cast<float>(i), 0.0f, 0.0f});
             ship.Rafts.emplace_back(&raft);
         }
-        return ship;
     }
     static UnitSystem& Roster(const Core::Ship& ship) { return ship.GetSystem<UnitSystem>(); }
 

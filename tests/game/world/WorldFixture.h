@@ -36,12 +36,7 @@ protected:
         ship.AddSystem<Core::MovementSystem>();
         ship.AddSystem<Units::UnitSystem>();
         ship.AddSystem<Units::testing::QuietListener>();
-        for (int i = 0; i < rafts; ++i) {
-            auto& raft = engine.content().InstantiateAs<Core::Raft>(
-                engine.content().GetPrefab("prefabs/rafts/raft"), &object.transform());
-            raft.transform().SetLocalPosition({2.0f * static_cast<float>(i), 0.0f, 0.0f});
-            ship.Rafts.emplace_back(&raft);
-        }
+        AddRafts(ship, rafts);
         return ship;
     }
 
