@@ -26,6 +26,7 @@ void RegisterEngineComponents(Content& content) {
     content.RegisterComponent<MeshFilter>("MeshFilter");
     content.RegisterComponent<MeshRenderer>("MeshRenderer");
     content.RegisterComponent<BlobShadow>("BlobShadow");
+    content.RegisterComponent<Tracer>("Tracer");
     content.RegisterComponent<Camera>("Camera");
     content.RegisterComponent<CameraTargetGroup>("CameraTargetGroup");
     content.RegisterComponent<CameraRig>("CameraRig");

@@ -217,6 +217,14 @@ std::shared_ptr<Mesh> UnitQuad() {
     return b.Build();
 }
 
+// A shot's tracer: a beam of square section 1 across, from z = 0 to z = 1, which the renderer
+// stretches from the gun to the target.
+std::shared_ptr<Mesh> TracerBeam() {
+    MeshBuilder b("Tracer");
+    b.Box({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, White);
+    return b.Build();
+}
+
 const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>>& Factories() {
     static const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>> factories{
         {"RaftTile", RaftTile},
@@ -238,6 +246,7 @@ const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>>& Factor
         {"Cylinder", UnitCylinder},
         {"Quad", UnitQuad},
         {"Flash", [] { return UnitSphere("Flash"); }},
+        {"Tracer", TracerBeam},
     };
     return factories;
 }

@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Tracer.h"
 #include "engine/render/detail/AnimationTracker.h"
 #include "engine/ui/DrawList.h"
 
@@ -76,6 +77,9 @@ Renderer::Renderer(Engine& engine, std::unique_ptr<RenderBackend> backend)
       _backend(std::move(backend)),
       _animation(std::make_unique<detail::AnimationTracker>()) {
     _fallbackMaterial.name = "Default";
+    _tracerMaterial.name = "Tracer";
+    _tracerMaterial.shader = ShaderKind::Transparent;
+    _tracerMaterial.emission = 1.0f;
 }
 
 Renderer::~Renderer() = default;
@@ -186,6 +190,45 @@ void Renderer::CollectRenderers() {
     _frame.flashMesh = _frame.flashes.empty() ? nullptr : GetBuiltinMesh("Flash").get();
 }
 
+void Renderer::CollectTracers() {
+    const double gameTime = _engine.time().time;
+    const Mesh* beam = nullptr;
+    for (const Tracer* tracer : detail::Registry<Tracer>::List(_engine.scene())) {
+        const float fade = tracer->FadeAt(gameTime);
+        if (fade < 0.0f) {
+            continue;
+        }
+        // The tail runs after the head as the line fades, and the line narrows.
+        const Vector3 head = tracer->to();
+        const Vector3 tail = glm::mix(tracer->from(), head, Tracer::TailPull * fade);
+        const Vector3 along = head - tail;
+        const float length = glm::length(along);
+        if (length < 1e-4f) {
+            continue;
+        }
+        const Vector3 axis = along / length;
+        // Turned about its axis so that one face looks at the camera: the same width from any side.
+        Vector3 across = glm::cross(axis, _frame.cameraPosition - (head + tail) * 0.5f);
+        if (glm::length(across) < 1e-4f) {
+            across = glm::cross(axis, std::abs(axis.y) < 0.9f ? math::Up : math::Right);
+        }
+        across = glm::normalize(across);
+        const float width = tracer->width * glm::mix(1.0f, Tracer::EndWidth, fade);
+        Matrix4 model(1.0f);
+        model[0] = Vector4(across * width, 0.0f);
+        model[1] = Vector4(glm::cross(axis, across) * width, 0.0f);
+        model[2] = Vector4(along, 0.0f);
+        model[3] = Vector4(tail, 1.0f);
+        Color tint = tracer->color;
+        tint.a *= 1.0f - fade;
+        if (beam == nullptr) {
+            beam = GetBuiltinMesh("Tracer").get();
+        }
+        BatchFor(*beam, 0, tracer->material != nullptr ? tracer->material : &_tracerMaterial)
+            .instances.push_back({model, tint});
+    }
+}
+
 void Renderer::CollectBlobs() {
     _frame.blobs.clear();
     const Vector3 light = _frame.light.direction;
@@ -250,6 +293,7 @@ const RenderFrame& Renderer::BuildFrame() {
     }
     _used.clear();
     CollectRenderers();
+    CollectTracers();
     CollectBlobs();
 
     // Opaque batches first, transparent ones after; a fixed order within each so frames repeat.

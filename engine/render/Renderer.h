@@ -2,8 +2,9 @@
 
 // The renderer: each frame it walks the scene's enabled renderers, groups their instances by
 // mesh, sub-mesh and material (so the number of draw calls follows the number of distinct
-// looks, not the number of objects), adds the sea, the blob shadows, the muzzle flashes and the
-// interface's draw list, and hands the finished frame to a backend. The OpenGL ES backend draws
+// looks, not the number of objects), adds the shots' tracers to those batches, the sea, the blob
+// shadows, the muzzle flashes and the interface's draw list, and hands the finished frame to a
+// backend. The OpenGL ES backend draws
 // it (engine/render/gl); the null backend, used headless, only counts.
 //
 //     engine::Renderer renderer(engine, std::make_unique<engine::NullRenderBackend>());
@@ -168,6 +169,7 @@ private:
     DrawBatch& BatchFor(const Mesh& mesh, int subMesh, const Material* material);
     void SetUpView(Camera* camera);
     void CollectRenderers();
+    void CollectTracers();
     void CollectBlobs();
 
     Engine& _engine;
@@ -179,6 +181,7 @@ private:
     std::unordered_map<BatchKey, std::unique_ptr<DrawBatch>, BatchKeyHash> _batchMap;
     std::vector<DrawBatch*> _used;  // batches that got instances this frame
     Material _fallbackMaterial;
+    Material _tracerMaterial;  // the glow of tracers that name no material
     RenderFrame _frame;
     FrameStats _stats;
     std::int64_t _frameIndex = 0;

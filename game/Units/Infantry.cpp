@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Animator.h"
+#include "game/Units/ShotTracer.h"
 #include "game/Units/UnitSystem.h"
 
 namespace Kesto::Units {
@@ -22,6 +23,8 @@ namespace {
 constexpr int FreeWaterTests = 10;
 constexpr float FreeWaterRadius = 2.0f;
 constexpr float FlightSpeedDivisor = 5.0f;  // the flight lasts (its length / 5) seconds
+// The rifle's mouth in the soldier's frame: right hand, at the height it holds the rifle.
+constexpr Vector3 RifleMouth{0.19f, 0.36f, 0.6f};
 
 }  // namespace
 
@@ -60,7 +63,12 @@ void Infantry::InitActions() {
     };
     AttackAction = {
         [this] { return AttackPredicate(); },
-        [this] { AttackStep(&UnitTransform()); },
+        [this] {
+            AttackStep(&UnitTransform());
+            if (CurrentTarget) {
+                ShotTracer::Shooting(*this, UnitTransform().TransformPoint(RifleMouth), *CurrentTarget);
+            }
+        },
         [this] { SetAnimatorBool("Shoot", true); },
         [this] {
             CurrentTarget.reset();

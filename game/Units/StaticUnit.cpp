@@ -2,9 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "game/Units/ShotTracer.h"
 #include "game/Units/UnitSystem.h"
 
 namespace Kesto::Units {
+
+namespace {
+
+// The barrel's mouth in the frame of the turning head.
+constexpr engine::Vector3 BarrelMouth{0.0f, 0.19f, 0.92f};
+
+}  // namespace
 
 void StaticUnit::Start() {
     healty = FixedHealty;
@@ -26,7 +34,13 @@ void StaticUnit::InitActions() {
     MoveAction = {};
     AttackAction = {
         [this] { return AttackPredicate(); },
-        [this] { AttackStep(_rotationObject.get()); },
+        [this] {
+            AttackStep(_rotationObject.get());
+            if (CurrentTarget) {
+                const engine::Transform& gun = _rotationObject ? *_rotationObject : UnitTransform();
+                ShotTracer::Shooting(*this, gun.TransformPoint(BarrelMouth), *CurrentTarget);
+            }
+        },
         [this] {
             if (!_enableAttackBool.empty()) {
                 SetAnimatorBool(_enableAttackBool, true);
