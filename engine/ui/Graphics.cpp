@@ -124,6 +124,11 @@ void Image::Populate(detail::DrawContext& context) {
                               {radius, radius, radius, radius}, color);
             break;
         }
+        case ImageShape::Arrow: {
+            const int size = Bucket(std::max(screen.width(), screen.height()), 8, 256);
+            context.AddQuad(screen, {0.0f, 0.0f}, {1.0f, 1.0f}, color, &detail::Arrow(size), turn);
+            break;
+        }
         case ImageShape::Circle: {
             const int diameter = Bucket(std::max(screen.width(), screen.height()), 16, 512);
             context.AddQuad(screen, {0.0f, 0.0f}, {1.0f, 1.0f}, color, &detail::Circle(diameter), turn);

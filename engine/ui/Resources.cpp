@@ -349,4 +349,28 @@ const Image2D& Circle(int diameter) {
     return cache.emplace(diameter, std::move(image)).first->second;
 }
 
+const Image2D& Arrow(int size) {
+    static std::map<int, Image2D> cache;
+    size = std::max(size, 4);
+    const auto found = cache.find(size);
+    if (found != cache.end()) {
+        return found->second;
+    }
+    Image2D image = WhiteImage(size, size);
+    const auto s = static_cast<float>(size);
+    // Distance inside each slanted edge, from (0, 0) to (s, s/2) and from (0, s) to (s, s/2).
+    const float edge = std::sqrt(s * s + s * s * 0.25f);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float py = static_cast<float>(y) + 0.5f;
+            const float upper = (s * 0.5f * px - s * py) / -edge;
+            const float lower = (s * 0.5f * px + s * (py - s)) / -edge;
+            const float inside = std::min({upper, lower, px});
+            image.rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] = Coverage(inside);
+        }
+    }
+    return cache.emplace(size, std::move(image)).first->second;
+}
+
 }  // namespace engine::ui::detail

@@ -96,8 +96,9 @@ enum class TextOverflow {
     Overflow,  // drawn outside the box
 };
 
-enum class ImageShape { Rectangle, RoundedRect, Circle };  // for an image without a sprite
-enum class ImageType { Simple, Sliced };                   // Sliced: corners keep their size
+// For an image without a sprite. Arrow is a triangle pointing along +x (right), turned with the object.
+enum class ImageShape { Rectangle, RoundedRect, Circle, Arrow };
+enum class ImageType { Simple, Sliced };  // Sliced: corners keep their size
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 }  // namespace engine::ui
@@ -129,10 +130,11 @@ struct engine::EnumNames<engine::ui::TextOverflow> {
 template <>
 struct engine::EnumNames<engine::ui::ImageShape> {
     using S = engine::ui::ImageShape;
-    static constexpr std::array<std::pair<S, std::string_view>, 3> values{{
+    static constexpr std::array<std::pair<S, std::string_view>, 4> values{{
         {S::Rectangle, "Rectangle"},
         {S::RoundedRect, "RoundedRect"},
         {S::Circle, "Circle"},
+        {S::Arrow, "Arrow"},
     }};
 };
 template <>

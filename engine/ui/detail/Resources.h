@@ -47,5 +47,7 @@ const Image2D* LoadSprite(const std::filesystem::path& file);
 const Image2D& RoundedCorners(int radius);
 // A filled circle `diameter` pixels across.
 const Image2D& Circle(int diameter);
+// A triangle pointing right: base on the left edge, tip at the middle of the right edge.
+const Image2D& Arrow(int size);
 
 }  // namespace engine::ui::detail

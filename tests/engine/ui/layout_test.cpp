@@ -243,6 +243,25 @@ TEST_F(LayoutTest, DrawListIsInTopDownPixelsWithGroupAlphaAndTints) {
     EXPECT_EQ(shaped.quads[0].min, Vector2(440, 994));  // the bottom-left corner slice, 16 px radius
     EXPECT_EQ(shaped.quads[0].max, Vector2(456, 1010));
     EXPECT_NE(shaped.quads[9].image, shaped.quads[0].image);
+
+    // An arrow turns with its object (a label's distance arrow); the sliced panel stays upright.
+    child.GetComponent<ui::Image>()->SetShape(ui::ImageShape::Arrow);
+    child.transform().SetLocalRotation(engine::math::Euler({0, 0, 90}));
+    const auto& turned = ui::BuildDrawList(scene(), {1080, 1920});
+    ASSERT_EQ(turned.quads.size(), 10u);
+    EXPECT_NEAR(turned.quads[9].rotation, engine::math::Pi / 2.0f, 1e-4f);
+    EXPECT_EQ(turned.quads[0].rotation, 0.0f);
+    // The arrow's picture: solid at the middle of its left edge and near its tip, clear in the
+    // right-hand corners.
+    const ui::Image2D& arrow = *turned.quads[9].image;
+    auto alpha = [&](int x, int y) {
+        return arrow.rgba[(static_cast<std::size_t>(y) * arrow.width + x) * 4 + 3];
+    };
+    const int n = arrow.width;
+    EXPECT_EQ(alpha(1, n / 2), 255);
+    EXPECT_GT(alpha(n - 3, n / 2), 128);
+    EXPECT_EQ(alpha(n - 1, 0), 0);
+    EXPECT_EQ(alpha(n - 1, n - 1), 0);
 }
 
 TEST(ImageSpriteTest, SpritesFromContentDrawWholeSlicedOrNotAtAll) {
