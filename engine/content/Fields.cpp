@@ -208,12 +208,8 @@ void ReadLeaf(Reader& r, const Json& j, LayerMask& out) {
 }
 
 void ReadLeaf(Reader& r, const Json& j, PrefabRef& out) {
-    if (j.is_null()) {
-        out = nullptr;
-        return;
-    }
-    const std::string* path = ReadString(r, j);
-    if (path == nullptr) {
+    const auto path = ReadReferenceName(r, j);
+    if (!path) {
         return;
     }
     if (path->empty()) {
@@ -226,12 +222,8 @@ void ReadLeaf(Reader& r, const Json& j, PrefabRef& out) {
 }
 
 void ReadLeaf(Reader& r, const Json& j, Material*& out) {
-    if (j.is_null()) {
-        out = nullptr;
-        return;
-    }
-    const std::string* name = ReadString(r, j);
-    if (name == nullptr) {
+    const auto name = ReadReferenceName(r, j);
+    if (!name) {
         return;
     }
     if (name->empty()) {
@@ -267,16 +259,23 @@ std::optional<std::int64_t> ReadInteger(Reader& r, const Json& j, std::int64_t m
     return value;
 }
 
-bool IsNull(const Json& j) {
-    return j.is_null();
-}
-
 const std::string* ReadString(Reader& r, const Json& j) {
     if (!j.is_string()) {
         r.Error("expected a string");
         return nullptr;
     }
     return &j.get_ref<const std::string&>();
+}
+
+std::optional<std::string_view> ReadReferenceName(Reader& r, const Json& j) {
+    if (j.is_null()) {
+        return std::string_view();
+    }
+    const std::string* text = ReadString(r, j);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    return std::string_view(*text);
 }
 
 std::optional<std::size_t> ReadArray(Reader& r, const Json& j) {

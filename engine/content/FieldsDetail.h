@@ -202,9 +202,11 @@ void ReadLeaf(Reader& r, const Json& j, PrefabRef& out);
 void ReadLeaf(Reader& r, const Json& j, Material*& out);
 
 std::optional<std::int64_t> ReadInteger(Reader& r, const Json& j, std::int64_t min, std::int64_t max);
-bool IsNull(const Json& j);
 // The string, or null with an error "expected a string".
 const std::string* ReadString(Reader& r, const Json& j);
+// The name or path of a reference: empty when the value clears it (null or ""), nothing (with an
+// error) when it is not a string.
+std::optional<std::string_view> ReadReferenceName(Reader& r, const Json& j);
 // The element count, or nothing with an error "expected an array".
 std::optional<std::size_t> ReadArray(Reader& r, const Json& j);
 const Json& Element(const Json& array, std::size_t index);
@@ -252,12 +254,8 @@ void ReadValue(Reader& r, const Json& j, T& out);
 
 template <class T>
 void ReadRef(Reader& r, const Json& j, Ref<T>& out) {
-    if (IsNull(j)) {
-        out.reset();
-        return;
-    }
-    const std::string* path = ReadString(r, j);
-    if (path == nullptr) {
+    const auto path = ReadReferenceName(r, j);
+    if (!path) {
         return;
     }
     if (path->empty()) {
@@ -265,7 +263,7 @@ void ReadRef(Reader& r, const Json& j, Ref<T>& out) {
         return;
     }
     Ref<T>* target = &out;
-    r.DeferRef(*path, std::type_index(typeid(T)), [target](GameObject& object) {
+    r.DeferRef(std::string(*path), std::type_index(typeid(T)), [target](GameObject& object) {
         if constexpr (std::is_same_v<T, GameObject>) {
             *target = &object;
         } else if constexpr (std::is_same_v<T, Transform>) {
@@ -331,12 +329,8 @@ void ReadValue(Reader& r, const Json& j, T& out) {
         ReadRef(r, j, out);
     } else if constexpr (IsAssetRef<T>::value) {
         using A = typename T::element_type;
-        if (IsNull(j)) {
-            out = nullptr;
-            return;
-        }
-        const std::string* path = ReadString(r, j);
-        if (path == nullptr) {
+        const auto path = ReadReferenceName(r, j);
+        if (!path) {
             return;
         }
         if (path->empty()) {
