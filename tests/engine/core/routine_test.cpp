@@ -60,6 +60,40 @@ TEST_F(RoutineTest, SecondsAreGameTimeAndStopAtTimeScaleZero) {
     EXPECT_EQ(runner.steps, 3);
 }
 
+// A wait of S seconds resumes in the first frame whose game time has reached its start plus S:
+// at 60 frames a second, one second after a start at frame F is frame F + 60, never a frame
+// earlier. Half speed doubles the frames.
+TEST_F(RoutineTest, SecondsResumeInTheExactFrame) {
+    struct Case {
+        int startAfter;  // frames run before the routine starts
+        double seconds;  // how long it waits
+        float timeScale;
+        std::int64_t frame;  // the frame in which it resumes
+    };
+    const Case cases[] = {
+        {0, 1.0, 1.0f, 60},       {0, 0.5, 1.0f, 30}, {7, 1.0, 1.0f, 67},   {7, 0.25, 1.0f, 22},
+        {0, 1.0 / 60.0, 1.0f, 1}, {0, 0.0, 1.0f, 1},  {10, 1.0, 0.5f, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "start after " << c.startAfter << " frames, wait " << c.seconds
+                                          << " s at time scale " << c.timeScale);
+        Engine fresh{BareConfig()};
+        Runner& waiter = fresh.scene().CreateGameObject("W").AddComponent<Runner>();
+        RunFrames(fresh, c.startAfter);
+        fresh.time().timeScale = c.timeScale;
+        std::int64_t resumedIn = -1;
+        auto routine = [](Engine* e, double seconds, std::int64_t* frame) -> Routine {
+            co_await WaitForSeconds(seconds);
+            *frame = e->time().frameCount;
+        };
+        waiter.StartRoutine(routine(&fresh, c.seconds, &resumedIn));
+        while (resumedIn < 0 && fresh.time().frameCount < 1000) {
+            fresh.Frame(1.0f / 60.0f);
+        }
+        EXPECT_EQ(resumedIn, c.frame);
+    }
+}
+
 TEST_F(RoutineTest, EachAwaitableResumesInItsPhase) {
     std::vector<std::string> order;
     runner.marks.clear();

@@ -202,7 +202,7 @@ TEST_F(PrefsTest, UnusableFileIsMovedAsideAndReplaced) {
          "not a database"},
         {"database header then garbage",
          [](const fs::path& file) { WriteFile(file, "SQLite format 3"s + '\0' + std::string(4080, '\x7F')); },
-         ""},
+         "file is not a database"},
         {"another program's database",
          [](const fs::path& file) {
              MakeDatabase(file, "CREATE TABLE scores(player TEXT, points INTEGER);");
@@ -226,8 +226,9 @@ TEST_F(PrefsTest, UnusableFileIsMovedAsideAndReplaced) {
              out.seekp(4096);
              out << std::string(64, '\xEE');
          },
-         ""},
-        {"a directory in the way", [](const fs::path& file) { fs::create_directory(file); }, ""},
+         "integrity check failed"},
+        {"a directory in the way", [](const fs::path& file) { fs::create_directory(file); },
+         "unable to open database file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +252,43 @@ TEST_F(PrefsTest, UnusableFileIsMovedAsideAndReplaced) {
         const std::map<std::string, Prefs::Value> expected{{"after", "recovered"s}};
         EXPECT_EQ(reopened.All(), expected);
     }
+}
+
+// A store held by another running game (here a connection in the middle of a write) is left
+// alone: after waiting out the lock the game keeps its preferences in memory, says so, and the
+// other game's file keeps every key.
+TEST_F(PrefsTest, AFileLockedByAnotherGameIsLeftAloneNotMovedAside) {
+    {
+        Prefs prefs(_file);
+        prefs.SetInt("coins", 40);
+        prefs.SetString("name", "Ada");
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(_file.string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogCapture log;
+    {
+        Prefs prefs(_file);
+        EXPECT_TRUE(prefs.All().empty());
+        ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, _file.string()));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "locked by another process")) << log.entries()[0].message;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "memory"));
+        prefs.SetInt("coins", 1);  // kept in memory only: the other game's file is not touched
+        prefs.Save();
+        EXPECT_EQ(prefs.GetInt("coins"), 1);
+    }
+    EXPECT_TRUE(fs::exists(_file));
+    EXPECT_FALSE(fs::exists(_dir / "prefs.sqlite.corrupt"));
+
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    log.Clear();
+    Prefs reopened(_file);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    const std::map<std::string, Prefs::Value> expected{{"coins", 40}, {"name", "Ada"s}};
+    EXPECT_EQ(reopened.All(), expected);
 }
 
 // Rows this store never writes (another number type, an int too large) are skipped with a warning;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "engine/core/Error.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -148,6 +151,55 @@ TEST_F(JoinTest, ALooseRaftSnapsNextToTheTouchedSide) {
     EXPECT_GT(loose.transform().localScale().x, 1.0f);
     Frames(6);
     EXPECT_EQ(loose.transform().localScale(), Vector3(1.0f));
+}
+
+// Loose rafts float at any angle (the playground's lie turned); a joined tile is turned square
+// with the tile it joins, whatever its own angle and the ship's.
+TEST_F(JoinTest, AJoinedRaftIsTurnedSquareWithTheTileItJoins) {
+    struct Case {
+        const char* name;
+        float shipYaw;  // degrees
+        float raftYaw;
+        Vector3 offset;  // where the loose raft floats, from the ship
+        Vector3 cell;    // where it lands in the ship's frame (checked on square ships)
+    };
+    const Case cases[] = {
+        {"square", 0, 0, {2.6f, 0, 0.3f}, {2, 0, 0}},
+        {"turned a little", 0, 30, {2.6f, 0, 0}, {2, 0, 0}},
+        {"turned a quarter", 0, 90, {0, 0, 2.5f}, {0, 0, 2}},
+        {"turned back", 0, -135, {-2.5f, 0, 0.2f}, {-2, 0, 0}},
+        {"turned round", 0, 180, {0.1f, 0, -2.6f}, {0, 0, -2}},
+        {"on a turned ship", 45, 10, {2.5f, 0, 0}, {}},
+        {"on a ship turned the other way", -70, 60, {0, 0, 2.5f}, {}},
+    };
+    std::vector<Ship*> ships;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ships.push_back(&SpawnShip("prefabs/ships/player", -30.0f + 10.0f * static_cast<float>(i), -20.0f));
+    }
+    Frames(1);  // the ships start: their rafts open their sides
+    std::vector<Raft*> joined;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Ship& s = *ships[i];
+        s.transform().SetRotation(engine::math::Euler({0, c.shipYaw, 0}));
+        const Vector3 at = s.WorldPosition() + c.offset;
+        Raft& loose = engine.content().InstantiateAs<Raft>(engine.content().GetPrefab("prefabs/rafts/raft"),
+                                                           at, engine::math::Euler({0, c.raftYaw, 0}));
+        Raft& to = *s.Rafts.front();
+        s.GetSystem<ConnectSystem>().RaftConnect(to, loose);
+        EXPECT_LT(engine::math::Angle(loose.transform().rotation(), to.transform().rotation()), 0.01f)
+            << c.name;
+        if (c.shipYaw == 0.0f) {
+            EXPECT_LT(engine::math::Distance(InShip(s, loose), c.cell), 1e-4f) << c.name;
+        }
+        joined.push_back(&loose);
+    }
+    Frames(6);  // popped back to size, still square
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_LT(engine::math::Angle(joined[i]->transform().rotation(), ships[i]->transform().rotation()),
+                  0.01f)
+            << cases[i].name;
+    }
 }
 
 TEST_F(JoinTest, FillingAnLShapedGapClosesBothFacingPairs) {

@@ -92,6 +92,11 @@ TEST_F(SinkTest, NothingSteersASinkingHull) {
 
 TEST_F(SinkTest, ExplosionsGoOffOverItsRaftsWhileItSinks) {
     Core::Ship& ship = SinkableShip(4);
+    // No tile under the hull's centre, so an explosion put over the hull itself shows.
+    for (const auto& raft : ship.Rafts) {
+        raft->transform().SetLocalPosition(raft->transform().localPosition() +
+                                           engine::Vector3(1.0f, 0.0f, 3.0f));
+    }
     ship.Disable();
     // Every effect that went off during the whole way down (each stays where it was put).
     std::set<engine::Transform*> used;
