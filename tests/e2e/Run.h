@@ -64,11 +64,13 @@ inline std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-// Runs the game binary with `args` (already quoted where needed) from the repository root.
-inline Result Run(const std::string& args, const TempDir& scratch) {
+// Runs the game binary with `args` (already quoted where needed) from the repository root;
+// `launcher` goes in front of the binary (for example "timeout 30").
+inline Result Run(const std::string& args, const TempDir& scratch, const std::string& launcher = "") {
     const auto errFile = scratch.path() / "stderr.txt";
-    const std::string command = "cd " + Quote(DRIFTHOLM_SOURCE_DIR) + " && " + Quote(DRIFTHOLM_BIN) + " " +
-                                args + " 2>" + Quote(errFile.string()) + " </dev/null";
+    const std::string command = "cd " + Quote(DRIFTHOLM_SOURCE_DIR) + " && " + launcher + " " +
+                                Quote(DRIFTHOLM_BIN) + " " + args + " 2>" + Quote(errFile.string()) +
+                                " </dev/null";
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -86,11 +88,12 @@ inline Result Run(const std::string& args, const TempDir& scratch) {
 }
 
 // `sim` on a script in a fresh data folder.
-inline Result Sim(const std::string& script, const TempDir& scratch, const std::string& extra = "") {
+inline Result Sim(const std::string& script, const TempDir& scratch, const std::string& extra = "",
+                  const std::string& launcher = "") {
     const auto file = scratch.Write("script.txt", script);
     return Run("sim --data-dir " + Quote((scratch.path() / "data").string()) + " --script " +
                    Quote(file.string()) + " " + extra,
-               scratch);
+               scratch, launcher);
 }
 
 }  // namespace e2e

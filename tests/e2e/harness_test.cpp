@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/persistence/Prefs.h"
+#include "tests/e2e/Battle.h"
 #include "tests/e2e/Run.h"
 
 namespace {
@@ -10,6 +12,13 @@ using e2e::TempDir;
 
 TEST(HarnessTest, DumpReportsClockObjectsAndStore) {
     TempDir dir;
+    {
+        // A store left by an earlier game, typed values and all.
+        engine::Prefs prefs(dir.path() / "data" / "prefs.sqlite");
+        prefs.SetInt("coins", 40);
+        prefs.SetString("name", "Ada");
+        prefs.SetString("digits", "42");
+    }
     const auto result = Sim("dump\nwait 1.5  # ninety frames\nframes 6\ndump\n", dir);
     ASSERT_EQ(result.status, 0) << result.err;
     const auto dumps = result.Dumps();
@@ -17,9 +26,13 @@ TEST(HarnessTest, DumpReportsClockObjectsAndStore) {
     EXPECT_EQ(dumps[0]["frame"], 0);
     EXPECT_EQ(dumps[1]["frame"], 96);
     EXPECT_NEAR(dumps[1]["time"].get<double>(), 1.6, 1e-6);
+    // Nothing in a harness run changes the time scale yet: game time runs at one second a second.
     EXPECT_EQ(dumps[1]["timeScale"], 1.0);
     EXPECT_TRUE(dumps[1]["objects"].is_number_integer());
-    EXPECT_TRUE(dumps[1]["prefs"].is_object());
+    EXPECT_GT(dumps[1]["objects"].get<int>(), 0);
+    const nlohmann::json stored = {{"coins", 40}, {"digits", "42"}, {"name", "Ada"}};
+    EXPECT_EQ(dumps[0]["prefs"], stored);
+    EXPECT_EQ(dumps[1]["prefs"], stored);
     // The boot scene hands over to the game scene.
     EXPECT_EQ(dumps[1]["scene"], 1);
 }
@@ -55,14 +68,24 @@ TEST(HarnessTest, BadArgumentsGiveStatusTwo) {
     EXPECT_EQ(e2e::Run("sim --script " + Quote((dir.path() / "missing.txt").string()), dir).status, 2);
 }
 
+// A battle on the sandbox scene: the same seed and script give the same dumps, byte for byte;
+// another seed gives another battle.
 TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
-    const std::string script = "wait 2\ndump\nwait 3\ndump\n";
+    const std::string script = e2e::BattleScript();
     TempDir a;
     TempDir b;
-    const auto first = Sim(script, a, "--seed 7");
-    const auto second = Sim(script, b, "--seed 7");
+    TempDir c;
+    const auto first = Sim(script, a, "--scene sandbox --seed 7");
+    const auto second = Sim(script, b, "--scene sandbox --seed 7");
+    const auto other = Sim(script, c, "--scene sandbox --seed 8");
     ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(other.status, 0) << other.err;
+    const auto dumps = first.Dumps();
+    ASSERT_EQ(dumps.size(), static_cast<std::size_t>(e2e::BattleDumps));
+    ASSERT_EQ(dumps.back()["ships"].size(), 1u) << "the run holds a battle";
+    EXPECT_EQ(dumps.back()["ships"][0]["alive"], false);
     EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out, other.out);
 }
 
 TEST(HarnessTest, LogFileHoldsLevelTabMessageLines) {
@@ -77,11 +100,16 @@ TEST(HarnessTest, LogFileHoldsLevelTabMessageLines) {
     EXPECT_NE(text.find("no.such.command"), std::string::npos) << text;
 }
 
+// `quit` ends the run where it stands: neither the rest of the script nor the game seconds asked
+// for on the command line run. Those would take hours here; `timeout` turns such a run into
+// status 124 instead of a hang.
 TEST(HarnessTest, QuitEndsTheRunEarly) {
     TempDir dir;
-    const auto result = Sim("quit\ndump\n", dir, "--seconds 100");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.Dumps().empty());
+    const auto result = Sim("frames 2\ndump\nquit\ndump\n", dir, "--seconds 100000000", "timeout 30");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const auto dumps = result.Dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["frame"], 2);
 }
 
 TEST(HarnessTest, ValidatePassesOnTheGameContentAndNamesBrokenFiles) {
