@@ -6,37 +6,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TempDir.h"
+
 namespace e2e {
 
-// A scratch folder removed with the test.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        _path = std::filesystem::temp_directory_path() / ("driftholm-e2e-" + std::to_string(rd()));
-        std::filesystem::create_directories(_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    const std::filesystem::path& path() const { return _path; }
-    std::filesystem::path Write(const std::string& name, const std::string& text) const {
-        const auto file = _path / name;
-        std::ofstream(file) << text;
-        return file;
-    }
-
-private:
-    std::filesystem::path _path;
-};
+using support::TempDir;
 
 struct Result {
     int status = -1;

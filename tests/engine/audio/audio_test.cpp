@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "tests/engine/core/TestEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace engine::testing {
 namespace {
@@ -50,14 +51,14 @@ TEST(AudioClipTest, EveryRecipeMakesAShortBoundedSoundAndTheLoopsCloseOnThemselv
 
 class AudioSourceTest : public ::testing::Test {
 protected:
-    AudioSourceTest() : engine(BareConfig()) {
+    AudioSourceTest() : engine(support::BareConfig()) {
         source = &engine.scene().CreateGameObject("Speaker").AddComponent<AudioSource>();
         coin = AudioClip::Synthesised("coin");
         water = AudioClip::Synthesised("water");
     }
 
     // Frames of 1/60 s covering `seconds`.
-    void Run(float seconds) { RunFrames(engine, static_cast<int>(std::ceil(seconds * 60.0f))); }
+    void Run(float seconds) { support::Frames(engine, static_cast<int>(std::ceil(seconds * 60.0f))); }
 
     Engine engine;
     AudioSource* source = nullptr;
@@ -124,9 +125,7 @@ TEST_F(AudioSourceTest, TheNullDeviceHearsWhatStartsAndStopsAndTheListenerVolume
 }
 
 TEST(AudioContentTest, SourcesInTemplatesNameClipsByContentPath) {
-    EngineConfig config = BareConfig();
-    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-    Engine engine(config);
+    Engine engine(support::ContentConfig());
     for (const char* name :
          {"pop", "click", "coin", "explosion", "gunfire", "water", "battle", "win", "lose"}) {
         const auto clip = engine.content().GetAsset<AudioClip>(std::string("audio/") + name);
@@ -139,8 +138,8 @@ TEST(AudioContentTest, SourcesInTemplatesNameClipsByContentPath) {
 }
 
 TEST(AudioWavTest, ReadsSixteenBitPcmAndResamplesToTheEngineRate) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("driftholm-" + std::to_string(std::random_device()()) + ".wav");
+    const support::TempDir dir{"wav"};
+    const auto path = dir.path() / "half.wav";
     const int rate = 44100, frames = 4410;  // 0.1 s of stereo
     {
         std::ofstream out(path, std::ios::binary);

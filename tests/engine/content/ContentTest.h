@@ -19,6 +19,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "tests/support/Engine.h"
+#include "tests/support/TempDir.h"
 
 namespace contenttest {
 
@@ -26,39 +28,18 @@ namespace contenttest {
 // by the root folder's name, so the root is always called "content".
 class ContentDir {
 public:
-    ContentDir() {
-        static std::atomic<int> counter{0};
-        _base = std::filesystem::temp_directory_path() /
-                ("driftholm-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(_base);
-        std::filesystem::create_directories(_base / "content");
-    }
-    ~ContentDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_base, ignored);
-    }
-    ContentDir(const ContentDir&) = delete;
-    ContentDir& operator=(const ContentDir&) = delete;
+    ContentDir() { std::filesystem::create_directories(root()); }
 
-    std::filesystem::path root() const { return _base / "content"; }
+    std::filesystem::path root() const { return _dir.path() / "content"; }
 
     // Writes content/<relative> ("prefabs/raft.json").
     void Write(const std::string& relative, const std::string& text) const {
-        const auto path = root() / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        _dir.Write("content/" + relative, text);
     }
 
 private:
-    std::filesystem::path _base;
+    support::TempDir _dir{"content"};
 };
-
-inline engine::EngineConfig ConfigFor(const std::filesystem::path& contentRoot) {
-    engine::EngineConfig config;
-    config.openStore = false;
-    config.contentDir = contentRoot;
-    return config;
-}
 
 // --- test types ---
 
@@ -252,7 +233,7 @@ protected:
     void SetUp() override {
         dir.Write("project.json", TestProject);
         dir.Write("materials.json", R"({"Default": {"color": [1, 1, 1]}, "Water": {"color": "#3366CC"}})");
-        engine = std::make_unique<engine::Engine>(ConfigFor(dir.root()));
+        engine = std::make_unique<engine::Engine>(support::ContentConfig(dir.root()));
         RegisterTestTypes(engine->content());
         Probe::journal = &journal;
     }

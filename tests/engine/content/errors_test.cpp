@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentTest.h"
+#include "tests/support/Errors.h"
 
 namespace contenttest {
 namespace {
@@ -103,18 +104,13 @@ TEST_F(ContentTest, EachBrokenValueIsLoggedWithFileAndPointerAndTheTreeIsStillBu
     for (const BrokenCase& c : kBrokenCases) {
         SCOPED_TRACE(c.what);
         dir.Write("prefabs/broken.json", c.prefab);
-        engine::Engine fresh(ConfigFor(dir.root()));  // a fresh cache for each variant of the file
+        engine::Engine fresh(
+            support::ContentConfig(dir.root()));  // a fresh cache for each variant of the file
         RegisterTestTypes(fresh.content());
         engine::LogCapture log;
         engine::GameObject& root = fresh.content().Instantiate(fresh.content().GetPrefab("prefabs/broken"));
         EXPECT_EQ(root.name(), "broken");
-        std::vector<std::string> errors;
-        for (const auto& entry : log.entries()) {
-            if (entry.level == engine::LogLevel::Error) {
-                errors.push_back(entry.message);
-            }
-        }
-        EXPECT_THAT(errors, ElementsAre(c.error));
+        EXPECT_THAT(support::Messages(log, engine::LogLevel::Error), ElementsAre(c.error));
     }
 }
 
@@ -137,23 +133,17 @@ TEST_F(ContentTest, BadValuesKeepTheirDefaultsAndBrokenInstancesStayAsEmptyObjec
 TEST_F(ContentTest, UnreadableFilesThrowWithTheFileNamed) {
     dir.Write("prefabs/syntax.json", R"({"name": tru})");
     dir.Write("assets/syntax.json", "[");
-    const auto message = [](auto&& load) {
-        try {
-            load();
-        } catch (const engine::Error& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(message([&] { content().GetPrefab("prefabs/nope"); }),
-              "content/prefabs/nope.json: missing file");
-    EXPECT_THAT(message([&] { content().GetPrefab("prefabs/syntax"); }),
-                StartsWith("content/prefabs/syntax.json: invalid JSON: parse error at line 1, column 13"));
-    EXPECT_EQ(message([&] { content().BuildScene("scenes/nope"); }),
-              "content/scenes/nope.json: missing file");
-    EXPECT_THAT(message([&] { content().GetAsset<Recipe>("assets/syntax"); }),
-                StartsWith("content/assets/syntax.json: invalid JSON: "));
-    EXPECT_THAT(message([&] { content().Instantiate(nullptr); }), HasSubstr("needs a template"));
+    using ::testing::ThrowsMessage;
+    EXPECT_THAT([&] { content().GetPrefab("prefabs/nope"); },
+                support::ThrowsExactly("content/prefabs/nope.json: missing file"));
+    EXPECT_THAT([&] { content().GetPrefab("prefabs/syntax"); },
+                ThrowsMessage<engine::Error>(StartsWith(
+                    "content/prefabs/syntax.json: invalid JSON: parse error at line 1, column 13")));
+    EXPECT_THAT([&] { content().BuildScene("scenes/nope"); },
+                support::ThrowsExactly("content/scenes/nope.json: missing file"));
+    EXPECT_THAT([&] { content().GetAsset<Recipe>("assets/syntax"); },
+                ThrowsMessage<engine::Error>(StartsWith("content/assets/syntax.json: invalid JSON: ")));
+    EXPECT_THAT([&] { content().Instantiate(nullptr); }, support::ThrowsError("needs a template"));
     EXPECT_EQ(scene().objectCount(), 0u);
 }
 
@@ -167,12 +157,8 @@ TEST_F(ContentTest, ReferencesFromDataAssetsAndSceneErrorsAreReported) {
     engine::LogCapture log;
     content().GetAsset<Misplaced>("assets/misplaced");
     content().BuildScene("scenes/level");
-    std::vector<std::string> errors;
-    for (const auto& entry : log.entries()) {
-        errors.push_back(entry.message);
-    }
     EXPECT_THAT(
-        errors,
+        support::Messages(log),
         ElementsAre(
             "content/assets/misplaced.json: /target: object references need a template or a scene to "
             "point into",

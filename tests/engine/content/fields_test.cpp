@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentTest.h"
+#include "tests/support/Errors.h"
 
 namespace contenttest {
 namespace {
@@ -118,13 +119,9 @@ TEST_F(ContentTest, DataAssetsAreCachedSharedAndMayReferToEachOther) {
     EXPECT_EQ(content().GetAsset<Recipe>("assets/stage1"), first);
     EXPECT_EQ(Spawn("prefabs/holder").GetComponent<AllTypes>()->recipe.get(), first.get());
 
-    try {
-        content().GetAsset<engine::TextAsset>("assets/stage1");
-        FAIL() << "expected an error";
-    } catch (const engine::Error& e) {
-        EXPECT_STREQ(e.what(),
-                     "content/assets/stage1.json: asset 'assets/stage1' is already in use as another type");
-    }
+    EXPECT_THAT([&] { content().GetAsset<engine::TextAsset>("assets/stage1"); },
+                support::ThrowsExactly(
+                    "content/assets/stage1.json: asset 'assets/stage1' is already in use as another type"));
 }
 
 TEST_F(ContentTest, ProjectGivesLayersTagsScenesResourcesAndMaterials) {
@@ -152,7 +149,7 @@ TEST_F(ContentTest, ProjectGivesLayersTagsScenesResourcesAndMaterials) {
 
 TEST(ContentProject, TheGamesOwnProjectLoadsWithoutErrors) {
     engine::LogCapture log;
-    engine::Engine engine(ConfigFor(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "content"));
+    engine::Engine engine(support::ContentConfig());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
     for (const char* layer :
          {"Default", "TransparentFX", "Ignore Raycast", "Water", "UI", "Raft", "Unit", "Ship", "Pickup"}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentTest.h"
+#include "tests/support/Errors.h"
 
 namespace contenttest {
 namespace {
@@ -109,12 +110,8 @@ TEST_F(ContentTest, InstantiateAsReturnsTheRootComponent) {
             .InstantiateAs<Marked>(content().GetPrefab("prefabs/marker"), {1, 0, 0}, engine::math::Identity)
             .Mark(),
         4);
-    try {
-        content().InstantiateAs<Marker>(content().GetPrefab("prefabs/plain"));
-        FAIL() << "expected an error";
-    } catch (const engine::Error& e) {
-        EXPECT_STREQ(e.what(), "content/prefabs/plain.json: the root has no Marker");
-    }
+    EXPECT_THAT([&] { content().InstantiateAs<Marker>(content().GetPrefab("prefabs/plain")); },
+                support::ThrowsExactly("content/prefabs/plain.json: the root has no Marker"));
 }
 
 TEST_F(ContentTest, NestedTemplatesOverrideAppendAndResolveReferencesInTheirOwnFrame) {

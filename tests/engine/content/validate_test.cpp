@@ -12,8 +12,8 @@ using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
 TEST(ContentValidate, ReportsEveryErrorOfTheFolderOnceWithoutRunningCallbacks) {
-    engine::Engine engine(ConfigFor(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) /
-                                    "tests/engine/content/fixtures/validate/content"));
+    engine::Engine engine(support::ContentConfig(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) /
+                                                 "tests/engine/content/fixtures/validate/content"));
     RegisterTestTypes(engine.content());
     std::vector<std::string> journal;
     Probe::journal = &journal;
@@ -41,7 +41,7 @@ TEST(ContentValidate, ReportsEveryErrorOfTheFolderOnceWithoutRunningCallbacks) {
 
 TEST(ContentValidate, AMissingRootIsOneError) {
     engine::Engine engine(
-        ConfigFor(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "tests/engine/content/nowhere"));
+        support::ContentConfig(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "tests/engine/content/nowhere"));
     const auto errors = engine.content().ValidateAll();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].ToString(), "nowhere: missing folder");

@@ -4,21 +4,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "tests/support/Engine.h"
 
 namespace engine::testing {
-
-// A bare engine with an in-memory store and no content, stepped at 60 frames a second.
-inline EngineConfig BareConfig() {
-    EngineConfig config;
-    config.openStore = false;
-    return config;
-}
-
-inline void RunFrames(Engine& engine, int frames, float delta = 1.0f / 60.0f) {
-    for (int i = 0; i < frames; ++i) {
-        engine.Frame(delta);
-    }
-}
 
 // A behaviour that writes every callback it receives into a shared journal as "name:Callback".
 class Recorder : public Behaviour {

@@ -8,9 +8,6 @@
 namespace engine {
 namespace {
 
-using testing::BareConfig;
-using testing::RunFrames;
-
 // A behaviour whose routines count their steps, so tests can see when they resume.
 struct Runner : Behaviour {
     int steps = 0;
@@ -37,7 +34,7 @@ struct Runner : Behaviour {
 
 class RoutineTest : public ::testing::Test {
 protected:
-    Engine engine{BareConfig()};
+    Engine engine{support::BareConfig()};
     Runner& runner = engine.scene().CreateGameObject("R").AddComponent<Runner>();
 };
 
@@ -48,15 +45,15 @@ TEST_F(RoutineTest, RunsAtOnceUpToItsFirstWait) {
 
 TEST_F(RoutineTest, SecondsAreGameTimeAndStopAtTimeScaleZero) {
     runner.StartRoutine(runner.EverySecond());
-    RunFrames(engine, 61);
+    support::Frames(engine, 61);
     EXPECT_EQ(runner.steps, 2);
 
     engine.time().timeScale = 0.0f;
-    RunFrames(engine, 300);
+    support::Frames(engine, 300);
     EXPECT_EQ(runner.steps, 2);
 
     engine.time().timeScale = 1.0f;
-    RunFrames(engine, 61);
+    support::Frames(engine, 61);
     EXPECT_EQ(runner.steps, 3);
 }
 
@@ -77,9 +74,9 @@ TEST_F(RoutineTest, SecondsResumeInTheExactFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "start after " << c.startAfter << " frames, wait " << c.seconds
                                           << " s at time scale " << c.timeScale);
-        Engine fresh{BareConfig()};
+        Engine fresh{support::BareConfig()};
         Runner& waiter = fresh.scene().CreateGameObject("W").AddComponent<Runner>();
-        RunFrames(fresh, c.startAfter);
+        support::Frames(fresh, c.startAfter);
         fresh.time().timeScale = c.timeScale;
         std::int64_t resumedIn = -1;
         auto routine = [](Engine* e, double seconds, std::int64_t* frame) -> Routine {
@@ -114,32 +111,32 @@ TEST_F(RoutineTest, WaitUntilResumesWhenThePredicateHolds) {
         ++*count;
     };
     runner.StartRoutine(routine(&open, &resumed));
-    RunFrames(engine, 5);
+    support::Frames(engine, 5);
     EXPECT_EQ(resumed, 0);
     open = true;
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     EXPECT_EQ(resumed, 1);
 }
 
 TEST_F(RoutineTest, StopsOnStopDeactivationAndDestruction) {
     const RoutineHandle handle = runner.StartRoutine(runner.EverySecond());
     runner.StopRoutine(handle);
-    RunFrames(engine, 130);
+    support::Frames(engine, 130);
     EXPECT_EQ(runner.steps, 1);
 
     runner.StartRoutine(runner.EverySecond());
     runner.gameObject().SetActive(false);
     runner.gameObject().SetActive(true);
-    RunFrames(engine, 130);
+    support::Frames(engine, 130);
     EXPECT_EQ(runner.steps, 2);  // reactivation does not restart it
 
     runner.StartRoutine(runner.EverySecond());
     runner.SetEnabled(false);  // disabling a behaviour alone keeps its routines going
-    RunFrames(engine, 61);
+    support::Frames(engine, 61);
     EXPECT_EQ(runner.steps, 4);
 
     Destroy(runner.gameObject());
-    RunFrames(engine, 130);
+    support::Frames(engine, 130);
     EXPECT_EQ(engine.scene().objectCount(), 0u);
 }
 
@@ -152,7 +149,7 @@ TEST_F(RoutineTest, RoutineCanDeactivateItsOwnObject) {
         ++self->steps;
     };
     runner.StartRoutine(routine(&runner));
-    RunFrames(engine, 5);
+    support::Frames(engine, 5);
     EXPECT_EQ(runner.steps, 1);
 }
 
@@ -163,7 +160,7 @@ TEST_F(RoutineTest, ErrorInRoutineIsLoggedAndEndsIt) {
     };
     LogCapture log;
     runner.StartRoutine(routine());
-    RunFrames(engine, 3);
+    support::Frames(engine, 3);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Out of Explosive"));
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
 }
@@ -184,7 +181,7 @@ TEST_F(RoutineTest, DelayedCallsByName) {
         "Other", [&] { calls += 10; }, 0.5f);
     EXPECT_TRUE(runner.IsInvoking("Deactivate"));
     runner.CancelInvoke("Other");
-    RunFrames(engine, 31);
+    support::Frames(engine, 31);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(runner.IsInvoking("Deactivate"));
 }

@@ -9,15 +9,13 @@ namespace engine {
 namespace {
 
 using testing::AddRecorder;
-using testing::BareConfig;
 using testing::Recorder;
-using testing::RunFrames;
 using Journal = std::vector<std::string>;
 
 class SceneTest : public ::testing::Test {
 protected:
     Journal journal;  // outlives the engine, whose teardown still notes OnDisable/OnDestroy
-    Engine engine{BareConfig()};
+    Engine engine{support::BareConfig()};
     Scene& scene = engine.scene();
 };
 
@@ -42,15 +40,15 @@ TEST_F(SceneTest, FixedStepsFollowScaledTime) {
         void FixedUpdate() override { ++steps; }
     };
     auto& counter = scene.CreateGameObject("C").AddComponent<Counter>();
-    RunFrames(engine, 60);  // one second at 60 fps
+    support::Frames(engine, 60);  // one second at 60 fps
     EXPECT_EQ(counter.steps, 50);
 
     engine.time().timeScale = 0.0f;
-    RunFrames(engine, 60);
+    support::Frames(engine, 60);
     EXPECT_EQ(counter.steps, 50);
 
     engine.time().timeScale = 2.0f;
-    RunFrames(engine, 30);
+    support::Frames(engine, 30);
     EXPECT_EQ(counter.steps, 100);
 }
 
@@ -86,7 +84,7 @@ TEST_F(SceneTest, StartRunsOnceBeforeFirstUpdateEvenWhenEnabledLater) {
     GameObject& go = scene.CreateGameObject("A");
     go.SetActive(false);
     Recorder& r = AddRecorder(go, journal, "A");
-    RunFrames(engine, 2);
+    support::Frames(engine, 2);
     EXPECT_TRUE(journal.empty());
 
     go.SetActive(true);
@@ -96,7 +94,7 @@ TEST_F(SceneTest, StartRunsOnceBeforeFirstUpdateEvenWhenEnabledLater) {
 
     journal.clear();
     r.SetEnabled(true);
-    RunFrames(engine, 2, 0.01f);
+    support::Frames(engine, 2, 0.01f);
     EXPECT_EQ(journal,
               (Journal{"A:OnEnable", "A:Start", "A:Update", "A:LateUpdate", "A:Update", "A:LateUpdate"}));
 }
@@ -124,7 +122,7 @@ TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrameAndRefsReadNull) {
     Recorder& r = AddRecorder(child, journal, "C");
     Ref<GameObject> parentRef(parent);
     Ref<Recorder> recorderRef(r);
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     journal.clear();
 
     struct Destroyer : Behaviour {
@@ -153,9 +151,9 @@ TEST_F(SceneTest, DelayedDestroyWaitsForGameTime) {
     GameObject& go = scene.CreateGameObject("A");
     Ref<GameObject> ref(go);
     Destroy(go, 0.5f);
-    RunFrames(engine, 29);  // 0.483 s
+    support::Frames(engine, 29);  // 0.483 s
     EXPECT_TRUE(ref);
-    RunFrames(engine, 2);
+    support::Frames(engine, 2);
     EXPECT_FALSE(ref);
 }
 
@@ -170,7 +168,7 @@ TEST_F(SceneTest, ErrorInOneCallbackIsLoggedAndOthersStillRun) {
     scene.CreateGameObject("T").AddComponent<Thrower>();
     auto& counter = scene.CreateGameObject("C").AddComponent<Counter>();
     LogCapture log;
-    RunFrames(engine, 3);
+    support::Frames(engine, 3);
     EXPECT_EQ(counter.updates, 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 3u);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "No such system in ship"));

@@ -14,7 +14,7 @@ void ExpectNear(const Vector3& a, const Vector3& b) {
 
 class TransformTest : public ::testing::Test {
 protected:
-    Engine engine{testing::BareConfig()};
+    Engine engine{support::BareConfig()};
     Transform& parent = engine.scene().CreateGameObject("Ship").transform();
     Transform& child = engine.scene().CreateGameObject("Raft").transform();
 };

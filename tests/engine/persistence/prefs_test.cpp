@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -36,21 +37,12 @@ void MakeDatabase(const fs::path& path, const char* sql) {
 // Each test gets its own scratch data directory, removed afterwards.
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "driftholm-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
-        _file = _dir / "prefs.sqlite";
-        Log::SetConsole(false);
-    }
-    void TearDown() override {
-        Log::SetConsole(true);
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
+    void SetUp() override { Log::SetConsole(false); }
+    void TearDown() override { Log::SetConsole(true); }
 
-    fs::path _dir;
-    fs::path _file;
+    support::TempDir _scratch{"prefs"};
+    const fs::path _dir = _scratch.path();
+    const fs::path _file = _dir / "prefs.sqlite";
 };
 
 TEST_F(PrefsTest, ValuesAreTypedAndVisibleBeforeSaving) {

@@ -9,14 +9,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
+#include "tests/support/Engine.h"
 
 namespace engine::physics_test {
-
-inline EngineConfig BareConfig() {
-    EngineConfig config;
-    config.openStore = false;
-    return config;
-}
 
 // Writes "step receiver<-other" for every trigger contact its object hears.
 class ContactLog : public Behaviour {
@@ -35,7 +30,7 @@ private:
 // A small world: objects are placed, then stepped one fixed step per frame.
 class PhysicsFixture : public ::testing::Test {
 public:  // the scenario tables build through these
-    Engine engine{BareConfig()};
+    Engine engine{support::BareConfig()};
     Scene& scene = engine.scene();
     PhysicsWorld& world = engine.physics();
     std::vector<std::string> journal;

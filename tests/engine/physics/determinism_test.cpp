@@ -18,7 +18,7 @@ struct Outcome {
 // Crates thrown together in a walled pen with trigger posts in it: bodies collide with each
 // other, with the walls and pass the posts, so contacts and pushes both take part.
 Outcome RunPen() {
-    Engine engine(physics_test::BareConfig());
+    Engine engine(support::BareConfig());
     Scene& scene = engine.scene();
     Outcome out;
     int step = 0;

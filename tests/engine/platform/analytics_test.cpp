@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/platform/StandIns.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
 }
 
 TEST(StandInAnalytics, WritesBothChannelsWithParametersInInsertionOrder) {
-    TempDir dir;
+    support::TempDir dir{"platform"};
     engine::StandInPlatform platform({}, dir.path());
 
     // Keys deliberately out of alphabetical order, one of each value type.
@@ -45,7 +45,7 @@ TEST(StandInAnalytics, WritesBothChannelsWithParametersInInsertionOrder) {
 }
 
 TEST(StandInAnalytics, AppendsToTheNamedFileAcrossRuns) {
-    TempDir dir;
+    support::TempDir dir{"platform"};
     engine::PlatformOptions options;
     options.eventsFile = dir.path() / "runs" / "events.jsonl";  // folder made on first write
     {

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Config.h"
 #include "engine/platform/StandIns.h"
+#include "tests/support/Errors.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class ConfigFileTest : public ::testing::Test {
 protected:
     void Write(const std::string& text) { std::ofstream(file) << text; }
 
-    TempDir dir;
+    support::TempDir dir{"platform"};
     std::filesystem::path file = dir.path() / "config.json";
 };
 
@@ -90,16 +91,9 @@ TEST_F(ConfigFileTest, AMissingFileOrSettingIsASetupError) {
     Write("[1, 2]");
     EXPECT_THROW(Config::Load(file, kNoEnvironment), engine::Error);
     Write(R"({"adSdkKey": "k"})");
-    try {
-        Config::Load(file, kNoEnvironment);
-        FAIL() << "expected an error";
-    } catch (const engine::Error& error) {
-        EXPECT_NE(std::string(error.what())
-                      .find("\"rewardedAdUnitId\" is missing or not a string (set it there or "
-                            "in DRIFTHOLM_REWARDED_AD_UNIT_ID)"),
-                  std::string::npos)
-            << error.what();
-    }
+    EXPECT_THAT([&] { Config::Load(file, kNoEnvironment); },
+                support::ThrowsError("\"rewardedAdUnitId\" is missing or not a string (set it there or "
+                                     "in DRIFTHOLM_REWARDED_AD_UNIT_ID)"));
 }
 
 TEST(ConfigPlatform, ThePlatformHandsTheSettingsOn) {

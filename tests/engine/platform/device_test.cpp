@@ -5,6 +5,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/StandIns.h"
+#include "tests/support/Errors.h"
 
 namespace {
 
@@ -94,15 +95,10 @@ TEST(StandInDevice, RejectsAnUnreadableClockStart) {
     engine::PlatformOptions options;
     options.virtualClock = true;
     options.clockStart = "2026-02-30 10:00:00";
-    try {
-        engine::CreateStandInPlatform(options, {});
-        FAIL() << "expected an error";
-    } catch (const engine::Error& error) {
-        EXPECT_STREQ(
-            error.what(),
-            "Clock start: bad date-time \"2026-02-30 10:00:00\": day 30 is outside 1..28 for 2026-02 "
-            "(expected YYYY-MM-DD HH:MM:SS)");
-    }
+    EXPECT_THAT([&] { engine::CreateStandInPlatform(options, {}); },
+                support::ThrowsExactly(
+                    "Clock start: bad date-time \"2026-02-30 10:00:00\": day 30 is outside 1..28 for 2026-02 "
+                    "(expected YYYY-MM-DD HH:MM:SS)"));
 }
 
 TEST(StandInDevice, RealClockReadsAsAValidLocalTime) {

@@ -12,7 +12,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 TEST(AnimatorTest, RemembersTriggersBoolsAndStatesInOrder) {
-    Engine engine(testing::BareConfig());
+    Engine engine(support::BareConfig());
     auto& animator = engine.scene().CreateGameObject("Soldier").AddComponent<Animator>();
     EXPECT_FALSE(animator.IsTriggerSet("Onboat"));
     EXPECT_FALSE(animator.GetBool("Run")) << "an unknown bool reads false";
@@ -41,7 +41,7 @@ TEST(AnimatorTest, RemembersTriggersBoolsAndStatesInOrder) {
 TEST(AnimatorTest, TemplatesNameItAndItsStartingState) {
     contenttest::ContentDir dir;
     dir.Write("prefabs/dancer.json", R"({"components": [{"type": "Animator", "state": "Idle"}]})");
-    Engine engine(contenttest::ConfigFor(dir.root()));
+    Engine engine(support::ContentConfig(dir.root()));
     auto& animator = engine.content().InstantiateAs<Animator>(engine.content().GetPrefab("prefabs/dancer"));
     EXPECT_EQ(animator.currentState(), "Idle");
     EXPECT_TRUE(animator.calls().empty());

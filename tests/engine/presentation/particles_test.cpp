@@ -13,7 +13,7 @@ TEST(ParticlesTest, TheMainModuleWritesThroughToItsEffect) {
     contenttest::ContentDir dir;
     dir.Write("prefabs/muzzle.json",
               R"({"components": [{"type": "ParticleSystem", "startLifetime": 0.05, "playOnAwake": false}]})");
-    Engine engine(contenttest::ConfigFor(dir.root()));
+    Engine engine(support::ContentConfig(dir.root()));
     auto& effect =
         engine.content().InstantiateAs<ParticleSystem>(engine.content().GetPrefab("prefabs/muzzle"));
     EXPECT_FALSE(effect.isPlaying());
@@ -31,7 +31,7 @@ TEST(ParticlesTest, TheMainModuleWritesThroughToItsEffect) {
 }
 
 TEST(ParticlesTest, AHandleOutlivesItsEffectHarmlessly) {
-    Engine engine(testing::BareConfig());
+    Engine engine(support::BareConfig());
     auto& object = engine.scene().CreateGameObject("Muzzle");
     auto& effect = object.AddComponent<ParticleSystem>();
     EXPECT_TRUE(effect.isPlaying()) << "plays on waking by default";

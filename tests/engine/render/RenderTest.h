@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Render.h"
+#include "tests/support/Engine.h"
 
 namespace engine::testing {
 
@@ -18,14 +19,8 @@ namespace engine::testing {
 // a renderer on the null backend.
 class RenderTest : public ::testing::Test {
 protected:
-    RenderTest() : engine(Config()), renderer(engine, std::make_unique<NullRenderBackend>()) {}
-
-    static EngineConfig Config() {
-        EngineConfig config;
-        config.openStore = false;
-        config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-        return config;
-    }
+    RenderTest()
+        : engine(support::ContentConfig()), renderer(engine, std::make_unique<NullRenderBackend>()) {}
 
     Material& MaterialNamed(const char* name) {
         Material* m = engine.content().GetMaterial(name);

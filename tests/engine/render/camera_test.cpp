@@ -100,7 +100,7 @@ protected:
 
 TEST_F(RigTest, FramesEveryWeightedMemberAtFiftyDegreesWithTheFocusBelowTheMiddle) {
     Member({0, 0, 0}, 1.0f, 5.0f);
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     const Vector3 focus = camera->WorldToViewportPoint({0, 0, 0});
     EXPECT_NEAR(focus.x, 0.5f, 1e-3f);
     EXPECT_NEAR(focus.y, rig->screenY, 1e-3f);
@@ -108,14 +108,14 @@ TEST_F(RigTest, FramesEveryWeightedMemberAtFiftyDegreesWithTheFocusBelowTheMiddl
     ExpectFramed();
 
     Member({18, 0, 10}, 1.0f, 3.0f);  // an enemy met in battle
-    RunFrames(engine, 240);
+    support::Frames(engine, 240);
     ExpectFramed(0.01f);
 }
 
 TEST_F(RigTest, AMemberOfWeightZeroIsIgnoredAndWidensTheViewAsItsWeightRises) {
     Member({0, 0, 0}, 1.0f, 5.0f);
     Transform& newcomer = Member({30, 0, 0}, 0.0f, 5.0f);
-    RunFrames(engine, 120);
+    support::Frames(engine, 120);
     const float alone = rig->DesiredPose(camera).distance;
     EXPECT_GT(camera->WorldToViewportPoint(newcomer.position()).x, 1.0f)
         << "not framed while its weight is 0";
@@ -128,20 +128,20 @@ TEST_F(RigTest, AMemberOfWeightZeroIsIgnoredAndWidensTheViewAsItsWeightRises) {
         EXPECT_GT(d, previous) << "weight " << w;
         previous = d;
     }
-    RunFrames(engine, 240);
+    support::Frames(engine, 240);
     ExpectFramed(0.01f);
 }
 
 TEST_F(RigTest, MovesSmoothlyTowardsTheNewFramingInsteadOfJumping) {
     Transform& ship = Member({0, 0, 0}, 1.0f, 5.0f);
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     const Vector3 start = camera->transform().position();
     ship.SetPosition({10, 0, 0});
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     const float firstStep = camera->transform().position().x - start.x;
     EXPECT_GT(firstStep, 0.0f);
     EXPECT_LT(firstStep, 3.0f) << "one frame covers a small part of the way";
-    RunFrames(engine, 180);
+    support::Frames(engine, 180);
     EXPECT_NEAR(camera->transform().position().x - start.x, 10.0f, 0.05f) << "and arrives";
 }
 
@@ -155,7 +155,7 @@ TEST_F(RigTest, MembersAreAddedOnceRemovedByTransformAndSkippedWhenGone) {
     EXPECT_EQ(group->FindMember(a), -1);
     EXPECT_EQ(group->FindMember(b), 0);
     Destroy(b.gameObject());
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     EXPECT_TRUE(group->IsEmpty());
     EXPECT_EQ(group->BoundingSphere().radius, 0.0f);
 }

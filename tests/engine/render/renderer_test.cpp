@@ -104,7 +104,7 @@ TEST_F(RendererTest, DisabledAndInactiveRenderersAreNotDrawn) {
     ASSERT_NE(batch, nullptr);
     EXPECT_EQ(batch->instances.size(), 1u);
     Destroy(b.gameObject());
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     a.SetEnabled(true);
     EXPECT_EQ(FindBatch(renderer.BuildFrame(), "Cube", &wood)->instances.size(), 2u);
 }
@@ -141,14 +141,14 @@ TEST_F(RendererTest, TheAnimatorsCallsMoveTheModelsUnderIt) {
     const auto up = [](const Matrix4& m) { return Vector3(m[1]); };
     const auto height = [](const Matrix4& m) { return m[3].y; };
 
-    RunFrames(engine, 2);
+    support::Frames(engine, 2);
     const Matrix4 still = SoldierPose(renderer);
     EXPECT_NEAR(glm::length(up(still) - math::Up), 0.0f, 1e-5f) << "standing upright";
 
     animator.SetBool("Run", true);
     float highest = 0.0f;
     for (int i = 0; i < 30; ++i) {
-        RunFrames(engine, 1);
+        support::Frames(engine, 1);
         const Matrix4 pose = SoldierPose(renderer);
         highest = std::max(highest, height(pose));
         EXPECT_GT(up(pose).z, 0.1f) << "a runner leans forward";
@@ -157,11 +157,11 @@ TEST_F(RendererTest, TheAnimatorsCallsMoveTheModelsUnderIt) {
     animator.SetBool("Run", false);
 
     animator.SetTrigger("Death");
-    RunFrames(engine, 60);
+    support::Frames(engine, 60);
     EXPECT_LT(std::abs(up(SoldierPose(renderer)).y), 0.05f) << "the dead lie flat";
 
     animator.Play("DummyAnimation");
-    RunFrames(engine, 1);
+    support::Frames(engine, 1);
     EXPECT_NEAR(up(SoldierPose(renderer)).y, 1.0f, 1e-4f) << "playing a state stands it up again";
 }
 
@@ -175,7 +175,7 @@ TEST_F(RendererTest, ShootingFlashesAtTheMuzzleAndAPickupShrinksAway) {
     animator.SetBool("Shoot", true);
     int flashed = 0;
     for (int i = 0; i < 30; ++i) {
-        RunFrames(engine, 1);
+        support::Frames(engine, 1);
         const RenderFrame& frame = renderer.BuildFrame();
         if (!frame.flashes.empty()) {
             ++flashed;
@@ -189,7 +189,7 @@ TEST_F(RendererTest, ShootingFlashesAtTheMuzzleAndAPickupShrinksAway) {
 
     animator.SetBool("Shoot", false);
     animator.SetTrigger("Enter");
-    RunFrames(engine, 40);
+    support::Frames(engine, 40);
     EXPECT_NEAR(glm::length(Vector3(SoldierPose(renderer)[0])), 0.0f, 1e-4f);
 }
 

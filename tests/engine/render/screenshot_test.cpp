@@ -13,6 +13,8 @@
 #include "engine/render/gl/GlBackend.h"
 #include "game/Game.h"
 #include "tests/engine/core/TestEngine.h"
+#include "tests/support/Engine.h"
+#include "tests/support/TempDir.h"
 
 namespace engine::testing {
 namespace {
@@ -40,14 +42,11 @@ bool IsRaft(const std::uint8_t* p) {
 class SandboxPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        EngineConfig config;
-        config.openStore = false;
-        config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-        engine = std::make_unique<Engine>(config);
+        engine = std::make_unique<Engine>(support::ContentConfig());
         Kesto::RegisterGame(engine->content());
         engine->content().LoadProject();
         engine->content().BuildScene("scenes/sandbox");
-        RunFrames(*engine, 3);
+        support::Frames(*engine, 3);
         std::string error;
         renderer = CreateOffscreenRenderer(*engine, 540, 960, error);
         if (!renderer) {
@@ -111,9 +110,8 @@ TEST_F(SandboxPicture, TheDrawCallsOfTheBackendAreTheCountedOnes) {
 
 TEST(ScreenshotCommand, WritesAPngOfTheCurrentFrame) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("driftholm-shot-" + std::to_string(std::random_device()()));
-    fs::create_directories(dir);
+    const support::TempDir scratch{"shot"};
+    const fs::path& dir = scratch.path();
     const fs::path script = dir / "script.txt";
     const fs::path png = dir / "shot.png";
     std::ofstream(script) << "frames 2\nscreenshot " << png.string() << "\n";
@@ -124,7 +122,6 @@ TEST(ScreenshotCommand, WritesAPngOfTheCurrentFrame) {
     std::ifstream errors(dir / "err.txt");
     const std::string err((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
     if (status != 0 && err.find("no offscreen") != std::string::npos) {
-        fs::remove_all(dir);
         GTEST_SKIP() << err;
     }
     ASSERT_EQ(status, 0) << err;
@@ -133,14 +130,12 @@ TEST(ScreenshotCommand, WritesAPngOfTheCurrentFrame) {
     file.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
     EXPECT_GT(fs::file_size(png), 10000u);
-    fs::remove_all(dir);
 }
 
 TEST(ScreenshotCommand, PlayWritesAPictureOfThePlaygroundAndSaysWhere) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("driftholm-play-" + std::to_string(std::random_device()()));
-    fs::create_directories(dir);
+    const support::TempDir scratch{"play"};
+    const fs::path& dir = scratch.path();
     const fs::path png = dir / "play.png";
     const std::string command = "ALSOFT_DRIVERS=null " + std::string(DRIFTHOLM_BIN) +
                                 " play --seconds 0.5 --data-dir '" + dir.string() + "' --screenshot '" +
@@ -149,14 +144,12 @@ TEST(ScreenshotCommand, PlayWritesAPictureOfThePlaygroundAndSaysWhere) {
     std::ifstream output(dir / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
     if (status != 0 && out.find("no offscreen") != std::string::npos) {
-        fs::remove_all(dir);
         GTEST_SKIP() << out;
     }
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("screenshot: "), std::string::npos) << out;
     EXPECT_NE(out.find(png.filename().string()), std::string::npos) << out;
     EXPECT_GT(fs::file_size(png), 10000u);
-    fs::remove_all(dir);
 }
 
 }  // namespace

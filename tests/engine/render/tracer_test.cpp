@@ -95,13 +95,13 @@ TEST_F(TracerTest, ItFadesNarrowsAndPullsItsTailInThenHides) {
         lastAlpha = line.tint.a;
         lastWidth = width;
         lastTail = tail.z;
-        RunFrames(engine, 1);
+        support::Frames(engine, 1);
     }
     // 0.1 s at 60 frames a second: six frames, the sixth one nearly gone.
     EXPECT_EQ(shown, 6);
     EXPECT_LT(lastAlpha, 0.25f * tracer.color.a);
     EXPECT_LT(lastTail, 10.0f * Tracer::TailPull);
-    RunFrames(engine, 30);
+    support::Frames(engine, 30);
     EXPECT_TRUE(TracerBatches().empty()) << "gone after its fade";
 
     // A new shot shows again, and switching the component off hides the line at once.
@@ -145,7 +145,7 @@ TEST(TracerContentTest, ATemplatePlacesATracerWithItsLook) {
     dir.Write("materials.json", R"({"Hot": {"color": "#FFAA00", "shader": "Transparent"}})");
     dir.Write("prefabs/gun.json", R"({"name": "Gun", "components": [{"type": "Tracer", "width": 0.03,
         "fadeTime": 0.2, "color": [1, 0.5, 0.25, 0.8], "material": "Hot"}]})");
-    Engine engine(contenttest::ConfigFor(dir.root()));
+    Engine engine(support::ContentConfig(dir.root()));
     ASSERT_NE(engine.content().GetMaterial("Hot"), nullptr);
     GameObject& gun = engine.content().Instantiate(engine.content().GetPrefab("prefabs/gun"));
     const Tracer* tracer = gun.GetComponent<Tracer>();

@@ -17,6 +17,8 @@
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UI.h"
+#include "tests/support/Engine.h"
+#include "tests/support/TempDir.h"
 
 namespace uitest {
 
@@ -27,34 +29,19 @@ namespace ui = engine::ui;
 // A throw-away content folder (named "content", as error messages expect).
 class ContentRoot {
 public:
-    ContentRoot() {
-        static std::atomic<int> counter{0};
-        _base = std::filesystem::temp_directory_path() /
-                ("driftholm-ui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(_base / "content" / "scenes");
-    }
-    ~ContentRoot() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_base, ignored);
-    }
-    std::filesystem::path root() const { return _base / "content"; }
+    ContentRoot() { std::filesystem::create_directories(root() / "scenes"); }
+    std::filesystem::path root() const { return _dir.path() / "content"; }
     void Write(const std::string& relative, const std::string& text) const {
-        std::ofstream(root() / relative) << text;
+        _dir.Write("content/" + relative, text);
     }
 
 private:
-    std::filesystem::path _base;
+    support::TempDir _dir{"ui"};
 };
-
-inline engine::EngineConfig BareConfig() {
-    engine::EngineConfig config;
-    config.openStore = false;
-    return config;
-}
 
 class UiTest : public ::testing::Test {
 protected:
-    UiTest() : engine(BareConfig()) {
+    UiTest() : engine(support::BareConfig()) {
         canvasObject = &engine.scene().CreateGameObject("Canvas");
         canvas = &canvasObject->AddComponent<ui::Canvas>();
     }
@@ -88,11 +75,7 @@ protected:
         return object;
     }
 
-    void Frame(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            engine.Frame(1.0f / 60.0f);
-        }
-    }
+    void Frame(int count = 1) { support::Frames(engine, count); }
 
     // Screen points (pixels, y up) of the centre of the canvas plus an offset.
     static Vector2 At(float x, float y) { return Vector2(540.0f + x, 960.0f + y); }

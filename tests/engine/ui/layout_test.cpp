@@ -280,7 +280,7 @@ TEST(ImageSpriteTest, SpritesFromContentDrawWholeSlicedOrNotAtAll) {
     const std::string file = (content.root() / "ui" / "sprites" / "flag.png").string();
     ASSERT_NE(stbi_write_png(file.c_str(), 8, 4, 4, pixels.data(), 8 * 4), 0);
 
-    engine::EngineConfig config = BareConfig();
+    engine::EngineConfig config = support::BareConfig();
     config.contentDir = content.root();
     engine::Engine engine(config);
     GameObject& canvas = engine.scene().CreateGameObject("Canvas");

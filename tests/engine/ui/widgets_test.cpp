@@ -314,7 +314,7 @@ constexpr const char* WiredScene = R"({"objects": [
 TEST(WiredContentTest, ContentWiresWidgetEventsToActions) {
     ContentRoot content;
     content.Write("scenes/ui.json", WiredScene);
-    engine::EngineConfig config = BareConfig();
+    engine::EngineConfig config = support::BareConfig();
     config.contentDir = content.root();
     engine::Engine engine(config);
     LogCapture log;

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "tests/game/battle/BattleFixture.h"
+#include "tests/support/Engine.h"
+#include "tests/support/Errors.h"
 
 namespace Kesto::Battle::testing {
 namespace {
@@ -231,28 +233,18 @@ TEST_F(BattleSystemTest, StartingAndEndingNeedReceiversOnTheShip) {
     f.ship = &bare;
     Crew(f, 1);
 
-    try {
-        enemy.battle->StartBattle(battle);
-        FAIL() << "the enemy has receivers but the bare ship has none";
-    } catch (const engine::Error& error) {
-        EXPECT_STREQ(error.what(), "Now such systems in ship");
-    }
+    // The enemy has receivers but the bare ship has none.
+    EXPECT_THAT([&] { enemy.battle->StartBattle(battle); },
+                support::ThrowsExactly("Now such systems in ship"));
 }
 
 TEST(BattleSystemInitTest, NeedsTheRosterTheCommanderAndTheStatsFirst) {
-    engine::EngineConfig config;
-    config.openStore = false;
-    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-    engine::Engine engine(config);
+    engine::Engine engine(support::ContentConfig());
     auto& ship = engine.scene().CreateGameObject("Ship").AddComponent<Core::Ship>();
     ship.AddSystem<Units::UnitSystem>();
     ship.AddSystem<CountStats>();
-    try {
-        ship.AddSystem<BattleSystem>();
-        FAIL() << "no commander yet";
-    } catch (const engine::Error& error) {
-        EXPECT_STREQ(error.what(), "No such system in ship");
-    }
+    // No commander yet.
+    EXPECT_THAT([&] { ship.AddSystem<BattleSystem>(); }, support::ThrowsExactly("No such system in ship"));
 }
 
 }  // namespace

@@ -8,18 +8,13 @@
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Game.h"
+#include "tests/support/Engine.h"
 
 namespace Kesto::testing {
 
 // The real game content in a bare engine: templates from content/, no scene, no store.
 class GameFixture : public ::testing::Test {
 protected:
-    static engine::EngineConfig Config() {
-        engine::EngineConfig config;
-        config.openStore = false;
-        config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-        return config;
-    }
     GameFixture() {
         RegisterGame(engine.content());
         Core::MovementSystem::AreaSize = 40.0f;
@@ -37,11 +32,8 @@ protected:
     Core::Raft& SpawnRaft(float x, float z) {
         return *Spawn("prefabs/rafts/raft", x, z).GetComponent<Core::Raft>();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.Frame(1.0f / 60.0f);
-        }
-    }
+    void Frames(int n) { support::Frames(engine, n); }
+    void Seconds(double seconds) { support::Seconds(engine, seconds); }
     // A raft's position in its ship's frame.
     static engine::Vector3 InShip(const Core::Ship& ship, const Core::Raft& raft) {
         return ship.transform().InverseTransformPoint(raft.WorldPosition());
@@ -55,7 +47,7 @@ protected:
         return false;
     }
 
-    engine::Engine engine{Config()};
+    engine::Engine engine{support::ContentConfig()};
 };
 
 }  // namespace Kesto::testing

@@ -4,6 +4,7 @@
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Units/Pathfinding/GridRaft.h"
+#include "tests/support/Engine.h"
 
 namespace Kesto::Pathfinding {
 namespace {
@@ -12,11 +13,6 @@ using Core::Raft;
 
 class GridRaftTest : public ::testing::Test {
 protected:
-    static engine::EngineConfig Config() {
-        engine::EngineConfig config;
-        config.openStore = false;
-        return config;
-    }
     Raft& AddRaft(float x, float z) {
         engine::GameObject& tile = engine.scene().CreateGameObject("Raft", &ship.transform());
         tile.transform().SetLocalPosition({x, 0.0f, z});
@@ -30,7 +26,7 @@ protected:
         return raft;
     }
 
-    engine::Engine engine{Config()};
+    engine::Engine engine{support::BareConfig()};
     Core::Ship& ship = engine.scene().CreateGameObject("Ship").AddComponent<Core::Ship>();
     Raft* origin = &AddRaft(0, 0);
     GridRaft& grid = ship.AddSystem<GridRaft>();

@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "game/Core/ConnectSystem.h"
 #include "tests/game/core/GameFixture.h"
+#include "tests/support/Errors.h"
 
 namespace Kesto::Core {
 namespace {
@@ -62,12 +63,8 @@ TEST_F(RaftTest, SlotsFillAtRandomAndOnlyWhenFree) {
     auto& extra = NewCrate();
     EXPECT_FALSE(raft.Containers[0].TryPlaceTo(extra, {}));
     EXPECT_EQ(extra.moves, 0);
-    try {
-        raft.PlaceOnRaft(extra);
-        FAIL();
-    } catch (const engine::Error& e) {
-        EXPECT_STREQ(e.what(), "You try add placable to full raft");
-    }
+    EXPECT_THAT([&] { raft.PlaceOnRaft(extra); },
+                support::ThrowsExactly("You try add placable to full raft"));
 }
 
 TEST_F(RaftTest, ClosestSideTiesGoToTheFirstListed) {
@@ -114,12 +111,8 @@ TEST_F(RaftTest, ContactMessagesOfTheRaftPath) {
     EXPECT_THROW(raft.OnReciveRaftCollision({}, raft.ClosestRaftSide({}), nullptr), engine::Error);
 
     RaftSide& closed = other.ClosestRaftSide({9, 0, 0});
-    try {
-        closed.OnConnectingRaft({}, closed, &raft);
-        FAIL();
-    } catch (const engine::Error& e) {
-        EXPECT_STREQ(e.what(), "Raft side was not set action on trigger");
-    }
+    EXPECT_THAT([&] { closed.OnConnectingRaft({}, closed, &raft); },
+                support::ThrowsExactly("Raft side was not set action on trigger"));
 }
 
 class JoinTest : public testing::GameFixture {

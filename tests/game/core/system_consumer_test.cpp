@@ -7,6 +7,8 @@
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "game/Core/Ship.h"
+#include "tests/support/Engine.h"
+#include "tests/support/Errors.h"
 
 namespace Kesto::Core {
 namespace {
@@ -45,12 +47,7 @@ protected:
         ShipSystemKinds().Register<Switch>("Switch", "Kesto.Test.Switch", "Kesto.Test");
         ShipSystemKinds().Register<OtherSwitch>("OtherSwitch", "Kesto.Test.OtherSwitch", "Kesto.Test");
     }
-    static engine::EngineConfig Config() {
-        engine::EngineConfig config;
-        config.openStore = false;
-        return config;
-    }
-    engine::Engine engine{Config()};
+    engine::Engine engine{support::BareConfig()};
     engine::GameObject& object = engine.scene().CreateGameObject("Ship");
     Ship& ship = object.AddComponent<Ship>();
 };
@@ -92,18 +89,9 @@ TEST_F(SystemConsumerTest, TheThreeAddFormsAndTheirDuplicateRules) {
 
 TEST_F(SystemConsumerTest, LookupsAndTheirFixedMessages) {
     EXPECT_FALSE(ship.HasSystem<IDisableSystem>());
-    try {
-        ship.GetSystem<IDisableSystem>();
-        FAIL();
-    } catch (const engine::Error& e) {
-        EXPECT_STREQ(e.what(), "No such system in ship");
-    }
-    try {
-        ship.GetSystems<IDisableSystem>();
-        FAIL();
-    } catch (const engine::Error& e) {
-        EXPECT_STREQ(e.what(), "Now such systems in ship");
-    }
+    EXPECT_THAT([&] { ship.GetSystem<IDisableSystem>(); }, support::ThrowsExactly("No such system in ship"));
+    EXPECT_THAT([&] { ship.GetSystems<IDisableSystem>(); },
+                support::ThrowsExactly("Now such systems in ship"));
     auto& a = ship.AddSystem<A>();
     auto& s = ship.AddSystem<Switch>();
     EXPECT_EQ(&ship.GetSystem<IShipSystem>(), static_cast<IShipSystem*>(&a));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/units/UnitsFixture.h"
+#include "tests/support/Engine.h"
 
 namespace Kesto::Units {
 namespace {
@@ -122,15 +123,10 @@ TEST_F(StaticUnitTest, ADeadTurretIsRemovedTwoSecondsLater) {
 // A turret whose template names no animation: it joins, shoots and dies without a single call.
 class QuietTurretTest : public ::testing::Test {
 protected:
-    static engine::EngineConfig Config() {
-        engine::EngineConfig config;
-        config.openStore = false;
-        config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/tests/game/units/fixtures/content";
-        return config;
-    }
     QuietTurretTest() { RegisterGame(engine.content()); }
 
-    engine::Engine engine{Config()};
+    engine::Engine engine{support::ContentConfig(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) /
+                                                 "tests/game/units/fixtures/content")};
 };
 
 TEST_F(QuietTurretTest, EmptyAnimationNamesLeaveTheAnimatorAlone) {

@@ -47,9 +47,6 @@ protected:
         return pool;
     }
 
-    // Seconds of play at 60 frames a second.
-    void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
-
     static float Height(const Core::Ship& ship) { return ship.transform().position().y; }
 };
 

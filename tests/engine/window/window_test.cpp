@@ -8,7 +8,7 @@
 #include "engine/render/gl/GlBackend.h"
 #include "engine/window/ConsoleWindow.h"
 #include "engine/window/Window.h"
-#include "tests/engine/core/TestEngine.h"
+#include "tests/support/Engine.h"
 
 namespace engine::testing {
 namespace {
@@ -24,7 +24,7 @@ TEST(WindowTest, OpensPortraitAndFeedsTheScreenSizeAndThePictureIntoTheFrame) {
     ASSERT_NE(window, nullptr) << error;
     EXPECT_LT(window->framebufferWidth(), window->framebufferHeight()) << "portrait";
 
-    Engine engine(BareConfig());
+    Engine engine(support::BareConfig());
     auto backend = std::make_unique<GlBackend>();
     GlBackend& gl = *backend;
     Renderer renderer(engine, std::move(backend));

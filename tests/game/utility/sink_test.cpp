@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "game/Utility/SinkSystem.h"
 #include "tests/game/world/WorldFixture.h"
+#include "tests/support/Errors.h"
 
 namespace Kesto::World::testing {
 namespace {
@@ -41,16 +42,7 @@ TEST_F(SinkTest, InitLoadsTheExplosionAndFloats) {
 TEST_F(SinkTest, AShipWithoutMovementCannotSink) {
     auto& object = engine.scene().CreateGameObject("Hulk");
     auto& ship = object.AddComponent<Core::Ship>();
-    EXPECT_THROW(
-        {
-            try {
-                ship.AddSystem<SinkSystem>();
-            } catch (const engine::Error& e) {
-                EXPECT_STREQ(e.what(), "No such system in ship");
-                throw;
-            }
-        },
-        engine::Error);
+    EXPECT_THAT([&] { ship.AddSystem<SinkSystem>(); }, support::ThrowsExactly("No such system in ship"));
 }
 
 TEST_F(SinkTest, SinksAtOneUnitASecondToTheBottomAndFreezesThere) {
