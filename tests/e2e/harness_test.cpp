@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "engine/persistence/Prefs.h"
 #include "tests/e2e/Battle.h"
 #include "tests/e2e/Run.h"
+#include "tests/support/Golden.h"
 
 namespace {
 
@@ -86,6 +89,20 @@ TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
     EXPECT_EQ(dumps.back()["ships"][0]["alive"], false);
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out, other.out);
+}
+
+// The dumps of the seeded battle as the game plays it today. A change to the game's rules, its
+// random draws or the physics that alters the battle fails here even when it repeats exactly.
+// To store a meant change: run `build/tests/e2e/e2e_harness_test --gtest_filter='*Stored*'` and
+// paste the hash its failure prints here.
+constexpr std::uint64_t BattleGolden = 0x58285499dc7b802e;
+
+TEST(HarnessTest, ASeededBattleEndsAsStored) {
+    TempDir dir;
+    const auto result = Sim(e2e::BattleScript(), dir, "--scene sandbox --seed 7");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(
+        support::MatchesGolden(result.out, BattleGolden, "BattleGolden in tests/e2e/harness_test.cpp"));
 }
 
 TEST(HarnessTest, LogFileHoldsLevelTabMessageLines) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/support/Golden.h"
 
 namespace engine {
 namespace {
@@ -13,7 +16,30 @@ struct Outcome {
     std::vector<Vector3> positions;
     std::vector<Quaternion> rotations;
     std::vector<std::string> contacts;
+
+    // Every float to the last bit (nine significant digits give a float back exactly), one crate
+    // a line, then the contacts in their order.
+    std::string Text() const {
+        std::string text;
+        char line[160];
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const Vector3& p = positions[i];
+            const Quaternion& q = rotations[i];
+            std::snprintf(line, sizeof line, "%zu %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", i, p.x, p.y, p.z,
+                          q.w, q.x, q.y, q.z);
+            text += line;
+        }
+        for (const std::string& contact : contacts) {
+            text += contact + "\n";
+        }
+        return text;
+    }
 };
+
+// The pen's outcome as this engine and Bullet compute it today. To store a meant change: run
+// `build/tests/engine/physics/engine_physics_test --gtest_filter='*Stored*'` and paste the hash
+// its failure prints here.
+constexpr std::uint64_t PenGolden = 0x8a34d002123b4b65;
 
 // Crates thrown together in a walled pen with trigger posts in it: bodies collide with each
 // other, with the walls and pass the posts, so contacts and pushes both take part.
@@ -81,6 +107,13 @@ TEST(DeterminismTest, TwoIdenticalRunsGiveTheSamePositionsAndContactOrder) {
         EXPECT_LT(std::abs(p.x), 7.6f);
         EXPECT_LT(std::abs(p.z), 7.6f);
     }
+}
+
+// Not only repeatable but the same as stored: a change to the physics step, the contact order or
+// the way bodies are set up shows here even when it is deterministic.
+TEST(DeterminismTest, ThePenEndsAsStored) {
+    EXPECT_TRUE(support::MatchesGolden(RunPen().Text(), PenGolden,
+                                       "PenGolden in tests/engine/physics/determinism_test.cpp"));
 }
 
 }  // namespace

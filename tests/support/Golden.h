@@ -1,0 +1,45 @@
+#pragma once
+
+// Stored golden outcomes: a run's exact text reduced to a 64-bit FNV-1a hash kept in the test,
+// so that a change that silently alters what the game or the engine computes fails. When an
+// outcome changes on purpose, the failure prints the new hash and the constant to paste it into.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace support {
+
+// FNV-1a, 64 bits, over the exact bytes of `text`.
+constexpr std::uint64_t Fnv1a64(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+inline std::string HashText(std::uint64_t hash) {
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// Whether `text` hashes to `stored`; otherwise a failure that names `where` (the constant and its
+// file) and the hash to store there if the change is meant.
+inline ::testing::AssertionResult MatchesGolden(std::string_view text, std::uint64_t stored,
+                                                const char* where) {
+    const std::uint64_t now = Fnv1a64(text);
+    if (now == stored) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the outcome changed (" << text.size() << " bytes hash to " << HashText(now) << ", stored "
+           << HashText(stored) << "). If the change is meant, set " << where << " to " << HashText(now);
+}
+
+}  // namespace support
