@@ -1,5 +1,6 @@
 // Sound without a sound card: the synthesised clips, what sources play and for how long, the
 // null device's view of it, clips named in content and WAV files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,7 +170,7 @@ TEST(AudioWavTest, ReadsSixteenBitPcmAndResamplesToTheEngineRate) {
     EXPECT_NEAR(samples[100], 0.25f, 1e-3f) << "the channels are mixed";
     std::filesystem::remove(path);
     EXPECT_FALSE(ReadWav(path.string(), samples, error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_THAT(error, ::testing::HasSubstr("cannot open"));
 }
 
 }  // namespace

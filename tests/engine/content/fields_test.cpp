@@ -83,7 +83,7 @@ TEST_F(ContentTest, EveryFieldTypeIsReadFromItsJsonForm) {
     EXPECT_EQ(a.recipe->Debris.at(0).Item, content().GetPrefab("prefabs/boom"));
     ASSERT_TRUE(a.text);
     EXPECT_EQ(a.text->name, "English");
-    EXPECT_NE(a.text->text.find("\"LEVEL\""), std::string::npos);
+    EXPECT_THAT(a.text->text, ::testing::HasSubstr("\"LEVEL\""));
     EXPECT_EQ(a.material, content().GetMaterial("Water"));
     EXPECT_FLOAT_EQ(a.material->color.b, 0xCC / 255.0f);
 }

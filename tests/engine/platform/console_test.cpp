@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Error.h"
@@ -55,7 +56,7 @@ TEST_F(DebugConsoleTest, BadLinesComeBackAsLoggedErrors) {
         engine::LogCapture log;
         const DebugConsole::Result result = console.Run(c.line);
         EXPECT_FALSE(result) << c.line;
-        EXPECT_NE(result.message.find(c.message), std::string::npos) << c.line << " -> " << result.message;
+        EXPECT_THAT(result.message, ::testing::HasSubstr(c.message)) << c.line;
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, result.message)) << c.line;
     }
     EXPECT_TRUE(calls.empty());

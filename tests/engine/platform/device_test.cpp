@@ -1,5 +1,6 @@
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Error.h"
@@ -43,8 +44,8 @@ TEST(DateTime, RejectsBadTextWithAReason) {
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(DateTime::Parse(c.text, &error)) << c.text;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
-        EXPECT_NE(error.find("YYYY-MM-DD HH:MM:SS"), std::string::npos) << error;
+        EXPECT_THAT(error, ::testing::HasSubstr(c.reason)) << c.text;
+        EXPECT_THAT(error, ::testing::HasSubstr("YYYY-MM-DD HH:MM:SS"));
     }
     EXPECT_FALSE(DateTime::Parse("garbage"));  // the error text is optional
 }

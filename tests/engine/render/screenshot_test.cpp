@@ -1,5 +1,6 @@
 // Headless pictures: the sandbox scene drawn offscreen (EGL without any display server) and the
 // harness's `screenshot` command. Skipped only where no offscreen context can be made at all.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -147,8 +148,8 @@ TEST(ScreenshotCommand, PlayWritesAPictureOfThePlaygroundAndSaysWhere) {
         GTEST_SKIP() << out;
     }
     ASSERT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("screenshot: "), std::string::npos) << out;
-    EXPECT_NE(out.find(png.filename().string()), std::string::npos) << out;
+    EXPECT_THAT(out, ::testing::HasSubstr("screenshot: "));
+    EXPECT_THAT(out, ::testing::HasSubstr(png.filename().string()));
     EXPECT_GT(fs::file_size(png), 10000u);
 }
 
