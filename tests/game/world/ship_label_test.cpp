@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -244,6 +245,28 @@ TEST_F(ShipLabelTest, TheClearCheckRemovesLabelsOfVanishedShipsOnly) {
     EXPECT_FALSE(static_cast<bool>(hidden));
     EXPECT_TRUE(kept.gameObject().activeSelf());
     EXPECT_EQ(kept.ship(), &keptShip);
+}
+
+// The level flow raises the clear check at every stage start: a ship switched off at that moment
+// loses its label, and must not reach the destroyed label when it is back and dies later.
+TEST_F(ShipLabelTest, AShipSwitchedOffDuringTheClearCheckForgetsItsLabel) {
+    Overlay();
+    engine::Ref<ShipDisplayer> label = &LabelledShip();
+    const Core::IShipSystem* asSystem = label.get();
+    _ship->gameObject().SetActive(false);
+    ShipDisplayer::OnClearCheckEvent.Raise();
+    Frames(1);
+    ASSERT_FALSE(static_cast<bool>(label));
+
+    _ship->gameObject().SetActive(true);
+    const std::vector<Core::IShipSystem*> systems = _ship->systems();
+    EXPECT_EQ(std::count(systems.begin(), systems.end(), asSystem), 0);
+    EXPECT_FALSE(_ship->HasSystem<ShipDisplayer>());
+    bool disabled = false;
+    _ship->OnShipDisable.Add([&] { disabled = true; });
+    _ship->Disable();  // tells every disable-capable system; the label is no longer one of them
+    EXPECT_TRUE(disabled);
+    EXPECT_FALSE(_ship->isEnable);
 }
 
 TEST_F(ShipLabelTest, RandomNamesNeverUseTheDigitNine) {
