@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
+#include "game/GameDump.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -267,6 +268,34 @@ TEST_F(ShipLabelTest, AShipSwitchedOffDuringTheClearCheckForgetsItsLabel) {
     _ship->Disable();  // tells every disable-capable system; the label is no longer one of them
     EXPECT_TRUE(disabled);
     EXPECT_FALSE(_ship->isEnable);
+}
+
+// The harness's dump tells what each ship's label shows, and null for a ship without one.
+TEST_F(ShipLabelTest, TheDumpShowsTheLabelsTextsOrNull) {
+    Overlay();
+    Core::Ship& bare = FloatingShip(1, 6, 0);
+    bare.gameObject().SetTag("Player");
+    ShipDisplayer& label = LabelledShip(1, 0, 0);
+    label.SetName("Driftwood");
+    label.HealtyData = 123.6f;
+    label.DamageData = 9.4f;
+    Frames(1);
+    const auto Dumped = [&] {
+        nlohmann::ordered_json dump;
+        DumpGameState(engine, dump);
+        EXPECT_EQ(dump["player"]["label"], nullptr) << "the bare ship has no label";
+        return dump["ships"].at(0)["label"];
+    };
+    EXPECT_EQ(Dumped(), (nlohmann::ordered_json{
+                            {"name", "Driftwood"}, {"health", "124"}, {"damage", "9"}, {"shown", true}}));
+
+    _ship->Disable();
+    EXPECT_EQ(Dumped()["shown"], false);
+    _ship->gameObject().SetActive(false);
+    ShipDisplayer::OnClearCheckEvent.Raise();
+    Frames(1);
+    _ship->gameObject().SetActive(true);
+    EXPECT_EQ(Dumped(), nullptr) << "the clear check removed it";
 }
 
 TEST_F(ShipLabelTest, RandomNamesNeverUseTheDigitNine) {
