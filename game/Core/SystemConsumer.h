@@ -45,7 +45,8 @@ private:
 };
 
 // The container of a ship's systems (the base of Ship). Systems are appended, initialised once in
-// order of addition and never removed; code reaches them by capability with GetSystem<T>.
+// order of addition and never removed, except that a system which is a component of its own is
+// forgotten once that component is destroyed; code reaches them by capability with GetSystem<T>.
 class SystemConsumer : public engine::Behaviour {
 public:
     using RaftConnect = std::function<void(Raft& selfRaft, Raft& otherRaft)>;
