@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -184,6 +186,88 @@ TEST_F(RoutineTest, DelayedCallsByName) {
     support::Frames(engine, 31);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(runner.IsInvoking("Deactivate"));
+}
+
+// A delayed call by name outlives its object's deactivation (a boss switched off during its death
+// delay still raises its event); a routine started at the same moment stops. Only a cancel or the
+// behaviour's destruction ends the call.
+TEST(DelayedCallTest, OutlivesDeactivationAndEndsOnlyWithCancelOrDestruction) {
+    struct Case {
+        const char* what;
+        std::function<void(Runner&)> during;  // done 10 frames into the 0.5 s delay
+        bool called;
+    };
+    const Case cases[] = {
+        {"left alone", [](Runner&) {}, true},
+        {"its object switched off", [](Runner& r) { r.gameObject().SetActive(false); }, true},
+        {"its parent switched off", [](Runner& r) { r.transform().parent()->gameObject().SetActive(false); },
+         true},
+        {"switched off and on again",
+         [](Runner& r) {
+             r.gameObject().SetActive(false);
+             r.gameObject().SetActive(true);
+         },
+         true},
+        {"the behaviour disabled", [](Runner& r) { r.SetEnabled(false); }, true},
+        {"all its routines stopped", [](Runner& r) { r.StopAllRoutines(); }, true},
+        {"cancelled by name while inactive",
+         [](Runner& r) {
+             r.gameObject().SetActive(false);
+             r.CancelInvoke("Event");
+         },
+         false},
+        {"all cancelled", [](Runner& r) { r.CancelInvoke(); }, false},
+        {"its object destroyed", [](Runner& r) { Destroy(r.gameObject()); }, false},
+        {"the behaviour destroyed", [](Runner& r) { Destroy(r); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine{support::BareConfig()};
+        GameObject& parent = engine.scene().CreateGameObject("Parent");
+        Runner& runner = engine.scene().CreateGameObject("R", &parent.transform()).AddComponent<Runner>();
+        int calls = 0;
+        runner.Invoke(
+            "Event", [&] { ++calls; }, 0.5f);
+        runner.StartRoutine(runner.EverySecond());
+        support::Frames(engine, 10);
+        c.during(runner);
+        support::Frames(engine, 18);
+        EXPECT_EQ(calls, 0) << "not before its time";
+        support::Frames(engine, 3);
+        EXPECT_EQ(calls, c.called ? 1 : 0);
+        support::Frames(engine, 60);
+        EXPECT_EQ(calls, c.called ? 1 : 0) << "once only";
+    }
+}
+
+TEST(DelayedCallTest, ARoutineStopsOnDeactivationWhileTheCallGoesOn) {
+    Engine engine{support::BareConfig()};
+    Runner& runner = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    int calls = 0;
+    runner.Invoke(
+        "Event", [&] { ++calls; }, 1.5f);
+    runner.StartRoutine(runner.EverySecond());
+    runner.gameObject().SetActive(false);
+    EXPECT_TRUE(runner.IsInvoking("Event"));
+    runner.gameObject().SetActive(true);
+    support::Frames(engine, 130);
+    EXPECT_EQ(runner.steps, 1) << "the routine ended with the deactivation";
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(runner.IsInvoking("Event"));
+}
+
+TEST(DelayedCallTest, CanBeScheduledOnAnInactiveObject) {
+    Engine engine{support::BareConfig()};
+    Runner& runner = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    runner.gameObject().SetActive(false);
+    LogCapture log;
+    int calls = 0;
+    runner.Invoke(
+        "Event", [&] { ++calls; }, 0.5f);
+    EXPECT_TRUE(runner.IsInvoking("Event"));
+    support::Frames(engine, 31);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
 }  // namespace
