@@ -168,6 +168,7 @@ TEST_F(BattleTest, TheWeakerSideDiesBreaksApartAndSinks) {
     EXPECT_EQ(enemy["battles"], 0);
     EXPECT_EQ(enemy["sinking"], true);
     EXPECT_NEAR(enemy["position"][1].get<double>(), -2.7, 0.02) << "on the bottom";
+    EXPECT_LE(enemy["position"][1].get<double>(), -2.69);
     // Its six rafts: some drift off as loose rafts (this seed releases at least one), the rest
     // go down with it.
     EXPECT_GE(last["looseRafts"].get<int>(), 1);
