@@ -9,7 +9,6 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -20,17 +19,16 @@ class Content;
 struct Platform;
 class Input;
 
-struct EngineConfig {
-    std::filesystem::path dataDir;     // where the store and the analytics log live
-    std::filesystem::path contentDir;  // root of the authored JSON
-    std::uint64_t seed = 1;            // the shared random source
-    bool openStore = true;             // false: the store lives in memory only
-    PlatformOptions platform;
-};
+struct EngineConfig;  // engine/Engine.h, with the constructor and the frame
 
 // The running game: the scene, the clock, the shared services and the frame loop. One engine is
 // current at a time (the game's static gateways reach the store and the random source through
 // Engine::Current()); tests create and drop engines one after the other.
+//
+// Every module reaches the services through this class, so it lives in core and names the services
+// only by declaration. The engine is assembled (its services made, every module's types registered)
+// and its frame is run in engine/Engine.cpp, above all the modules: whoever creates an Engine
+// includes engine/Engine.h.
 class Engine {
 public:
     explicit Engine(EngineConfig config);
@@ -46,12 +44,12 @@ public:
     const Time& time() const { return _time; }
     Layers& layers() { return _layers; }
     Random& random() { return *_random; }
-    Prefs& prefs();
+    Prefs& prefs() { return *_prefs; }
     PhysicsWorld& physics() { return *_physics; }
     Content& content() { return *_content; }
     Platform& platform() { return *_platform; }
     Input& input() { return *_input; }
-    const EngineConfig& config() const { return _config; }
+    const EngineConfig& config() const { return *_config; }
 
     // Runs one frame of `unscaledDelta` real seconds. The frame order is documented at its
     // definition.
@@ -72,7 +70,9 @@ private:
     void PerformSceneLoad();
     void FixedStep();
 
-    EngineConfig _config;
+    static Engine* s_current;
+
+    std::unique_ptr<const EngineConfig> _config;
     Engine* _previous = nullptr;
     Time _time;
     Layers _layers;

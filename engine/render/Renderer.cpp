@@ -137,7 +137,7 @@ void Renderer::CollectRenderers() {
     Scene& scene = _engine.scene();
     const double gameTime = _engine.time().time;
     const std::uint64_t hierarchy = scene.hierarchyStamp();
-    Material* fallback = _engine.content().GetMaterial("Default");
+    Material* fallback = _engine.content().GetNamed<Material>("Default");
     if (fallback == nullptr) {
         fallback = &_fallbackMaterial;
     }
