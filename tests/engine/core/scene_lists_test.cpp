@@ -44,6 +44,7 @@ TEST(SceneListsTest, EachSceneListsItsOwnEnabledComponentsByType) {
     EXPECT_TRUE(scene.lists().Of<Beacon>().empty());  // a type never listed
 
     std::vector<Beacon*> beacons;
+    beacons.reserve(4);
     for (int i = 0; i < 4; ++i) {
         beacons.push_back(&scene.CreateGameObject("Beacon").AddComponent<Beacon>());
     }
