@@ -83,6 +83,10 @@ public:
     bool constructing() const { return _constructionDepth > 0; }
 
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    // The routine behind a delayed call by name: unlike other routines it outlives its owner's
+    // deactivation (and may be scheduled on an inactive object); it ends when it has run, when it
+    // is stopped, or with its owner's destruction.
+    RoutineHandle StartDelayedCall(Behaviour& owner, Routine routine);
     void StopRoutine(Behaviour& owner, RoutineHandle handle);
     void StopAllRoutines(Behaviour& owner);
     bool IsRunning(RoutineHandle handle) const;
@@ -117,7 +121,9 @@ private:
     void RemoveRoot(Transform& t);
     void ReleaseObject(GameObject& object);
     bool Resume(RoutineRecord& record);
-    void KillRoutinesOf(Behaviour& owner);
+    RoutineHandle Start(Behaviour& owner, Routine routine, bool delayedCall);
+    // Ends the owner's routines; its delayed calls too when `delayedCalls` is set (destruction).
+    void KillRoutinesOf(Behaviour& owner, bool delayedCalls);
 
     Engine& _engine;
     SceneLists _lists;  // before the objects: their components leave the lists as they go
