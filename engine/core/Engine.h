@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Error.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -36,8 +37,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static bool HasCurrent();
+    static Engine& Current() {
+        if (s_current == nullptr) {
+            throw Error("No engine is running");
+        }
+        return *s_current;
+    }
+    static bool HasCurrent() { return s_current != nullptr; }
 
     Scene& scene() { return *_scene; }
     Time& time() { return _time; }
@@ -70,7 +76,8 @@ private:
     void PerformSceneLoad();
     void FixedStep();
 
-    static Engine* s_current;
+    // Set by the constructor; the previous engine becomes current again when this one ends.
+    static inline Engine* s_current = nullptr;
 
     std::unique_ptr<const EngineConfig> _config;
     Engine* _previous = nullptr;
