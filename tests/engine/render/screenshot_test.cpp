@@ -8,8 +8,8 @@
 #include <fstream>
 #include <random>
 
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlBackend.h"
 #include "game/Game.h"
@@ -45,7 +45,6 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine>(support::ContentConfig());
         Kesto::RegisterGame(engine->content());
-        engine->content().LoadProject();
         engine->content().BuildScene("scenes/sandbox");
         support::Frames(*engine, 3);
         std::string error;
