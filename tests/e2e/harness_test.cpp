@@ -117,16 +117,25 @@ TEST(HarnessTest, LogFileHoldsLevelTabMessageLines) {
     EXPECT_NE(text.find("no.such.command"), std::string::npos) << text;
 }
 
-// `quit` ends the run where it stands: neither the rest of the script nor the game seconds asked
-// for on the command line run. Those would take hours here; `timeout` turns such a run into
-// status 124 instead of a hang.
+// `quit` ends the run where it stands: neither the rest of the script nor the day of game time
+// asked for on the command line runs. On a sandbox crowded with loose rafts and soldiers that day
+// would take the harness minutes; `timeout` turns such a run into status 124 instead of a hang.
 TEST(HarnessTest, QuitEndsTheRunEarly) {
+    std::string script = "frames 1\n";
+    for (int i = 0; i < 40; ++i) {
+        script += "spawn prefabs/rafts/raft " + std::to_string(3 * i - 60) + " 15\n";
+    }
+    for (int i = 0; i < 20; ++i) {
+        script += "spawn prefabs/units/soldier " + std::to_string(3 * i - 30) + " -15\n";
+    }
+    script += "frames 1\ndump\nquit\ndump\n";
     TempDir dir;
-    const auto result = Sim("frames 2\ndump\nquit\ndump\n", dir, "--seconds 100000000", "timeout 30");
+    const auto result = Sim(script, dir, "--scene sandbox --seconds 86400", "timeout 15");
     EXPECT_EQ(result.status, 0) << result.err;
     const auto dumps = result.Dumps();
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["frame"], 2);
+    EXPECT_EQ(dumps[0]["looseRafts"], 40);
 }
 
 TEST(HarnessTest, ValidatePassesOnTheGameContentAndNamesBrokenFiles) {
