@@ -10,6 +10,7 @@
 #include "engine/content/ContentDetail.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace engine::detail {
 
@@ -116,7 +117,7 @@ std::vector<GameObject*> Build::SceneObjects(const PrefabAsset& scene) {
         const auto at = reader.At(i);
         if (GameObject* object = Node(reader, (*objects)[i], nullptr, Role::SceneTop, "GameObject")) {
             roots.push_back(object);
-            _sceneRoots.push_back(object);
+            _sceneRoots.push_back(&object->transform());
         }
     }
     return roots;
@@ -347,20 +348,8 @@ GameObject* Build::FindRefTarget(const PendingRef& ref) const {
         return found != nullptr ? &found->gameObject() : nullptr;
     }
     // Inside a scene: the first segment names a top-level object of the same file.
-    const auto slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    for (GameObject* root : _sceneRoots) {
-        if (root->name() != first) {
-            continue;
-        }
-        if (slash == std::string_view::npos) {
-            return root;
-        }
-        if (Transform* found = root->transform().Find(path.substr(slash + 1))) {
-            return &found->gameObject();
-        }
-    }
-    return nullptr;
+    Transform* found = FindPath(_sceneRoots, path);
+    return found != nullptr ? &found->gameObject() : nullptr;
 }
 
 void Build::ResolveRefs() {

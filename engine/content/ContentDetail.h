@@ -129,7 +129,7 @@ private:
     Scene& _scene;
     ErrorSink& _sink;
     std::vector<PendingRef> _refs;
-    std::vector<GameObject*> _sceneRoots;
+    std::vector<Transform*> _sceneRoots;  // a scene file's top-level objects, which its paths start from
     std::vector<GameObject*> _tops;
     std::vector<std::string> _templateStack;  // templates being built, to catch one that includes itself
 };
