@@ -112,6 +112,10 @@ private:
         std::type_index wanted;
         std::function<bool(GameObject&)> bind;
         GameObject* root;  // the template's root; null for a scene's references
+        // The component field the reference was read into (null outside one), so that an
+        // override of that field can drop it before it is read anew.
+        const Component* owner;
+        std::string field;
     };
     enum class Role { TemplateRoot, SceneTop, Child };
 
@@ -122,6 +126,10 @@ private:
     GameObject& Create(std::string name, Transform* parent);
     void ReadTransform(TreeReader& reader, const Json& j, Transform& transform);
     void ReadComponents(TreeReader& reader, const Json& j, GameObject& object);
+    void ReadComponentFields(TreeReader& reader, const Json& entry, const Content::ComponentType& type,
+                             Component& component, std::string_view reserved, bool replace);
+    void ApplyOverrides(TreeReader& reader, const Json& j, GameObject& root);
+    void DropRefs(const Component& owner, std::string_view field);
     void ReadChildren(TreeReader& reader, const Json& j, GameObject& object);
     GameObject* FindRefTarget(const PendingRef& ref) const;
 
