@@ -41,11 +41,12 @@ PrefabRef ContentReader::Prefab(std::string_view path) {
 }
 
 std::shared_ptr<void> ContentReader::Asset(std::string_view path, const AssetType& type) {
-    LoadFailure failure;
-    std::string mismatch;
-    auto asset = _content.LoadAssetInto(path, type, _content.activeAssetCache(), _sink, failure, mismatch);
+    AssetFailure failure;
+    auto asset = _content.LoadAssetInto(path, type, _content.activeAssetCache(), _sink, failure);
     if (!asset) {
-        Error(mismatch.empty() ? failure.AsReference() : mismatch);
+        Error(!failure.checks.empty()     ? fmt::format("asset '{}' did not pass its checks", path)
+              : !failure.mismatch.empty() ? failure.mismatch
+                                          : failure.file.AsReference());
     }
     return asset;
 }

@@ -39,6 +39,13 @@ struct LoadFailure {
     std::string AsReference() const;
 };
 
+// Why a data asset could not be had.
+struct AssetFailure {
+    LoadFailure file;                  // its file is missing or not valid JSON
+    std::string mismatch;              // its path is already in use as another type
+    std::vector<ContentError> checks;  // it was read, but its Check reported these
+};
+
 struct ErrorSink {
     std::vector<ContentError> errors;
     void Add(std::string file, std::string pointer, std::string message) {
