@@ -11,6 +11,8 @@ namespace contenttest {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 // A ferry route: stops visited in order, starting at one of them. Its rules cannot be said by the
 // field types alone.
@@ -95,21 +97,14 @@ TEST_F(ChecksTest, ValidateListsEveryBrokenRuleWithFileAndPointerOnce) {
 }
 
 TEST_F(ChecksTest, ALoadFailsWithTheMessagesAndAGoodAssetIsHandedOut) {
-    const auto thrown = [&](const std::string& path) {
-        try {
-            content().GetAsset<Route>(path);
-        } catch (const engine::Error& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
     engine::LogCapture log;
     const std::string expected =
         "content/routes/bad.json: /Stops/1: a stop is a node number, 0 or more\n"
         "content/routes/bad.json: /Stops/2: a stop is a node number, 0 or more\n"
         "content/routes/bad.json: /Start: no stop 3 on a route of 3";
-    EXPECT_EQ(thrown("routes/bad"), expected);
-    EXPECT_EQ(thrown("routes/bad"), expected);  // asked again: the same, without a second check
+    const auto load = [&] { content().GetAsset<Route>("routes/bad"); };
+    EXPECT_THAT(load, ThrowsMessage<engine::Error>(StrEq(expected)));
+    EXPECT_THAT(load, ThrowsMessage<engine::Error>(StrEq(expected)));  // asked again: no second check
     EXPECT_EQ(Route::checks, 1);
     // The field error is logged as any field error is; the broken rules are in the exception only.
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content/routes/bad.json: /Speed: unknown field"));
