@@ -213,7 +213,8 @@ GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* par
         reader.SetRoot(*object);
     }
     ApplyCommon(reader, node, *object, role);
-    if (const Json* j = Member(node, "overrides")) {
+    // A template that could not be read has nothing to override; its file is reported already.
+    if (const Json* j = Member(node, "overrides"); j != nullptr && prefab) {
         const auto step = reader.At("overrides");
         ApplyOverrides(reader, *j, *object);
     }

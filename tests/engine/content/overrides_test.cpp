@@ -218,14 +218,20 @@ TEST_F(OverridesTest, ErrorsOfAnOverrideInsideAPlacedTemplateNameThatTemplate) {
               R"({"children": [{"prefab": "prefabs/tile", "overrides": {"Deck/Probe": {"value": true}}}]})");
     dir.Write("prefabs/outer.json", R"({"children": [{"prefab": "prefabs/mid"}], "overrides": {}})");
     dir.Write("prefabs/plain.json", R"({"overrides": {"Marker": {"mark": 2}}})");
+    // A template that cannot be read reports its file, not every override it would have taken.
+    dir.Write("prefabs/lost.json",
+              R"({"children": [{"prefab": "prefabs/gone", "overrides": {"Deck/Probe": {}}}]})");
     engine::LogCapture log;
     Spawn("prefabs/outer");
     Spawn("prefabs/plain");
+    Spawn("prefabs/lost");
     EXPECT_THAT(
         Errors(log),
-        ElementsAre("content/prefabs/outer.json: /overrides: unknown field",  // only instances take them
-                    "content/prefabs/mid.json: /children/0/overrides/Deck~1Probe/value: expected an integer",
-                    "content/prefabs/plain.json: /overrides: unknown field"));
+        ElementsAre(
+            "content/prefabs/outer.json: /overrides: unknown field",  // only instances take them
+            "content/prefabs/mid.json: /children/0/overrides/Deck~1Probe/value: expected an integer",
+            "content/prefabs/plain.json: /overrides: unknown field",
+            "content/prefabs/lost.json: /children/0/prefab: missing file 'content/prefabs/gone.json'"));
 }
 
 }  // namespace
