@@ -27,6 +27,15 @@ const Json* Member(const Json& object, std::string_view key) {
     return it != object.end() ? &*it : nullptr;
 }
 
+// The object at a path relative to `root`: "." is the root itself, "Turret/Barrel" a grandchild.
+GameObject* ObjectBelow(GameObject& root, std::string_view path) {
+    if (path == ".") {
+        return &root;
+    }
+    Transform* found = root.transform().Find(path);
+    return found != nullptr ? &found->gameObject() : nullptr;
+}
+
 }  // namespace
 
 // --- ContentReader ---
@@ -253,14 +262,10 @@ void Build::ApplyOverrides(TreeReader& reader, const Json& j, GameObject& root) 
             index = static_cast<std::size_t>(std::stoi(std::string(digits)));
             typeName = typeName.substr(0, open);
         }
-        GameObject* object = &root;
-        if (objectPath != ".") {
-            Transform* found = root.transform().Find(objectPath);
-            if (found == nullptr) {
-                reader.Error(fmt::format("no object at path '{}'", objectPath));
-                continue;
-            }
-            object = &found->gameObject();
+        GameObject* object = ObjectBelow(root, objectPath);
+        if (object == nullptr) {
+            reader.Error(fmt::format("no object at path '{}'", objectPath));
+            continue;
         }
         const Content::ComponentType* type = _content.FindComponentType(typeName);
         if (type == nullptr) {
@@ -461,11 +466,7 @@ GameObject& Build::Create(std::string name, Transform* parent) {
 GameObject* Build::FindRefTarget(const PendingRef& ref) const {
     const std::string_view path = ref.path;
     if (ref.root != nullptr) {  // inside a template: relative to its root
-        if (path == ".") {
-            return ref.root;
-        }
-        Transform* found = ref.root->transform().Find(path);
-        return found != nullptr ? &found->gameObject() : nullptr;
+        return ObjectBelow(*ref.root, path);
     }
     // Inside a scene: the first segment names a top-level object of the same file.
     Transform* found = FindPath(_sceneRoots, path);
