@@ -81,7 +81,7 @@ TEST_F(OverridesTest, SetFieldsOfNestedComponentsAndLeaveTheRestAsTheTemplateHas
     EXPECT_EQ(second.value, 20);
     EXPECT_FALSE(second.enabled());
     const auto& all = *tile.transform().Find("Deck")->gameObject().GetComponent<AllTypes>();
-    EXPECT_EQ(all.material, content().GetMaterial("Water"));
+    EXPECT_EQ(all.material, content().GetNamed<engine::Material>("Water"));
     EXPECT_EQ(all.mood, Mood::Angry);
     EXPECT_FLOAT_EQ(all.speed, 3.0f);
     EXPECT_EQ(tile.GetComponent<Marker>()->mark, 5);
@@ -93,7 +93,7 @@ TEST_F(OverridesTest, SetFieldsOfNestedComponentsAndLeaveTheRestAsTheTemplateHas
     EXPECT_EQ(ProbeAt(plain, "Deck", 1).value, 2);
     EXPECT_TRUE(ProbeAt(plain, "Deck", 1).enabled());
     EXPECT_EQ(plain.transform().Find("Deck")->gameObject().GetComponent<AllTypes>()->material,
-              content().GetMaterial("Default"));
+              content().GetNamed<engine::Material>("Default"));
 }
 
 TEST_F(OverridesTest, ReferencesAreReplacedClearedOrShortenedAndPointIntoTheIncludingFile) {
