@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "ContentTest.h"
+#include "tests/support/Errors.h"
 
 namespace contenttest {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::StrEq;
-using ::testing::ThrowsMessage;
 
 // A ferry route: stops visited in order, starting at one of them. Its rules cannot be said by the
 // field types alone.
@@ -103,8 +102,8 @@ TEST_F(ChecksTest, ALoadFailsWithTheMessagesAndAGoodAssetIsHandedOut) {
         "content/routes/bad.json: /Stops/2: a stop is a node number, 0 or more\n"
         "content/routes/bad.json: /Start: no stop 3 on a route of 3";
     const auto load = [&] { content().GetAsset<Route>("routes/bad"); };
-    EXPECT_THAT(load, ThrowsMessage<engine::Error>(StrEq(expected)));
-    EXPECT_THAT(load, ThrowsMessage<engine::Error>(StrEq(expected)));  // asked again: no second check
+    EXPECT_THAT(load, support::ThrowsExactly(expected));
+    EXPECT_THAT(load, support::ThrowsExactly(expected));  // asked again: no second check
     EXPECT_EQ(Route::checks, 1);
     // The field error is logged as any field error is; the broken rules are in the exception only.
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content/routes/bad.json: /Speed: unknown field"));

@@ -203,7 +203,7 @@ TEST_F(OverridesTest, EachBrokenOverrideIsLoggedWithFileAndPointer) {
         dir.Write(
             "prefabs/broken.json",
             std::string(R"({"children": [{"prefab": "prefabs/tile", "overrides": )") + c.overrides + "}]}");
-        engine::Engine fresh(ConfigFor(dir.root()));
+        engine::Engine fresh(support::ContentConfig(dir.root()));
         RegisterTestTypes(fresh.content());
         engine::LogCapture log;
         GameObject& root = fresh.content().Instantiate(fresh.content().GetPrefab("prefabs/broken"));

@@ -177,10 +177,9 @@ TEST_F(SystemConsumerTest, AComponentSystemLeavesItsShipWhenDestroyed) {
     engine.scene().Destroy(kept.gameObject());
     engine.Frame(0.02f);
     EXPECT_FALSE(ship.HasSystem<PartSystem>());
-    EXPECT_THAT([&] { ship.GetSystem<PartSystem>(); },
-                ::testing::ThrowsMessage<engine::Error>(::testing::StrEq("No such system in ship")));
+    EXPECT_THAT([&] { ship.GetSystem<PartSystem>(); }, support::ThrowsExactly("No such system in ship"));
     EXPECT_THAT([&] { ship.GetSystems<IUpdateableSystem>(); },
-                ::testing::ThrowsMessage<engine::Error>(::testing::StrEq("Now such systems in ship")));
+                support::ThrowsExactly("Now such systems in ship"));
 
     // The ship's own systems are still told, and a later component joins at the end.
     g_journal.clear();
