@@ -114,8 +114,8 @@ void Infantry::SetAttackTarget(Unit& target) {
 }
 
 void Infantry::SetUnitMaterial(engine::Material* material) {
-    // Until the renderer has skinned meshes the soldier only keeps the material it was given.
     _unitMaterial = material;
+    PaintSkinnedRenderers(material);
 }
 
 void Infantry::ConnectTo(UnitSystem& system, Core::Raft& raft) {
