@@ -120,11 +120,14 @@ SkinSystem& ShipSkin::GetSkin(const Core::Ship& ship) {
 // --- the set-up systems ---
 
 void ApplySkin(Core::SystemConsumer& ship, int skin) {
+    // Every look-up first, so that a failing one leaves the ship as it was.
     auto& system = ship.GetSystem<SkinSystem>();
-    ship.GetSystem<Units::UnitSystem>();  // the repaint walks the roster: fail before changing anything
+    ship.GetSystem<Units::UnitSystem>();  // the repaint walks the roster
+    engine::Material* raft = SkinCollector::GetColor(skin);
+    engine::Material* unit = SkinCollector::GetColorUnit(skin);
     system.SkinMaterialID = skin;
-    system.RaftMaterial = SkinCollector::GetColor(skin);
-    system.UnitMaterial = SkinCollector::GetColorUnit(skin);
+    system.RaftMaterial = raft;
+    system.UnitMaterial = unit;
     system.Paint();
 }
 

@@ -59,6 +59,25 @@ TEST_F(SkinSystemTest, NoStoredChoiceMeansTheFirstSkin) {
     EXPECT_EQ(Rails(player), Only(RaftSkin(0), 8));
 }
 
+// A stored choice beyond the table (a store written by a later version with more skins) fails the
+// set-up and leaves the island in its template's colours; enemies still get a skin of the table.
+TEST_F(SkinSystemTest, AStoredSkinOutsideTheTableFailsAndChangesNothing) {
+    SetActiveSkin(9);
+    auto& ship = engine.scene().CreateGameObject("Ship").AddComponent<Core::Ship>();
+    ship.AddSystem<Units::UnitSystem>();
+    AddRafts(ship, 1);
+    ship.AddSystem<SkinSystem>();
+    EXPECT_EQ(ErrorOf([&] { ship.AddSystem<PlayerSkin>(); }), "No raft skin with index 9");
+    EXPECT_EQ(ShipSkin::GetSkin(ship).SkinMaterialID, 0);
+    EXPECT_EQ(ShipSkin::GetSkin(ship).RaftMaterial, nullptr);
+    EXPECT_EQ(Rails(ship), Only(Named("RaftSkinDefault"), 4));
+
+    const int enemy = ShipSkin::GetSkin(SkinnedShip<RandomSkinToShip>(1, 10.0f)).SkinMaterialID;
+    EXPECT_GE(enemy, 0);
+    EXPECT_LT(enemy, SkinCollector::SkinCount);
+    EXPECT_NE(enemy, 9 % SkinCollector::SkinCount);
+}
+
 TEST_F(SkinSystemTest, ALooseRaftJoiningTakesTheShipsColourAtOnce) {
     SetActiveSkin(5);
     Core::Ship& player = SpawnShip();
