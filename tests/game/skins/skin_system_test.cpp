@@ -139,6 +139,27 @@ TEST_F(SkinSystemTest, ADefeatedIslandGoesNeutralAndShowsItsSkinWhenItRises) {
     EXPECT_EQ(repaints, 0);
 }
 
+// The enemy template as it is: its defeat breaks the island apart, and every piece, the ones that
+// drift off and the ones that go down, shows the neutral rails.
+TEST_F(SkinSystemTest, ABrokenUpEnemyLeavesOnlyNeutralRafts) {
+    SetActiveSkin(0);
+    Core::Ship& enemy = SpawnShip("prefabs/ships/enemy", 0, 0);
+    AddRafts(enemy, 5);
+    ShipSkin::GetSkin(enemy).Paint();
+    Frames(1);
+    const int skin = ShipSkin::GetSkin(enemy).SkinMaterialID;
+    ASSERT_EQ(enemy.Rafts.size(), 6u);
+    EXPECT_EQ(Rails(enemy), Only(RaftSkin(skin), 24));
+
+    enemy.Disable();
+    int adrift = 0;
+    for (const auto& raft : enemy.Rafts) {
+        adrift += raft->transform().parent() == nullptr ? 1 : 0;
+        EXPECT_EQ(Rails(*raft), Only(Named("RaftSkinDefault"), 4));
+    }
+    EXPECT_GT(adrift, 0) << "some rafts drift off";
+}
+
 // The ship's list keeps the rafts it let drift off. One that another island collected wears that
 // island's colours when the first one rises; one that still floats stays neutral.
 TEST_F(SkinSystemTest, RaftsThatLeftTheIslandKeepTheirColoursWhenItRises) {
