@@ -114,6 +114,10 @@ void Infantry::SetAttackTarget(Unit& target) {
 }
 
 void Infantry::SetUnitMaterial(engine::Material* material) {
+    // Null (a scene without a skin table) changes nothing.
+    if (material == nullptr) {
+        return;
+    }
     _unitMaterial = material;
     PaintSkinnedRenderers(material);
 }

@@ -68,6 +68,10 @@ void StaticUnit::SetAttackTarget(Unit& target) {
 }
 
 void StaticUnit::SetUnitMaterial(engine::Material* material) {
+    // Null (a scene without a skin table) changes nothing.
+    if (material == nullptr) {
+        return;
+    }
     _unitMaterial = material;
     PaintSkinnedRenderers(material);
 }

@@ -201,9 +201,6 @@ void Unit::AttackStep(engine::Transform* turning) {
 }
 
 void Unit::PaintSkinnedRenderers(engine::Material* material) const {
-    if (material == nullptr) {
-        return;
-    }
     for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(false)) {
         renderer->SetMaterial(material);
     }

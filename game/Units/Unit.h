@@ -104,8 +104,7 @@ protected:
     void AttackStep(engine::Transform* turning);
 
     // The colour of a unit: sub-mesh 0 (the uniform, the turret's paint) of every renderer on the
-    // unit's object and its active descendants; the fixed details keep theirs. A null material
-    // changes nothing.
+    // unit's object and its active descendants; the fixed details keep theirs.
     void PaintSkinnedRenderers(engine::Material* material) const;
 
     void SetAnimatorTrigger(const std::string& name) const;
