@@ -224,14 +224,22 @@ void RunIdle(const char* scene, int repeats) {
 
 }  // namespace
 
-// Usage: scene_bench [repeats]. Each workload runs `repeats` times (5 unless given); the fastest
-// run is printed, as the machine's other work only ever slows a run down.
+// Usage: scene_bench [repeats] [battle|sandbox|playground]. Each workload (all unless one is named)
+// runs `repeats` times (5 unless given); the fastest run is printed, as the machine's other work
+// only ever slows a run down.
 int main(int argc, char** argv) {
     btAlignedAllocSetCustom(BulletAllocate, BulletFree);
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const bool ok = RunBattle(repeats);
-    RunIdle("sandbox", repeats);
-    RunIdle("playground", repeats);
+    const std::string only = argc > 2 ? argv[2] : "";
+    bool ok = true;
+    if (only.empty() || only == "battle") {
+        ok = RunBattle(repeats);
+    }
+    for (const char* scene : {"sandbox", "playground"}) {
+        if (only.empty() || only == scene) {
+            RunIdle(scene, repeats);
+        }
+    }
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

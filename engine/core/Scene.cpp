@@ -104,16 +104,27 @@ GameObject* Scene::Find(std::string_view path) const {
 // --- behaviours: registration, activation ---
 
 void Scene::RegisterBehaviour(Behaviour& behaviour) {
-    behaviour._sceneSlot = static_cast<std::uint32_t>(_behaviours.size());
-    _behaviours.push_back(&behaviour);
+    for (std::size_t step = 0; step < StepCount; ++step) {
+        behaviour._stepSlots[step] = static_cast<std::uint32_t>(_steps[step].size());
+        _steps[step].push_back(&behaviour);
+    }
+}
+
+void Scene::LeaveStep(Behaviour& behaviour, Step step) {
+    const auto index = static_cast<std::size_t>(step);
+    std::vector<Behaviour*>& list = _steps[index];
+    const std::uint32_t slot = behaviour._stepSlots[index];
+    if (slot < list.size() && list[slot] == &behaviour) {
+        list[slot] = nullptr;
+        _behaviourHoles = true;
+    }
+    behaviour._stepSlots[index] = UINT32_MAX;
 }
 
 void Scene::UnregisterBehaviour(Behaviour& behaviour) {
-    if (behaviour._sceneSlot < _behaviours.size() && _behaviours[behaviour._sceneSlot] == &behaviour) {
-        _behaviours[behaviour._sceneSlot] = nullptr;
-        _behaviourHoles = true;
+    for (const Step step : {Step::FixedUpdate, Step::Update, Step::LateUpdate}) {
+        LeaveStep(behaviour, step);
     }
-    behaviour._sceneSlot = UINT32_MAX;
 }
 
 void Scene::AwakeAndEnable(Behaviour& behaviour) {
@@ -283,22 +294,29 @@ void Scene::RunDestruction() {
         }
     }
     if (_behaviourHoles) {
-        _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
-        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-            _behaviours[i]->_sceneSlot = static_cast<std::uint32_t>(i);
+        for (std::size_t step = 0; step < StepCount; ++step) {
+            std::vector<Behaviour*>& list = _steps[step];
+            std::erase(list, nullptr);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                list[i]->_stepSlots[step] = static_cast<std::uint32_t>(i);
+            }
         }
         _behaviourHoles = false;
     }
 }
 
+void Scene::TearDown(Behaviour& behaviour) {
+    DisableBehaviour(behaviour);
+    if (behaviour._awoken) {
+        Guarded([&] { behaviour.OnDestroy(); });
+    }
+    KillRoutinesOf(behaviour);
+    UnregisterBehaviour(behaviour);
+}
+
 void Scene::DestroyComponentNow(Component& component) {
     if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
-        DisableBehaviour(*behaviour);
-        if (behaviour->_awoken) {
-            Guarded([&] { behaviour->OnDestroy(); });
-        }
-        KillRoutinesOf(*behaviour);
-        UnregisterBehaviour(*behaviour);
+        TearDown(*behaviour);
     }
     auto& list = component.gameObject()._components;
     const auto it =
@@ -320,12 +338,7 @@ void Scene::DestroyNow(GameObject& object) {
     }
     for (const auto& component : object._components) {
         if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
-            DisableBehaviour(*behaviour);
-            if (behaviour->_awoken) {
-                Guarded([&] { behaviour->OnDestroy(); });
-            }
-            KillRoutinesOf(*behaviour);
-            UnregisterBehaviour(*behaviour);
+            TearDown(*behaviour);
         }
     }
     Transform& t = object.transform();
@@ -380,37 +393,38 @@ void Scene::RunPendingStarts() {
     }
 }
 
-void Scene::RunFixedUpdate() {
-    ++_fixedStepIndex;
-    const std::size_t count = _behaviours.size();
+// One step's callback on every behaviour of its list that is started, active and enabled. The
+// behaviours that join the list during the pass wait for the next one.
+template <Scene::Step S>
+void Scene::RunStep() {
+    std::vector<Behaviour*>& list = _steps[static_cast<std::size_t>(S)];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b != nullptr && (b->_steps & Behaviour::CallsFixedUpdate) != 0 && b->_started &&
-            b->_onEnableCalled) {
-            Guarded([&] { b->FixedUpdate(); });
+        Behaviour* b = list[i];
+        if (b == nullptr || !b->_started || !b->_onEnableCalled) {
+            continue;
+        }
+        if constexpr (S == Step::FixedUpdate) {
+            Guarded([b] { b->FixedUpdate(); });
+        } else if constexpr (S == Step::Update) {
+            Guarded([b] { b->Update(); });
+        } else {
+            Guarded([b] { b->LateUpdate(); });
         }
     }
+}
+
+void Scene::RunFixedUpdate() {
+    ++_fixedStepIndex;
+    RunStep<Step::FixedUpdate>();
 }
 
 void Scene::RunUpdate() {
-    const std::size_t count = _behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b != nullptr && (b->_steps & Behaviour::CallsUpdate) != 0 && b->_started && b->_onEnableCalled) {
-            Guarded([&] { b->Update(); });
-        }
-    }
+    RunStep<Step::Update>();
 }
 
 void Scene::RunLateUpdate() {
-    const std::size_t count = _behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b != nullptr && (b->_steps & Behaviour::CallsLateUpdate) != 0 && b->_started &&
-            b->_onEnableCalled) {
-            Guarded([&] { b->LateUpdate(); });
-        }
-    }
+    RunStep<Step::LateUpdate>();
 }
 
 // --- routines ---

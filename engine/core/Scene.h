@@ -100,9 +100,18 @@ private:
         std::weak_ptr<detail::Anchor> anchor;
         double at;
     };
+    // The per-step callbacks, each with its own list of behaviours.
+    enum class Step : std::uint8_t { FixedUpdate, Update, LateUpdate };
+    static constexpr std::size_t StepCount = 3;
 
     void RegisterBehaviour(Behaviour& behaviour);
     void UnregisterBehaviour(Behaviour& behaviour);
+    // Takes a behaviour off one step's list: its class does not have that callback.
+    void LeaveStep(Behaviour& behaviour, Step step);
+    template <Step S>
+    void RunStep();
+    // OnDisable, OnDestroy, its routines stopped, off the step lists: a behaviour leaving the scene.
+    void TearDown(Behaviour& behaviour);
     void Activate(GameObject& object);  // after construction or on an active object's new component
     void PropagateActive(GameObject& object, bool parentActive);
     void AwakeAndEnable(Behaviour& behaviour);
@@ -119,7 +128,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Transform*> _roots;
     std::size_t _objectCount = 0;
-    std::vector<Behaviour*> _behaviours;  // in order of registration; holes compacted after the frame
+    // Per step, the behaviours that may have its callback, in order of registration; a behaviour
+    // leaves a list when it goes or when its class turns out not to have that callback. Holes are
+    // compacted after the frame.
+    std::vector<Behaviour*> _steps[StepCount];
     std::vector<Ref<Behaviour>> _pendingStart;
     std::vector<std::unique_ptr<RoutineRecord>> _routines;
     std::vector<PendingDestroy> _pendingDestroy;
