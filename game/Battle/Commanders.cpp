@@ -162,9 +162,24 @@ void LegacyCommander::SystemUpdateAction() {
         return;
     }
     const float step = _ship->time().fixedDeltaTime;
-    // A copy: a death below may end nothing by itself, but the drain must not see a list that
-    // changes under it.
-    const std::vector<StatsRef> enemies = _enemesStats;
+    // Over a copy: a death below may end nothing by itself, but the drain must not see a list that
+    // changes under it. The copy goes to a buffer kept for it, unless a drain is already reading it.
+    std::vector<StatsRef> nested;
+    std::vector<StatsRef>& enemies = _inDrain ? nested : _drainList;
+    enemies.assign(_enemesStats.begin(), _enemesStats.end());
+    const bool outer = !_inDrain;
+    _inDrain = true;
+    struct Done {
+        bool& inDrain;
+        bool outer;
+        std::vector<StatsRef>& list;
+        ~Done() {
+            if (outer) {
+                inDrain = false;
+                list.clear();
+            }
+        }
+    } done{_inDrain, outer, enemies};
     for (const StatsRef& enemy : enemies) {
         if (!enemy) {
             continue;

@@ -62,6 +62,8 @@ private:
     Pathfinding::GridRaft* _grid = nullptr;
     IBattleStats* _selfStats = nullptr;
     std::vector<StatsRef> _enemesStats;
+    std::vector<StatsRef> _drainList;  // the copy each drain reads, kept for its capacity
+    bool _inDrain = false;
     bool _enable = false;
     bool _player = false;  // the ship carries the aggressor marker
     float _damage = 0.0f;
