@@ -170,14 +170,10 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
     object._activeInHierarchy = active;
     const Ref<GameObject> alive(object);
     // Callbacks may add or destroy components and children: walk snapshots and re-check.
-    std::vector<Ref<Behaviour>> behaviours;
-    for (const auto& component : object._components) {
-        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
-            behaviours.emplace_back(b);
-        }
-    }
-    for (const Ref<Behaviour>& b : behaviours) {
-        if (!b || object._activeInHierarchy != active) {
+    const Snapshot<Behaviour> behaviours = SnapshotBehaviours(object);
+    for (std::size_t i = behaviours.begin; i < behaviours.end; ++i) {
+        Behaviour* b = _behaviourSnapshots[i].get();
+        if (b == nullptr || object._activeInHierarchy != active) {
             continue;
         }
         if (active) {
@@ -192,12 +188,10 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
     if (!alive) {
         return;
     }
-    std::vector<Ref<GameObject>> children;
-    for (Transform* child : object.transform().children()) {
-        children.emplace_back(child->gameObject());
-    }
-    for (const Ref<GameObject>& child : children) {
-        if (child && alive) {
+    const Snapshot<GameObject> children = SnapshotChildren(object);
+    for (std::size_t i = children.begin; i < children.end; ++i) {
+        GameObject* child = _childSnapshots[i].get();
+        if (child != nullptr && alive) {
             PropagateActive(*child, object._activeInHierarchy);
         }
     }
@@ -208,29 +202,47 @@ void Scene::Activate(GameObject& object) {
         return;
     }
     const Ref<GameObject> alive(object);
-    std::vector<Ref<Behaviour>> behaviours;
-    for (const auto& component : object._components) {
-        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
-            behaviours.emplace_back(b);
-        }
-    }
-    for (const Ref<Behaviour>& b : behaviours) {
-        if (b && object._activeInHierarchy) {
+    const Snapshot<Behaviour> behaviours = SnapshotBehaviours(object);
+    for (std::size_t i = behaviours.begin; i < behaviours.end; ++i) {
+        Behaviour* b = _behaviourSnapshots[i].get();
+        if (b != nullptr && object._activeInHierarchy) {
             AwakeAndEnable(*b);
         }
     }
     if (!alive) {
         return;
     }
-    std::vector<Ref<GameObject>> children;
-    for (Transform* child : object.transform().children()) {
-        children.emplace_back(child->gameObject());
-    }
-    for (const Ref<GameObject>& child : children) {
-        if (child) {
+    const Snapshot<GameObject> children = SnapshotChildren(object);
+    for (std::size_t i = children.begin; i < children.end; ++i) {
+        if (GameObject* child = _childSnapshots[i].get()) {
             Activate(*child);
         }
     }
+}
+
+// The snapshots of one activation pass share a stack per kind: each pass pushes its part on top
+// and pops it when it is done, so that passes started by callbacks inside it find theirs above.
+template <class T>
+Scene::Snapshot<T>::~Snapshot() {
+    stack.resize(begin);
+}
+
+Scene::Snapshot<Behaviour> Scene::SnapshotBehaviours(const GameObject& object) {
+    const std::size_t begin = _behaviourSnapshots.size();
+    for (const auto& component : object._components) {
+        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
+            _behaviourSnapshots.emplace_back(b);
+        }
+    }
+    return {_behaviourSnapshots, begin, _behaviourSnapshots.size()};
+}
+
+Scene::Snapshot<GameObject> Scene::SnapshotChildren(const GameObject& object) {
+    const std::size_t begin = _childSnapshots.size();
+    for (Transform* child : object.transform().children()) {
+        _childSnapshots.emplace_back(child->gameObject());
+    }
+    return {_childSnapshots, begin, _childSnapshots.size()};
 }
 
 void Scene::EndConstruction(GameObject& root) {
@@ -268,7 +280,8 @@ void Scene::RunDestruction() {
     bool any = true;
     while (any) {
         any = false;
-        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy>& due = _due;
+        due.clear();
         for (auto it = _pendingDestroy.begin(); it != _pendingDestroy.end();) {
             const auto anchor = it->anchor.lock();
             if (!anchor || !anchor->alive) {
@@ -292,6 +305,7 @@ void Scene::RunDestruction() {
                 DestroyComponentNow(*component);
             }
         }
+        due.clear();
     }
     if (_behaviourHoles) {
         for (std::size_t step = 0; step < StepCount; ++step) {
@@ -380,8 +394,9 @@ void Scene::ClearForLoad() {
 void Scene::RunPendingStarts() {
     // Starts may enable more behaviours; those start in the same pass.
     while (!_pendingStart.empty()) {
-        auto pending = std::move(_pendingStart);
-        _pendingStart.clear();
+        // Swapped, not moved: both lists keep their room from frame to frame.
+        std::vector<Ref<Behaviour>>& pending = _starting;
+        pending.swap(_pendingStart);
         for (const Ref<Behaviour>& ref : pending) {
             Behaviour* b = ref.get();
             if (b == nullptr || b->_started || !b->isActiveAndEnabled()) {
@@ -390,6 +405,7 @@ void Scene::RunPendingStarts() {
             b->_started = true;
             Guarded([&] { b->Start(); });
         }
+        pending.clear();
     }
 }
 

@@ -104,6 +104,17 @@ private:
     enum class Step : std::uint8_t { FixedUpdate, Update, LateUpdate };
     static constexpr std::size_t StepCount = 3;
 
+    // A part of one of the activation stacks (see SnapshotBehaviours), popped when it goes.
+    template <class T>
+    struct Snapshot {
+        std::vector<Ref<T>>& stack;
+        std::size_t begin;
+        std::size_t end;
+        ~Snapshot();
+    };
+    Snapshot<Behaviour> SnapshotBehaviours(const GameObject& object);
+    Snapshot<GameObject> SnapshotChildren(const GameObject& object);
+
     void RegisterBehaviour(Behaviour& behaviour);
     void UnregisterBehaviour(Behaviour& behaviour);
     // Takes a behaviour off one step's list: its class does not have that callback.
@@ -133,8 +144,14 @@ private:
     // compacted after the frame.
     std::vector<Behaviour*> _steps[StepCount];
     std::vector<Ref<Behaviour>> _pendingStart;
+    std::vector<Ref<Behaviour>> _starting;  // the starts being run; kept for its room
+    // What activation passes walk: an object's behaviours and its children, as they were when
+    // the pass reached it.
+    std::vector<Ref<Behaviour>> _behaviourSnapshots;
+    std::vector<Ref<GameObject>> _childSnapshots;
     std::vector<std::unique_ptr<RoutineRecord>> _routines;
     std::vector<PendingDestroy> _pendingDestroy;
+    std::vector<PendingDestroy> _due;  // the destructions of one round; kept for its room
     int _constructionDepth = 0;
     bool _behaviourHoles = false;
     WaitKind _phase = WaitKind::NextFrame;
