@@ -62,8 +62,16 @@ void CountStats::UnitConnect(Units::Unit& unit, Core::Raft&) {
 }
 
 void CountStats::SystemUpdateAction() {
-    if (!_displayer && _systemConsumer->HasSystem<Utility::ShipDisplayer>()) {
-        _displayer = &_systemConsumer->GetSystem<Utility::ShipDisplayer>();
+    // The label registers itself when it starts: look for it again only when the ship's systems
+    // changed since the last look.
+    const auto& systems = _systemConsumer->systems();
+    const Core::IShipSystem* last = systems.empty() ? nullptr : systems.back();
+    if (!_displayer && (systems.size() != _systemsSeen || last != _lastSystemSeen)) {
+        _systemsSeen = systems.size();
+        _lastSystemSeen = last;
+        if (_systemConsumer->HasSystem<Utility::ShipDisplayer>()) {
+            _displayer = &_systemConsumer->GetSystem<Utility::ShipDisplayer>();
+        }
     }
     if (_displayer) {
         _displayer->HealtyData = Healty();

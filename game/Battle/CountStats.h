@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/Object.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -61,6 +64,9 @@ private:
     bool InRoster(const Units::Unit& unit) const;
 
     engine::Ref<Utility::ShipDisplayer> _displayer;
+    // The ship's systems as of the last look for the label.
+    std::size_t _systemsSeen = SIZE_MAX;
+    const Core::IShipSystem* _lastSystemSeen = nullptr;
     Units::UnitSystem* _unitSystem = nullptr;
     float _healtyDelta = 0.0f;  // raw health lost since the designated unit last changed
     engine::Ref<Units::Unit> _lastUnit;
