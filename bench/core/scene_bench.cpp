@@ -23,7 +23,7 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Config.h"
 #include "game/Game.h"

@@ -20,6 +20,7 @@ struct Scene::RoutineRecord {
     std::function<bool()> predicate;
     bool running = false;
     bool dead = false;
+    bool delayedCall = false;  // survives its owner's deactivation
 };
 
 Scene::Scene(Engine& engine) : _engine(engine) {}
@@ -182,7 +183,7 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
             }
         } else {
             DisableBehaviour(*b);
-            KillRoutinesOf(*b);
+            KillRoutinesOf(*b, false);
         }
     }
     if (!alive) {
@@ -324,7 +325,7 @@ void Scene::TearDown(Behaviour& behaviour) {
     if (behaviour._awoken) {
         Guarded([&] { behaviour.OnDestroy(); });
     }
-    KillRoutinesOf(behaviour);
+    KillRoutinesOf(behaviour, true);
     UnregisterBehaviour(behaviour);
 }
 
@@ -454,9 +455,21 @@ RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
                    owner.gameObject().name());
         return {};
     }
+    return Start(owner, std::move(routine), false);
+}
+
+RoutineHandle Scene::StartDelayedCall(Behaviour& owner, Routine routine) {
+    if (!routine || owner.gameObject()._destroying) {
+        return {};
+    }
+    return Start(owner, std::move(routine), true);
+}
+
+RoutineHandle Scene::Start(Behaviour& owner, Routine routine, bool delayedCall) {
     auto record = std::make_unique<RoutineRecord>();
     record->id = ++_nextRoutineId;
     record->owner = &owner;
+    record->delayedCall = delayedCall;
     record->routine = std::move(routine);
     RoutineRecord& ref = *record;
     _routines.push_back(std::move(record));
@@ -551,9 +564,9 @@ void Scene::ResumeRoutines(WaitKind phase) {
     std::erase_if(_routines, [](const auto& r) { return r->dead && !r->running; });
 }
 
-void Scene::KillRoutinesOf(Behaviour& owner) {
+void Scene::KillRoutinesOf(Behaviour& owner, bool delayedCalls) {
     for (auto& r : _routines) {
-        if (r->owner == &owner && !r->dead) {
+        if (r->owner == &owner && !r->dead && (delayedCalls || !r->delayedCall)) {
             r->dead = true;
             if (!r->running) {
                 r->routine = Routine();
@@ -575,7 +588,7 @@ void Scene::StopRoutine(Behaviour& owner, RoutineHandle handle) {
 }
 
 void Scene::StopAllRoutines(Behaviour& owner) {
-    KillRoutinesOf(owner);
+    KillRoutinesOf(owner, false);
 }
 
 bool Scene::IsRunning(RoutineHandle handle) const {

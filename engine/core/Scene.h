@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneLists.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     Engine& engine() const { return _engine; }
+    // The per-type component lists of this scene (renderers, cameras, lights, audio sources).
+    SceneLists& lists() { return _lists; }
+    const SceneLists& lists() const { return _lists; }
 
     // A new, active, empty object (with its Transform) at the top level or under `parent`.
     GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -79,6 +83,10 @@ public:
     bool constructing() const { return _constructionDepth > 0; }
 
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    // The routine behind a delayed call by name: unlike other routines it outlives its owner's
+    // deactivation (and may be scheduled on an inactive object); it ends when it has run, when it
+    // is stopped, or with its owner's destruction.
+    RoutineHandle StartDelayedCall(Behaviour& owner, Routine routine);
     void StopRoutine(Behaviour& owner, RoutineHandle handle);
     void StopAllRoutines(Behaviour& owner);
     bool IsRunning(RoutineHandle handle) const;
@@ -133,9 +141,12 @@ private:
     void RemoveRoot(Transform& t);
     void ReleaseObject(GameObject& object);
     bool Resume(RoutineRecord& record);
-    void KillRoutinesOf(Behaviour& owner);
+    RoutineHandle Start(Behaviour& owner, Routine routine, bool delayedCall);
+    // Ends the owner's routines; its delayed calls too when `delayedCalls` is set (destruction).
+    void KillRoutinesOf(Behaviour& owner, bool delayedCalls);
 
     Engine& _engine;
+    SceneLists _lists;  // before the objects: their components leave the lists as they go
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Transform*> _roots;
     std::size_t _objectCount = 0;

@@ -62,13 +62,10 @@ void CountStats::UnitConnect(Units::Unit& unit, Core::Raft&) {
 }
 
 void CountStats::SystemUpdateAction() {
-    // The label registers itself when it starts: look for it again only when the ship's systems
-    // changed since the last look.
-    const auto& systems = _systemConsumer->systems();
-    const Core::IShipSystem* last = systems.empty() ? nullptr : systems.back();
-    if (!_displayer && (systems.size() != _systemsSeen || last != _lastSystemSeen)) {
-        _systemsSeen = systems.size();
-        _lastSystemSeen = last;
+    // The label registers itself when it starts: look for it again only when the ship has been
+    // given another system since the last look.
+    if (!_displayer && _systemConsumer->additions() != _additionsSeen) {
+        _additionsSeen = _systemConsumer->additions();
         if (_systemConsumer->HasSystem<Utility::ShipDisplayer>()) {
             _displayer = &_systemConsumer->GetSystem<Utility::ShipDisplayer>();
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Object.h"
@@ -64,9 +63,7 @@ private:
     bool InRoster(const Units::Unit& unit) const;
 
     engine::Ref<Utility::ShipDisplayer> _displayer;
-    // The ship's systems as of the last look for the label.
-    std::size_t _systemsSeen = SIZE_MAX;
-    const Core::IShipSystem* _lastSystemSeen = nullptr;
+    std::uint64_t _additionsSeen = UINT64_MAX;  // the ship's additions at the last look for the label
     Units::UnitSystem* _unitSystem = nullptr;
     float _healtyDelta = 0.0f;  // raw health lost since the designated unit last changed
     engine::Ref<Units::Unit> _lastUnit;
