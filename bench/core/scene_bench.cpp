@@ -2,6 +2,7 @@
 // once a scene has settled. A plain timer rather than Google Benchmark: each workload pins its own
 // frames. Prints one line per workload:
 //   <name> frames=<n> us_per_frame=<t> allocs_per_frame=<a> max_allocs_in_a_frame=<m>
+// where the time is the processor time of the benchmark's thread.
 //
 // battle:     the sandbox, the player's ship of three rafts and twelve soldiers with four enemy
 //             ships touching it on every side, so that four battles start at once; measured from
@@ -14,16 +15,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 
 #include <LinearMath/btAlignedAllocator.h>
 
-#include "engine/content/Content.h"
 #include "engine/Engine.h"
+#include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Config.h"
 #include "game/Game.h"
@@ -155,10 +156,18 @@ struct Measure {
     long long maxInFrame = 0;
 };
 
+// The thread's own processor time: on a machine shared with other work, time spent waiting for a
+// processor does not count against the frame.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 Measure RunFrames(engine::Engine& engine, long frames) {
     Measure m;
     m.frames = frames;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (long i = 0; i < frames; ++i) {
         const long long before = allocations.load(std::memory_order_relaxed);
         engine.Frame(FrameSeconds);
@@ -166,7 +175,7 @@ Measure RunFrames(engine::Engine& engine, long frames) {
         m.allocations += inFrame;
         m.maxInFrame = std::max(m.maxInFrame, inFrame);
     }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.seconds = ThreadSeconds() - start;
     return m;
 }
 
