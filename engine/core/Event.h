@@ -102,10 +102,10 @@ private:
         std::uint64_t removed = Present;
     };
     struct List {
-        std::vector<std::shared_ptr<Entry>> entries;
-        std::uint64_t clock = 0;  // ticks at every add, removal and raise
-        std::size_t retired = 0;  // removed entries not yet dropped from `entries`
-        int raising = 0;          // raises under way
+        std::vector<std::unique_ptr<Entry>> entries;  // each entry stays put while the list grows
+        std::uint64_t clock = 0;                      // ticks at every add, removal and raise
+        std::size_t retired = 0;                      // removed entries not yet dropped from `entries`
+        int raising = 0;                              // raises under way
         std::uint64_t prepends = 0;
 
         void Retire(Entry& entry) {
@@ -126,7 +126,7 @@ private:
         }
         List& list = *_list;
         const EventToken token{++_nextId};
-        auto entry = std::make_shared<Entry>(Entry{token, std::move(callback), ++list.clock});
+        auto entry = std::make_unique<Entry>(Entry{token, std::move(callback), ++list.clock});
         if (first) {
             list.entries.insert(list.entries.begin(), std::move(entry));
             ++list.prepends;
