@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -241,14 +242,23 @@ int main(int argc, char** argv) {
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
-    bool ok = true;
-    if (only.empty() || only == "battle") {
-        ok = RunBattle(repeats);
+    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground") {
+        std::fprintf(stderr, "scene_bench: unknown workload '%s'\n", only.c_str());
+        return 2;
     }
-    for (const char* scene : {"sandbox", "playground"}) {
-        if (only.empty() || only == scene) {
-            RunIdle(scene, repeats);
+    try {
+        bool ok = true;
+        if (only.empty() || only == "battle") {
+            ok = RunBattle(repeats);
         }
+        for (const char* scene : {"sandbox", "playground"}) {
+            if (only.empty() || only == scene) {
+                RunIdle(scene, repeats);
+            }
+        }
+        return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "scene_bench: %s\n", e.what());
+        return EXIT_FAILURE;
     }
-    return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
