@@ -6,7 +6,8 @@
 //
 // battle:     the sandbox, the player's ship of three rafts and twelve soldiers with four enemy
 //             ships touching it on every side, so that four battles start at once; measured from
-//             one second after they started, while all of them are still being fought.
+//             two seconds after they started (every gun has opened fire), while all of them are
+//             still being fought.
 // sandbox:    the bare sandbox scene left alone.
 // playground: the playground scene left alone (loose rafts and soldiers, an enemy, the labels).
 //
@@ -200,7 +201,7 @@ bool RunBattle(int repeats) {
     for (int r = 0; r < repeats; ++r) {
         auto engine = StartScene("sandbox");
         SetUpBattle(*engine);
-        RunFrames(*engine, 60);  // the battles start and the ships bounce apart
+        RunFrames(*engine, 120);  // the battles start, the ships bounce apart, every gun opens fire
         if (PlayerBattles(*engine) != 4) {
             std::printf("battle: the player is in %d battles, not 4; the set-up no longer holds\n",
                         PlayerBattles(*engine));
