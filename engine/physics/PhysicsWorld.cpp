@@ -843,6 +843,13 @@ void PhysicsWorldImpl::Step(float dt) {
     bool anyDynamic = false;
     PrepareBodies(dt, anyDynamic);
     if (anyDynamic) {
+        // Bullet's step no longer refreshes bounds itself: kinematic bodies moved just now get
+        // theirs here, so that a dynamic body they move into meets them in this step.
+        for (BodyEntry& b : _bodies) {
+            if (b.rb != nullptr && b.kinematic && b.movedThisStep) {
+                _world->updateSingleAabb(b.body.get());
+            }
+        }
         _world->stepSimulation(dt, 0);
     }
     _retiredShapes.clear();
