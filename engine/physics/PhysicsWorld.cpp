@@ -435,6 +435,9 @@ void PhysicsWorldImpl::ApplyBodyProps(BodyEntry& b) {
     const bool freezeRotation = rb._constraints != RigidbodyConstraints::None;
     const bool freezeAll = rb._constraints == RigidbodyConstraints::FreezeAll;
     body.setAngularFactor(freezeRotation ? 0.0f : 1.0f);
+    // A body that never turns has no spin for Bullet's gyroscopic term to work on.
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    body.setFlags(freezeRotation ? body.getFlags() & ~gyroscopic : body.getFlags() | gyroscopic);
     body.setLinearFactor(freezeAll ? btVector3(0.0f, 0.0f, 0.0f) : btVector3(1.0f, 1.0f, 1.0f));
     body.setGravity(b.kinematic ? btVector3(0.0f, 0.0f, 0.0f) : ToBt(_gravity));
 }
