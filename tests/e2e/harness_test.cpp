@@ -101,8 +101,8 @@ TEST(HarnessTest, ASeededBattleEndsAsStored) {
     TempDir dir;
     const auto result = Sim(e2e::BattleScript(), dir, "--scene sandbox --seed 7");
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(
-        support::MatchesGolden(result.out, BattleGolden, "BattleGolden in tests/e2e/harness_test.cpp"));
+    EXPECT_TRUE(support::MatchesGolden(result.out, BattleGolden, "BattleGolden in tests/e2e/harness_test.cpp",
+                                       "battle"));
 }
 
 TEST(HarnessTest, LogFileHoldsLevelTabMessageLines) {

@@ -3,9 +3,14 @@
 // Stored golden outcomes: a run's exact text reduced to a 64-bit FNV-1a hash kept in the test,
 // so that a change that silently alters what the game or the engine computes fails. When an
 // outcome changes on purpose, the failure prints the new hash and the constant to paste it into.
+// With DRIFTHOLM_GOLDEN_DIR set, each checked text is also written there as <name>.txt, so that
+// the texts before and after a change can be compared.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -30,9 +35,13 @@ inline std::string HashText(std::uint64_t hash) {
 }
 
 // Whether `text` hashes to `stored`; otherwise a failure that names `where` (the constant and its
-// file) and the hash to store there if the change is meant.
+// file) and the hash to store there if the change is meant. `name` names the text's file.
 inline ::testing::AssertionResult MatchesGolden(std::string_view text, std::uint64_t stored,
-                                                const char* where) {
+                                                const char* where, const char* name) {
+    if (const char* dir = std::getenv("DRIFTHOLM_GOLDEN_DIR"); dir != nullptr && *dir != '\0') {
+        std::filesystem::create_directories(dir);
+        std::ofstream(std::filesystem::path(dir) / (std::string(name) + ".txt"), std::ios::binary) << text;
+    }
     const std::uint64_t now = Fnv1a64(text);
     if (now == stored) {
         return ::testing::AssertionSuccess();

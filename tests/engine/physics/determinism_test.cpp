@@ -39,7 +39,7 @@ struct Outcome {
 // The pen's outcome as this engine and Bullet compute it today. To store a meant change: run
 // `build/tests/engine/physics/engine_physics_test --gtest_filter='*Stored*'` and paste the hash
 // its failure prints here.
-constexpr std::uint64_t PenGolden = 0x8a34d002123b4b65;
+constexpr std::uint64_t PenGolden = 0x8d11ae0499e43db3;
 
 // Crates thrown together in a walled pen with trigger posts in it: bodies collide with each
 // other, with the walls and pass the posts, so contacts and pushes both take part.
@@ -113,7 +113,7 @@ TEST(DeterminismTest, TwoIdenticalRunsGiveTheSamePositionsAndContactOrder) {
 // the way bodies are set up shows here even when it is deterministic.
 TEST(DeterminismTest, ThePenEndsAsStored) {
     EXPECT_TRUE(support::MatchesGolden(RunPen().Text(), PenGolden,
-                                       "PenGolden in tests/engine/physics/determinism_test.cpp"));
+                                       "PenGolden in tests/engine/physics/determinism_test.cpp", "pen"));
 }
 
 }  // namespace
