@@ -4,7 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/Actions.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Types.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine::ui {
 

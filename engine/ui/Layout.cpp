@@ -7,7 +7,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Types.h"
 #include "engine/ui/detail/Frame.h"
 
 namespace engine::ui {

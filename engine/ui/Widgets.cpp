@@ -1,4 +1,5 @@
-// The interactive widgets: buttons, toggles, sliders and input fields.
+// The interactive widgets: buttons, toggles, sliders and input fields; and the on-screen joystick,
+// the one widget that drives the engine's input.
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/Actions.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Widgets.h"
 #include "engine/ui/detail/Frame.h"
 #include "engine/ui/detail/TextLayout.h"
 
@@ -545,6 +550,120 @@ void InputField::UpdateVisuals() {
     }
     // With the whole text selected the caret waits at its end: the first key replaces it all.
     shown->SetCaret(caretOn ? _caret : -1, _caretColor, _caretWidth);
+}
+
+// --- Joystick ---
+
+void Joystick::Fields(engine::Fields<Joystick>& f) {
+    f.Base<Graphic>();
+    f.Field("deadZone", &Joystick::_deadZone);
+    f.Field("maxRadius", &Joystick::_maxRadius);
+    f.Field("hideWhenReleased", &Joystick::_hideWhenReleased);
+    f.Field("background", &Joystick::_background);
+    f.Field("handle", &Joystick::_handle);
+}
+
+Vector2 Joystick::MapOffset(Vector2 offset, float deadZone, float maxRadius) {
+    const float length = glm::length(offset);
+    if (length <= deadZone || length < 1e-6f) {
+        return Vector2(0.0f);
+    }
+    // From 0 at the dead zone's edge to 1 at the maximum radius, so the stick starts gently.
+    const float range = maxRadius - deadZone;
+    const float magnitude = range > 0.0f ? std::min(1.0f, (length - deadZone) / range) : 1.0f;
+    const Vector2 direction = offset / length * magnitude;
+    return glm::clamp(direction, Vector2(-1.0f), Vector2(1.0f));
+}
+
+void Joystick::Awake() {
+    SetVisuals(_background.get(), _handle.get());
+}
+
+void Joystick::SetVisuals(RectTransform* background, RectTransform* handle) {
+    _background = background;
+    _handle = handle;
+    if (background != nullptr) {
+        _restPosition = background->anchoredPosition();
+    }
+    ShowVisuals(_held || !_hideWhenReleased);
+}
+
+void Joystick::OnEnable() {
+    ShowVisuals(_held || !_hideWhenReleased);
+}
+
+void Joystick::OnDisable() {
+    Release();
+}
+
+Vector2 Joystick::ZoneLocal(Vector2 screenPoint) const {
+    detail::Frame frame;
+    detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
+    return frame.ToLocal(screenPoint);
+}
+
+bool Joystick::OnPointerDown(const PointerEvent& event) {
+    if (!isActiveAndEnabled()) {
+        return false;
+    }
+    _held = true;
+    _origin = ZoneLocal(event.position);
+    _offset = Vector2(0.0f);
+    _direction = Vector2(0.0f);
+    engine().input().SetJoystick(_direction);
+    ShowVisuals(true);
+    PlaceVisuals();
+    return true;
+}
+
+void Joystick::OnPointerDrag(const PointerEvent& event) {
+    if (!_held) {
+        return;
+    }
+    _offset = ZoneLocal(event.position) - _origin;
+    _direction = MapOffset(_offset, _deadZone, _maxRadius);
+    engine().input().SetJoystick(_direction);
+    PlaceVisuals();
+}
+
+void Joystick::Release() {
+    if (!_held) {
+        return;
+    }
+    _held = false;
+    _offset = Vector2(0.0f);
+    _direction = Vector2(0.0f);
+    engine().input().SetJoystick(_direction);  // once: a harness `stick` keeps its value afterwards
+    if (RectTransform* background = _background.get()) {
+        background->SetAnchoredPosition(_restPosition);
+    }
+    if (RectTransform* handle = _handle.get()) {
+        handle->SetAnchoredPosition(Vector2(0.0f));
+    }
+    if (_hideWhenReleased) {
+        ShowVisuals(false);
+    }
+}
+
+void Joystick::ShowVisuals(bool shown) {
+    RectTransform* visual = _background ? _background.get() : _handle.get();
+    if (visual != nullptr && &visual->gameObject() != &gameObject()) {
+        visual->gameObject().SetActive(shown);
+    }
+}
+
+void Joystick::PlaceVisuals() {
+    const float length = glm::length(_offset);
+    const Vector2 knob = length > _maxRadius && length > 0.0f ? _offset * (_maxRadius / length) : _offset;
+    RectTransform* background = _background.get();
+    if (background != nullptr) {
+        background->SetLocalPosition(_origin);
+    }
+    if (RectTransform* handle = _handle.get()) {
+        const bool onBackground =
+            background != nullptr && handle->transform().parent() == &background->transform();
+        handle->SetLocalPosition(onBackground ? knob : _origin + knob);
+    }
 }
 
 }  // namespace engine::ui

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/ui/UI.h"
+#include "engine/core/GameObject.h"
+#include "engine/math/Math.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Layout.h"
 
 namespace engine::ui::detail {
 

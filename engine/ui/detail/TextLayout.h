@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ui/UI.h"
+#include "engine/math/Math.h"
+#include "engine/ui/Types.h"
 
 namespace engine::ui::detail {
 

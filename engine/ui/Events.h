@@ -1,0 +1,72 @@
+#pragma once
+
+// The scene's interface hub: the event system that routes the pointer to the widgets, keeps the
+// input focus and builds the frame's draw list for the renderer.
+
+#include <vector>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
+
+namespace engine::ui {
+
+// One per scene, top-level (the first canvas creates one named "EventSystem" when there is none):
+// routes the pointer to the widgets, keeps the input focus and builds the draw list.
+class EventSystem : public Behaviour {
+public:
+    static void Fields(engine::Fields<EventSystem>& f) {}
+
+    // The scene's event system, created when missing.
+    static EventSystem& Of(Scene& scene);
+    // The scene's event system, or null.
+    static EventSystem* Find(const Scene& scene);
+
+    void Register(Canvas& canvas);
+    // Root canvases, active and enabled, in drawing order (back to front).
+    std::vector<Canvas*> canvases() const;
+
+    // The graphics under a screen point (pixels, y up) that take the pointer, topmost first;
+    // canvas groups that do not block raycasts let it through.
+    std::vector<Graphic*> RaycastAll(Vector2 screenPoint);
+
+    // Rebuilds every canvas's layout groups.
+    void RebuildLayouts();
+
+    const DrawList& BuildDrawList(Vector2 screenSize);
+
+    InputField* focused() const { return _focused.get(); }
+    void SetFocus(InputField* field);
+
+    void Update() override;
+
+private:
+    void Press(Vector2 position);
+    void Release(Vector2 position);
+    void Cancel();
+    PointerHandler* pressedHandler() const;
+
+    std::vector<Ref<Canvas>> _canvases;
+    Ref<Behaviour> _pressed;  // the handler holding the pointer
+    Vector2 _pressPosition{0.0f};
+    Ref<InputField> _focused;
+    DrawList _drawList;
+};
+
+// The frame's interface quads for the renderer, for a screen of this size (normally
+// engine().input().screenSize()). Empty when the scene has no canvas. Valid until the next call.
+const DrawList& BuildDrawList(Scene& scene, Vector2 screenSize);
+
+// The graphics under a screen point, topmost first (see EventSystem::RaycastAll).
+std::vector<Graphic*> RaycastAll(Scene& scene, Vector2 screenPoint);
+
+}  // namespace engine::ui
