@@ -86,6 +86,17 @@ public:
         RegisterAssetType(std::move(typeName), detail::AssetTypeOf<T>());
     }
 
+    // A table that a module above this one keeps per engine beside the types it registers here
+    // (the interface's action table): made on first use, it lives as long as this content.
+    template <class T>
+    T& ModuleTable() {
+        std::shared_ptr<void>& table = _moduleTables[std::type_index(typeid(T))];
+        if (!table) {
+            table = std::make_shared<T>();
+        }
+        return *static_cast<T*>(table.get());
+    }
+
     // --- templates and assets ---
     // Loads (once) and returns the template at a content path ("prefabs/rafts/raft", no ".json").
     // Throws engine::Error naming the file when it is missing or not valid JSON.
@@ -198,6 +209,7 @@ private:
     std::map<std::string, ComponentType, std::less<>> _componentTypes;
     std::map<std::type_index, std::string> _componentNames;
     std::map<std::string, const detail::AssetType*, std::less<>> _assetTypes;
+    std::map<std::type_index, std::shared_ptr<void>> _moduleTables;
     std::map<std::string, std::shared_ptr<PrefabAsset>, std::less<>> _prefabs;
     AssetCache _assets;
     std::map<std::string, Material, std::less<>> _materials;

@@ -17,6 +17,10 @@
 #include "engine/core/Guard.h"
 #include "engine/core/Object.h"
 
+namespace engine {
+class Content;
+}  // namespace engine
+
 namespace engine::ui {
 
 // A widget's event: an engine::Event whose listeners each run inside the engine's error guard, so a
@@ -62,8 +66,9 @@ using ActionValue = std::variant<std::monostate, bool, int, float, std::string>;
 // Slider.SetValue(float), Text.SetText(string), InputField.SetText(string),
 // CanvasGroup.SetAlpha(float), CanvasGroup.SetInteractable(bool). The game registers its own where
 // it registers its components (T is found on the target object with GetComponent<T>):
-//     engine::ui::Actions().Register("InGameUI.SoundChange", &InGameUI::SoundChange);
-// Registering a name again replaces it. The table is process-wide, like the component types.
+//     engine::ui::Actions(content).Register("InGameUI.SoundChange", &InGameUI::SoundChange);
+// Registering a name again replaces it. Each engine has its own table, kept by its content like
+// the component types, so an action one engine registers never reaches another.
 class ActionTable {
 public:
     enum class Kind { None, Bool, Int, Float, String };
@@ -134,6 +139,7 @@ private:
     std::vector<std::pair<std::string, Action>> _actions;
 };
 
-ActionTable& Actions();
+// The engine's action table (the engine actions already in it), kept by its content.
+ActionTable& Actions(Content& content);
 
 }  // namespace engine::ui

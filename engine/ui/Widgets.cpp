@@ -72,7 +72,7 @@ void Button::Fields(engine::Fields<Button>& f) {
 }
 
 void Button::Awake() {
-    Actions().Check(_onClickCalls, Describe("Button.onClick"));
+    Actions(engine().content()).Check(_onClickCalls, Describe("Button.onClick"));
 }
 
 bool Button::Click() {
@@ -81,7 +81,7 @@ bool Button::Click() {
     }
     const std::string owner = Describe("Button.onClick");
     for (const PersistentCall& call : _onClickCalls) {
-        Actions().Invoke(call, std::monostate{}, owner);
+        Actions(engine().content()).Invoke(call, std::monostate{}, owner);
     }
     onClick.Raise();
     return true;
@@ -105,7 +105,7 @@ void Toggle::Fields(engine::Fields<Toggle>& f) {
 
 void Toggle::Awake() {
     UpdateVisual();
-    Actions().Check(_onValueChangedCalls, Describe("Toggle.onValueChanged"));
+    Actions(engine().content()).Check(_onValueChangedCalls, Describe("Toggle.onValueChanged"));
 }
 
 void Toggle::SetIsOn(bool on) {
@@ -116,7 +116,7 @@ void Toggle::SetIsOn(bool on) {
     UpdateVisual();
     const std::string owner = Describe("Toggle.onValueChanged");
     for (const PersistentCall& call : _onValueChangedCalls) {
-        Actions().Invoke(call, on, owner);
+        Actions(engine().content()).Invoke(call, on, owner);
     }
     onValueChanged.Raise(on);
 }
@@ -169,7 +169,7 @@ void Slider::Fields(engine::Fields<Slider>& f) {
 void Slider::Awake() {
     _value = Clamp(_value);
     UpdateVisuals();
-    Actions().Check(_onValueChangedCalls, Describe("Slider.onValueChanged"));
+    Actions(engine().content()).Check(_onValueChangedCalls, Describe("Slider.onValueChanged"));
 }
 
 float Slider::Clamp(float v) const {
@@ -186,7 +186,7 @@ void Slider::SetValue(float value) {
     UpdateVisuals();
     const std::string owner = Describe("Slider.onValueChanged");
     for (const PersistentCall& call : _onValueChangedCalls) {
-        Actions().Invoke(call, value, owner);
+        Actions(engine().content()).Invoke(call, value, owner);
     }
     onValueChanged.Raise(value);
 }
@@ -330,8 +330,8 @@ void InputField::Awake() {
         shown->SetRichText(false);  // what the player types is shown as typed
     }
     SetTextWithoutNotify(_text);
-    Actions().Check(_onValueChangedCalls, Describe("InputField.onValueChanged"));
-    Actions().Check(_onEndEditCalls, Describe("InputField.onEndEdit"));
+    Actions(engine().content()).Check(_onValueChangedCalls, Describe("InputField.onValueChanged"));
+    Actions(engine().content()).Check(_onEndEditCalls, Describe("InputField.onEndEdit"));
 }
 
 void InputField::SetTextComponent(Text* text) {
@@ -372,7 +372,7 @@ void InputField::Changed() {
     UpdateVisuals();
     const std::string owner = Describe("InputField.onValueChanged");
     for (const PersistentCall& call : _onValueChangedCalls) {
-        Actions().Invoke(call, _text, owner);
+        Actions(engine().content()).Invoke(call, _text, owner);
     }
     onValueChanged.Raise(_text);
 }
@@ -405,7 +405,7 @@ void InputField::DeactivateInputField() {
     UpdateVisuals();
     const std::string owner = Describe("InputField.onEndEdit");
     for (const PersistentCall& call : _onEndEditCalls) {
-        Actions().Invoke(call, _text, owner);
+        Actions(engine().content()).Invoke(call, _text, owner);
     }
     onEndEdit.Raise(_text);
 }

@@ -350,15 +350,48 @@ TEST(WiredContentTest, ContentWiresWidgetEventsToActions) {
 
     // The game adds its own actions to the same table.
     int called = 0;
-    ui::Actions().RegisterOnObject(
-        "Test.Count", ui::ActionTable::Kind::Int,
-        [&](GameObject&, const ui::ActionValue& v) { called += std::get<int>(v); });
+    ui::Actions(engine.content())
+        .RegisterOnObject("Test.Count", ui::ActionTable::Kind::Int,
+                          [&](GameObject&, const ui::ActionValue& v) { called += std::get<int>(v); });
     ui::PersistentCall call;
     call.target = &target;
     call.method = "Test.Count";
     call.intValue = 4;
-    ui::Actions().Invoke(call, std::monostate{}, "test");
+    ui::Actions(engine.content()).Invoke(call, std::monostate{}, "test");
     EXPECT_EQ(called, 4);
+}
+
+// Actions belong to the engine that registered them, as its component types do: a game's action
+// must not reach an engine started after it (a test after another) or beside it.
+TEST(WiredContentTest, ActionsAreRegisteredPerEngine) {
+    int called = 0;
+    {
+        engine::Engine first(BareConfig());
+        ui::Actions(first.content())
+            .RegisterOnObject("Test.Count", ui::ActionTable::Kind::None,
+                              [&](GameObject&, const ui::ActionValue&) { ++called; });
+        ASSERT_NE(ui::Actions(first.content()).Find("Test.Count"), nullptr);
+
+        engine::Engine beside(BareConfig());
+        EXPECT_EQ(ui::Actions(beside.content()).Find("Test.Count"), nullptr);
+        EXPECT_NE(ui::Actions(beside.content()).Find("GameObject.SetActive"), nullptr);
+    }
+    engine::Engine later(BareConfig());
+    EXPECT_EQ(ui::Actions(later.content()).Find("Test.Count"), nullptr);
+    EXPECT_NE(ui::Actions(later.content()).Find("Button.Click"), nullptr)
+        << "every engine has the engine's own";
+
+    // A button wired to the other engine's action reports it unknown and calls nothing.
+    GameObject& canvas = later.scene().CreateGameObject("Canvas");
+    canvas.AddComponent<ui::Canvas>();
+    GameObject& target = later.scene().CreateGameObject("Target");
+    ui::PersistentCall call;
+    call.target = &target;
+    call.method = "Test.Count";
+    LogCapture log;
+    ui::Actions(later.content()).Invoke(call, std::monostate{}, "Canvas/Button (Button.onClick)");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Canvas/Button (Button.onClick): unknown action 'Test.Count'"));
+    EXPECT_EQ(called, 0);
 }
 
 }  // namespace
