@@ -84,6 +84,7 @@ void EventSystem::Register(Canvas& canvas) {
         }
     }
     _canvases.emplace_back(&canvas);
+    _layoutsDirty = true;
 }
 
 std::vector<Canvas*> EventSystem::canvases() const {
@@ -128,6 +129,16 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
 }
 
 void EventSystem::RebuildLayouts() {
+    const Vector2 screen = engine().input().screenSize();
+    const std::uint64_t hierarchy = scene().hierarchyStamp();
+    if (!_layoutsDirty && hierarchy == _layoutHierarchy && screen == _layoutScreen) {
+        return;
+    }
+    // Cleared first: what the groups change while placing marks the layouts again, so a layout
+    // that needs another pass to settle gets it, as it did when every frame rebuilt.
+    _layoutsDirty = false;
+    _layoutHierarchy = hierarchy;
+    _layoutScreen = screen;
     for (Canvas* canvas : canvases()) {
         detail::RebuildGroups(canvas->gameObject());
     }

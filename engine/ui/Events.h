@@ -3,6 +3,7 @@
 // The scene's interface hub: the event system that routes the pointer to the widgets, keeps the
 // input focus and builds the frame's draw list for the renderer.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -39,8 +40,11 @@ public:
     // canvas groups that do not block raycasts let it through.
     std::vector<Graphic*> RaycastAll(Vector2 screenPoint);
 
-    // Rebuilds every canvas's layout groups.
+    // Rebuilds every canvas's layout groups when something they read changed since the last
+    // rebuild: a rectangle, a layout group or canvas (SetLayoutsDirty), the object tree (the scene's
+    // hierarchy stamp) or the screen's size.
     void RebuildLayouts();
+    void SetLayoutsDirty() { _layoutsDirty = true; }
 
     const DrawList& BuildDrawList(Vector2 screenSize);
 
@@ -60,6 +64,9 @@ private:
     Vector2 _pressPosition{0.0f};
     Ref<InputField> _focused;
     DrawList _drawList;
+    bool _layoutsDirty = true;
+    std::uint64_t _layoutHierarchy = 0;  // the scene's hierarchy stamp at the last rebuild
+    Vector2 _layoutScreen{-1.0f};
 };
 
 // The frame's interface quads for the renderer, for a screen of this size (normally

@@ -160,6 +160,15 @@ void Walk(Canvas& canvas, Vector2 screenSize, const std::function<void(const Nod
     WalkChildren(object, frame, groups, screenSize, visit);
 }
 
+void MarkLayoutsDirty(const Component& component, Ref<EventSystem>& events) {
+    if (!events) {
+        events = EventSystem::Find(component.scene());  // made dirty when it is created
+    }
+    if (EventSystem* found = events.get()) {
+        found->SetLayoutsDirty();
+    }
+}
+
 Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -239,6 +248,61 @@ Rect ParentRect(const RectTransform& rect) {
 
 }  // namespace
 
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    if (min != _anchorMin || max != _anchorMax) {
+        _anchorMin = min;
+        _anchorMax = max;
+        SizeChanged();
+    }
+}
+
+void RectTransform::SetPivot(Vector2 v) {
+    if (v != _pivot) {
+        _pivot = v;
+        PlacementChanged();
+    }
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+    if (v != _anchoredPosition) {
+        _anchoredPosition = v;
+        PlacementChanged();
+    }
+}
+
+void RectTransform::SetSizeDelta(Vector2 v) {
+    if (v != _sizeDelta) {
+        _sizeDelta = v;
+        SizeChanged();
+    }
+}
+
+void RectTransform::SizeChanged() {
+    // A size reaches every group below (their boxes) and the group stacking this one.
+    detail::MarkLayoutsDirty(*this, _events);
+}
+
+void RectTransform::PlacementChanged() {
+    // Moving a rectangle changes no size, so only the group that places it (and puts it back)
+    // cares; a label following a ship across the screen every frame rebuilds nothing.
+    const VerticalLayoutGroup* group = _placedBy.get();
+    if (group != nullptr && transform().parent() == &group->transform()) {
+        detail::MarkLayoutsDirty(*this, _events);
+    }
+}
+
+void RectTransform::OnEnable() {
+    detail::MarkLayoutsDirty(*this, _events);
+}
+
+void RectTransform::OnDisable() {
+    detail::MarkLayoutsDirty(*this, _events);
+}
+
+void RectTransform::OnDestroy() {
+    detail::MarkLayoutsDirty(*this, _events);
+}
+
 Rect RectTransform::rect() const {
     detail::Frame frame;
     detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
@@ -268,12 +332,12 @@ Vector2 RectTransform::localPosition() const {
 
 void RectTransform::SetLocalPosition(Vector2 position) {
     const Rect parent = ParentRect(*this);
-    _anchoredPosition =
-        position - (parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size());
+    SetAnchoredPosition(position -
+                        (parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size()));
 }
 
 void RectTransform::SetSize(Vector2 size) {
-    _sizeDelta = size - (_anchorMax - _anchorMin) * ParentRect(*this).size();
+    SetSizeDelta(size - (_anchorMax - _anchorMin) * ParentRect(*this).size());
 }
 
 Canvas* RectTransform::canvas() const {
@@ -299,6 +363,20 @@ float Canvas::ScaleFactor(Vector2 screenSize) const {
     return std::exp2(byWidth + (byHeight - byWidth) * match);
 }
 
+void Canvas::SetReferenceResolution(Vector2 v) {
+    _referenceResolution = v;
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetLayoutsDirty();
+    }
+}
+
+void Canvas::SetMatchWidthOrHeight(float v) {
+    _matchWidthOrHeight = v;
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetLayoutsDirty();
+    }
+}
+
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
         if (t->gameObject().GetComponent<Canvas>() != nullptr) {
@@ -310,6 +388,12 @@ bool Canvas::isRootCanvas() const {
 
 void Canvas::OnEnable() {
     Attach();
+}
+
+void Canvas::OnDisable() {
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetLayoutsDirty();
+    }
 }
 
 void Canvas::Update() {
@@ -348,6 +432,31 @@ void VerticalLayoutGroup::Fields(engine::Fields<VerticalLayoutGroup>& f) {
     f.Field("childAlignment", &VerticalLayoutGroup::_childAlignment);
     f.Field("childControlWidth", &VerticalLayoutGroup::_childControlWidth);
     f.Field("fitHeightToChildren", &VerticalLayoutGroup::_fitHeightToChildren);
+}
+
+void VerticalLayoutGroup::SetPadding(const Padding& p) {
+    _padding = p;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetSpacing(float v) {
+    _spacing = v;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetChildAlignment(TextAnchor v) {
+    _childAlignment = v;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetChildControlWidth(bool v) {
+    _childControlWidth = v;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetFitHeightToChildren(bool v) {
+    _fitHeightToChildren = v;
+    Changed();
 }
 
 void VerticalLayoutGroup::Rebuild() {
@@ -402,6 +511,9 @@ void VerticalLayoutGroup::Rebuild() {
         }
         // Pinned to the group's top-left corner, so the child's own pivot does not matter.
         const Vector2 pivot = child.rect->pivot();
+        if (child.rect->_placedBy.get() != this) {
+            child.rect->_placedBy = this;
+        }
         child.rect->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
         child.rect->SetSizeDelta(child.size);
         child.rect->SetAnchoredPosition({x + pivot.x * child.size.x, -(y + (1.0f - pivot.y) * child.size.y)});

@@ -16,6 +16,13 @@ namespace engine::ui {
 
 class Canvas;
 class EventSystem;
+class VerticalLayoutGroup;
+
+namespace detail {
+// Tells the scene's event system that its layouts need rebuilding; `events` keeps the event
+// system found, so that marking costs nothing after the first time.
+void MarkLayoutsDirty(const Component& component, Ref<EventSystem>& events);
+}  // namespace detail
 
 // The 2D layout of an interface object, next to its Transform. The rectangle is placed in the
 // parent's rectangle (the nearest ancestor with one; the canvas at the top):
@@ -27,6 +34,11 @@ class EventSystem;
 //   - sizeDelta is the size minus the anchors' span (the plain size when the anchors are equal).
 // The Transform's local scale (x, y) scales the rectangle and its children; its local position and
 // rotation are not used.
+//
+// Layout groups are rebuilt only when something they read changed, so every change goes through
+// the setters: a new size or anchors marks the layouts dirty, and so does any change to a
+// rectangle a group places (the group puts it back); a rectangle appearing, going or being
+// switched on or off does too.
 class RectTransform : public Behaviour {
 public:
     static void Fields(engine::Fields<RectTransform>& f);
@@ -36,15 +48,12 @@ public:
     Vector2 pivot() const { return _pivot; }
     Vector2 anchoredPosition() const { return _anchoredPosition; }
     Vector2 sizeDelta() const { return _sizeDelta; }
-    void SetAnchorMin(Vector2 v) { _anchorMin = v; }
-    void SetAnchorMax(Vector2 v) { _anchorMax = v; }
-    void SetAnchors(Vector2 min, Vector2 max) {
-        _anchorMin = min;
-        _anchorMax = max;
-    }
-    void SetPivot(Vector2 v) { _pivot = v; }
-    void SetAnchoredPosition(Vector2 v) { _anchoredPosition = v; }
-    void SetSizeDelta(Vector2 v) { _sizeDelta = v; }
+    void SetAnchorMin(Vector2 v) { SetAnchors(v, _anchorMax); }
+    void SetAnchorMax(Vector2 v) { SetAnchors(_anchorMin, v); }
+    void SetAnchors(Vector2 min, Vector2 max);
+    void SetPivot(Vector2 v);
+    void SetAnchoredPosition(Vector2 v);
+    void SetSizeDelta(Vector2 v);
 
     // The rectangle in its own units with the pivot at the origin (what children are placed in).
     Rect rect() const;
@@ -64,12 +73,23 @@ public:
     // The root canvas this rectangle lies under; null outside any canvas.
     Canvas* canvas() const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
 private:
+    friend class VerticalLayoutGroup;
+    // A change to where this rectangle sits: it matters only to the group that places it.
+    void PlacementChanged();
+    void SizeChanged();
+
     Vector2 _anchorMin{0.5f};
     Vector2 _anchorMax{0.5f};
     Vector2 _pivot{0.5f};
     Vector2 _anchoredPosition{0.0f};
     Vector2 _sizeDelta{100.0f};
+    Ref<EventSystem> _events;
+    Ref<VerticalLayoutGroup> _placedBy;  // the group that placed it last (maybe no longer its parent's)
 };
 
 // The root of an overlay: its rectangle is the whole screen in canvas units. Canvas units are the
@@ -86,8 +106,8 @@ public:
     Vector2 referenceResolution() const { return _referenceResolution; }
     float matchWidthOrHeight() const { return _matchWidthOrHeight; }
     int sortingOrder() const { return _sortingOrder; }
-    void SetReferenceResolution(Vector2 v) { _referenceResolution = v; }
-    void SetMatchWidthOrHeight(float v) { _matchWidthOrHeight = v; }
+    void SetReferenceResolution(Vector2 v);
+    void SetMatchWidthOrHeight(float v);
     void SetSortingOrder(int v) { _sortingOrder = v; }
 
     // Screen pixels per canvas unit on a screen of this size.
@@ -98,6 +118,7 @@ public:
     bool isRootCanvas() const;
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
@@ -143,8 +164,9 @@ struct Padding {
 // Stacks the active child rectangles top to bottom, `spacing` apart, inside the padding, placed as
 // childAlignment says. Children keep their heights; with childControlWidth they take the inner
 // width, otherwise their own. With fitHeightToChildren the group's own height follows its content
-// (a scrolling list's content rectangle). Layouts are rebuilt every frame before the pointer is
-// routed and before drawing; ForceRebuildLayoutImmediate does it at once.
+// (a scrolling list's content rectangle). Layouts are rebuilt before the pointer is routed and
+// before drawing in every frame where something they read changed (rectangles, the children, these
+// settings, the screen); ForceRebuildLayoutImmediate does it at once.
 class VerticalLayoutGroup : public Behaviour {
 public:
     static void Fields(engine::Fields<VerticalLayoutGroup>& f);
@@ -154,21 +176,26 @@ public:
     TextAnchor childAlignment() const { return _childAlignment; }
     bool childControlWidth() const { return _childControlWidth; }
     bool fitHeightToChildren() const { return _fitHeightToChildren; }
-    void SetPadding(const Padding& p) { _padding = p; }
-    void SetSpacing(float v) { _spacing = v; }
-    void SetChildAlignment(TextAnchor v) { _childAlignment = v; }
-    void SetChildControlWidth(bool v) { _childControlWidth = v; }
-    void SetFitHeightToChildren(bool v) { _fitHeightToChildren = v; }
+    void SetPadding(const Padding& p);
+    void SetSpacing(float v);
+    void SetChildAlignment(TextAnchor v);
+    void SetChildControlWidth(bool v);
+    void SetFitHeightToChildren(bool v);
 
     // Places the children now (this group only).
     void Rebuild();
 
+    void OnEnable() override { Changed(); }
+    void OnDisable() override { Changed(); }
+
 private:
+    void Changed() { detail::MarkLayoutsDirty(*this, _events); }
     Padding _padding;
     float _spacing = 0.0f;
     TextAnchor _childAlignment = TextAnchor::UpperLeft;
     bool _childControlWidth = true;
     bool _fitHeightToChildren = false;
+    Ref<EventSystem> _events;
 };
 
 struct LayoutRebuilder {
