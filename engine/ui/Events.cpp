@@ -16,13 +16,34 @@ namespace engine::ui {
 
 namespace detail {
 
-void RebuildGroups(GameObject& root) {
-    std::vector<VerticalLayoutGroup*> groups;
-    for (VerticalLayoutGroup* group : root.GetComponentsInChildren<VerticalLayoutGroup>()) {
-        if (group->enabled()) {
+namespace {
+
+// The enabled layout groups of an active subtree, parents before children.
+void CollectGroups(const GameObject& object, std::vector<VerticalLayoutGroup*>& groups) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& component : object.components()) {
+        auto* group = dynamic_cast<VerticalLayoutGroup*>(component.get());
+        if (group != nullptr && group->enabled()) {
             groups.push_back(group);
         }
     }
+    for (const Transform* child : object.transform().children()) {
+        CollectGroups(child->gameObject(), groups);
+    }
+}
+
+}  // namespace
+
+void RebuildGroups(GameObject& root) {
+    std::vector<VerticalLayoutGroup*> groups;
+    RebuildGroups(root, groups);
+}
+
+void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups) {
+    groups.clear();
+    CollectGroups(root, groups);
     // Inner lists first, so that a list fitted to its content has its height when its parent
     // stacks it; then outer first, so that widths handed down reach the inner lists' children.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
@@ -89,20 +110,39 @@ void EventSystem::Register(Canvas& canvas) {
 
 std::vector<Canvas*> EventSystem::canvases() const {
     std::vector<Canvas*> out;
+    SortCanvases(out);
+    return out;
+}
+
+void EventSystem::SortCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
     for (const Ref<Canvas>& canvas : _canvases) {
         if (canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
             out.push_back(canvas.get());
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    return out;
+    // By sorting order, keeping the order of creation among equals: an insertion sort, stable like
+    // std::stable_sort but without its scratch buffer, and the list is a handful of canvases.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Canvas* canvas = out[i];
+        std::size_t j = i;
+        for (; j > 0 && canvas->sortingOrder() < out[j - 1]->sortingOrder(); --j) {
+            out[j] = out[j - 1];
+        }
+        out[j] = canvas;
+    }
 }
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
-    std::vector<Graphic*> hits;
+    return Raycast(screenPoint);
+}
+
+const std::vector<Graphic*>& EventSystem::Raycast(Vector2 screenPoint) {
+    std::vector<Graphic*>& hits = _hits;
+    hits.clear();
     const Vector2 screen = engine().input().screenSize();
-    for (Canvas* canvas : canvases()) {
+    SortCanvases(_sortedCanvases);
+    for (Canvas* canvas : _sortedCanvases) {
         detail::Walk(*canvas, screen, [&](const detail::Node& node) {
             if (!node.groups.blocksRaycasts) {
                 return;
@@ -139,8 +179,9 @@ void EventSystem::RebuildLayouts() {
     _layoutsDirty = false;
     _layoutHierarchy = hierarchy;
     _layoutScreen = screen;
-    for (Canvas* canvas : canvases()) {
-        detail::RebuildGroups(canvas->gameObject());
+    SortCanvases(_sortedCanvases);
+    for (Canvas* canvas : _sortedCanvases) {
+        detail::RebuildGroups(canvas->gameObject(), _groups);
     }
 }
 
@@ -150,7 +191,8 @@ const DrawList& EventSystem::BuildDrawList(Vector2 screenSize) {
     _drawList.screenSize = screenSize;
     RebuildLayouts();
     detail::DrawContext context{_drawList, screenSize, ++builds, detail::Frame{}, 1.0f};
-    const std::vector<Canvas*> list = canvases();
+    SortCanvases(_sortedCanvases);
+    const std::vector<Canvas*>& list = _sortedCanvases;
     // Everything a quad will point into first (glyphs may grow the atlas), then the quads.
     for (const bool populate : {false, true}) {
         for (Canvas* canvas : list) {
@@ -187,7 +229,7 @@ PointerHandler* EventSystem::pressedHandler() const {
 }
 
 void EventSystem::Press(Vector2 position) {
-    const std::vector<Graphic*> hits = RaycastAll(position);
+    const std::vector<Graphic*>& hits = Raycast(position);
     Behaviour* owner = hits.empty() ? nullptr : HandlerAbove(*hits.front());
     if (_focused && _focused.get() != owner) {
         SetFocus(nullptr);  // a press anywhere else ends the edit
@@ -212,7 +254,7 @@ void EventSystem::Release(Vector2 position) {
     if (handler == nullptr) {
         return;
     }
-    const std::vector<Graphic*> hits = RaycastAll(position);
+    const std::vector<Graphic*>& hits = Raycast(position);
     const bool over = !hits.empty() && hits.front()->transform().IsChildOf(owner->transform());
     Guarded([&] { handler->OnPointerUp({position, _pressPosition}, over); });
 }

@@ -54,6 +54,9 @@ public:
     void Update() override;
 
 private:
+    // The storage-keeping forms of canvases() and RaycastAll for the per-frame paths.
+    void SortCanvases(std::vector<Canvas*>& out) const;
+    const std::vector<Graphic*>& Raycast(Vector2 screenPoint);
     void Press(Vector2 position);
     void Release(Vector2 position);
     void Cancel();
@@ -67,6 +70,10 @@ private:
     bool _layoutsDirty = true;
     std::uint64_t _layoutHierarchy = 0;  // the scene's hierarchy stamp at the last rebuild
     Vector2 _layoutScreen{-1.0f};
+    // Kept from frame to frame so that the per-frame paths allocate nothing once they have grown.
+    std::vector<Canvas*> _sortedCanvases;
+    std::vector<Graphic*> _hits;
+    std::vector<VerticalLayoutGroup*> _groups;
 };
 
 // The frame's interface quads for the renderer, for a screen of this size (normally

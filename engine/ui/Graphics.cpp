@@ -152,6 +152,11 @@ struct TextCache {
     const FontMetrics* metrics = nullptr;
     StyledText styled;
     TextLayout layout;
+    // The font last looked up and the name it was looked up by, so that drawing a text each
+    // frame does not build the lookup's key again.
+    bool fontKnown = false;
+    std::string fontName;
+    Font* font = nullptr;
 };
 
 }  // namespace detail
@@ -192,12 +197,18 @@ void Text::SetText(std::string text) {
 
 namespace {
 
-detail::Font* FontOf(const Text& text) {
-    return detail::Font::Get(text.font().empty() ? DefaultFont : text.font(), text.engine().content().root());
+detail::Font* FontOf(const Text& text, detail::TextCache& cache) {
+    if (!cache.fontKnown || cache.fontName != text.font()) {
+        cache.fontKnown = true;
+        cache.fontName = text.font();
+        cache.font = detail::Font::Get(text.font().empty() ? DefaultFont : text.font(),
+                                       text.engine().content().root());
+    }
+    return cache.font;
 }
 
-const detail::FontMetrics& MetricsOf(const Text& text) {
-    if (const detail::Font* font = FontOf(text)) {
+const detail::FontMetrics& MetricsOf(const Text& text, detail::TextCache& cache) {
+    if (const detail::Font* font = FontOf(text, cache)) {
         return *font;
     }
     return detail::Font::Fallback();
@@ -221,7 +232,7 @@ Rect BoxOf(const Text& text) {
 }
 
 const detail::TextLayout& LayoutIn(const Text& text, detail::TextCache& cache, const Rect& box) {
-    const detail::FontMetrics* metrics = &MetricsOf(text);
+    const detail::FontMetrics* metrics = &MetricsOf(text, cache);
     const detail::TextSettings settings = SettingsOf(text);
     if (cache.valid && cache.text == text.text() && cache.rich == text.richText() && cache.box == box &&
         cache.metrics == metrics && SameSettings(cache.settings, settings)) {
@@ -272,7 +283,7 @@ float Text::preferredWidth() {
     s.wrap = false;
     s.overflow = TextOverflow::Overflow;
     const auto styled = detail::ParseRichText(_text, _richText);
-    return detail::LayoutText(styled, MetricsOf(*this), s, {{0.0f, 0.0f}, {1e9f, 1e9f}}).width;
+    return detail::LayoutText(styled, MetricsOf(*this, *_cache), s, {{0.0f, 0.0f}, {1e9f, 1e9f}}).width;
 }
 
 float Text::preferredHeight() {
@@ -280,7 +291,8 @@ float Text::preferredHeight() {
     s.overflow = TextOverflow::Overflow;
     const Rect box = BoxOf(*this);
     const auto styled = detail::ParseRichText(_text, _richText);
-    return detail::LayoutText(styled, MetricsOf(*this), s, {box.min, {box.max.x, box.min.y + 1e9f}}).height;
+    return detail::LayoutText(styled, MetricsOf(*this, *_cache), s, {box.min, {box.max.x, box.min.y + 1e9f}})
+        .height;
 }
 
 std::string Text::plainText() {
@@ -294,7 +306,7 @@ void Text::SetCaret(int index, Color color, float width) {
 }
 
 void Text::Prepare(detail::DrawContext& context) {
-    detail::Font* font = FontOf(*this);
+    detail::Font* font = FontOf(*this, *_cache);
     if (font == nullptr) {
         return;
     }
@@ -309,7 +321,7 @@ void Text::Prepare(detail::DrawContext& context) {
 }
 
 void Text::Populate(detail::DrawContext& context) {
-    detail::Font* font = FontOf(*this);
+    detail::Font* font = FontOf(*this, *_cache);
     if (font == nullptr) {
         return;
     }

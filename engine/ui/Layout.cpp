@@ -47,8 +47,6 @@ Frame ChildFrame(const Frame& parent, const RectTransform& rect, Vector2 scale) 
     return frame;
 }
 
-namespace {
-
 Vector2 LocalScale2(const GameObject& object) {
     const Vector3 s = object.transform().localScale();
     return {s.x, s.y};
@@ -70,21 +68,33 @@ void ApplyGroups(GroupState& state, const GameObject& object) {
     }
 }
 
-void WalkChildren(GameObject& object, const Frame& frame, const GroupState& groups, Vector2 screenSize,
-                  const std::function<void(const Node&)>& visit) {
-    for (Transform* child : object.transform().children()) {
-        GameObject& childObject = child->gameObject();
-        if (!childObject.activeSelf()) {
-            continue;
-        }
-        Frame childFrame = frame;
-        if (const auto* rect = childObject.GetComponent<RectTransform>()) {
-            childFrame = ChildFrame(frame, *rect, LocalScale2(childObject));
-        }
-        GroupState childGroups = groups;
-        ApplyGroups(childGroups, childObject);
-        visit({childObject, childFrame, childGroups});
-        WalkChildren(childObject, childFrame, childGroups, screenSize, visit);
+namespace {
+
+// The frame of `object` below the root canvas's object `root` (an ancestor or itself): the
+// rectangles from the root down, applied as the recursion returns, so that nothing is collected.
+Frame FrameBelow(const GameObject& object, const GameObject& root, const Frame& rootFrame) {
+    if (&object == &root) {
+        return rootFrame;
+    }
+    Frame frame = FrameBelow(object.transform().parent()->gameObject(), root, rootFrame);
+    if (const auto* rect = object.GetComponent<RectTransform>()) {
+        frame = ChildFrame(frame, *rect, LocalScale2(object));
+    }
+    return frame;
+}
+
+// Applies the groups at and above `t`, farthest first, up to the nearest that ignores its parents.
+void ApplyGroupsFrom(const Transform* t, GroupState& state) {
+    if (t == nullptr) {
+        return;
+    }
+    const auto* group = t->gameObject().GetComponent<CanvasGroup>();
+    const bool counts = group != nullptr && group->enabled();
+    if (!counts || !group->ignoreParentGroups()) {
+        ApplyGroupsFrom(t->parent(), state);
+    }
+    if (counts) {
+        Apply(state, *group);
     }
 }
 
@@ -101,18 +111,9 @@ Canvas* RootCanvasOf(const GameObject& object) {
 }
 
 bool FrameOf(const GameObject& object, Vector2 screenSize, Frame& out) {
-    // The object and its ancestors, nearest first; the topmost canvas among them is the root (an
-    // inner canvas is an ordinary rectangle).
-    std::vector<const GameObject*> chain;
-    std::size_t rootIndex = 0;
-    const Canvas* root = nullptr;
-    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        chain.push_back(&t->gameObject());
-        if (const auto* canvas = t->gameObject().GetComponent<Canvas>()) {
-            root = canvas;
-            rootIndex = chain.size() - 1;
-        }
-    }
+    // The topmost canvas at or above the object is the root (an inner canvas is an ordinary
+    // rectangle).
+    const Canvas* root = RootCanvasOf(object);
     if (root == nullptr) {
         out = Frame{};
         if (const auto* rect = object.GetComponent<RectTransform>()) {
@@ -120,44 +121,14 @@ bool FrameOf(const GameObject& object, Vector2 screenSize, Frame& out) {
         }
         return false;
     }
-    Frame frame = CanvasFrame(*root, screenSize);
-    for (std::size_t i = rootIndex; i-- > 0;) {
-        if (const auto* rect = chain[i]->GetComponent<RectTransform>()) {
-            frame = ChildFrame(frame, *rect, LocalScale2(*chain[i]));
-        }
-    }
-    out = frame;
+    out = FrameBelow(object, root->gameObject(), CanvasFrame(*root, screenSize));
     return true;
 }
 
 GroupState GroupStateOf(const GameObject& object) {
-    std::vector<const CanvasGroup*> groups;  // nearest first
-    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        const auto* group = t->gameObject().GetComponent<CanvasGroup>();
-        if (group != nullptr && group->enabled()) {
-            groups.push_back(group);
-            if (group->ignoreParentGroups()) {
-                break;
-            }
-        }
-    }
     GroupState state;
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        Apply(state, **it);
-    }
+    ApplyGroupsFrom(&object.transform(), state);
     return state;
-}
-
-void Walk(Canvas& canvas, Vector2 screenSize, const std::function<void(const Node&)>& visit) {
-    GameObject& object = canvas.gameObject();
-    if (!object.activeInHierarchy()) {
-        return;
-    }
-    const Frame frame = CanvasFrame(canvas, screenSize);
-    GroupState groups;
-    ApplyGroups(groups, object);
-    visit({object, frame, groups});
-    WalkChildren(object, frame, groups, screenSize, visit);
 }
 
 void MarkLayoutsDirty(const Component& component, Ref<EventSystem>& events) {

@@ -4,7 +4,7 @@
 // canvas in drawing order, and the context graphics add their quads through.
 
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
@@ -44,15 +44,53 @@ struct GroupState {
     bool blocksRaycasts = true;
 };
 GroupState GroupStateOf(const GameObject& object);
+// Adds a group below those already in `state`.
+void Apply(GroupState& state, const CanvasGroup& group);
+// Adds the object's own enabled group, if any.
+void ApplyGroups(GroupState& state, const GameObject& object);
+
+// The Transform's local scale in the rectangle's plane.
+Vector2 LocalScale2(const GameObject& object);
 
 // Visits the active objects of a root canvas's subtree in drawing order (parents before
-// children, children in sibling order) with their frames and group state.
+// children, children in sibling order) with their frames and group state. A template, so that
+// the per-frame walks of drawing and hit testing make no callable on the heap.
 struct Node {
     GameObject& object;
     const Frame& frame;
     const GroupState& groups;
 };
-void Walk(Canvas& canvas, Vector2 screenSize, const std::function<void(const Node&)>& visit);
+
+template <class Visit>
+void WalkChildren(GameObject& object, const Frame& frame, const GroupState& groups, Visit& visit) {
+    for (Transform* child : object.transform().children()) {
+        GameObject& childObject = child->gameObject();
+        if (!childObject.activeSelf()) {
+            continue;
+        }
+        Frame childFrame = frame;
+        if (const auto* rect = childObject.GetComponent<RectTransform>()) {
+            childFrame = ChildFrame(frame, *rect, LocalScale2(childObject));
+        }
+        GroupState childGroups = groups;
+        ApplyGroups(childGroups, childObject);
+        visit(Node{childObject, childFrame, childGroups});
+        WalkChildren(childObject, childFrame, childGroups, visit);
+    }
+}
+
+template <class Visit>
+void Walk(Canvas& canvas, Vector2 screenSize, Visit visit) {
+    GameObject& object = canvas.gameObject();
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    const Frame frame = CanvasFrame(canvas, screenSize);
+    GroupState groups;
+    ApplyGroups(groups, object);
+    visit(Node{object, frame, groups});
+    WalkChildren(object, frame, groups, visit);
+}
 
 // The quads of one frame, and where the current graphic sits.
 struct DrawContext {
@@ -72,8 +110,10 @@ struct DrawContext {
                    Color color);
 };
 
-// Rebuilds the enabled layout groups of an active subtree: inner ones first, then outer ones.
+// Rebuilds the enabled layout groups of an active subtree: inner ones first, then outer ones. The
+// second form collects the groups into `groups`, keeping its storage.
 void RebuildGroups(GameObject& root);
+void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups);
 
 Color Multiply(Color a, Color b);
 
