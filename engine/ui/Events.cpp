@@ -54,6 +54,63 @@ void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups) 
     }
 }
 
+namespace {
+
+// Appends an object's entry and, when it is active, its components and children.
+void ReadObject(CanvasTree& tree, GameObject& object, std::uint32_t parent, bool root) {
+    const auto index = static_cast<std::uint32_t>(tree.entries.size());
+    TreeEntry entry;
+    entry.object = &object;
+    entry.parent = root ? index : parent;
+    entry.componentCount = object.components().size();
+    entry.active = root || object.activeSelf();
+    entry.graphicsBegin = static_cast<std::uint32_t>(tree.graphics.size());
+    if (entry.active) {
+        for (const auto& component : object.components()) {
+            Component* c = component.get();
+            if (entry.rect == nullptr) {
+                entry.rect = dynamic_cast<RectTransform*>(c);
+            }
+            if (entry.group == nullptr) {
+                entry.group = dynamic_cast<CanvasGroup*>(c);
+            }
+            if (auto* graphic = dynamic_cast<Graphic*>(c)) {
+                tree.graphics.push_back(graphic);
+            }
+        }
+    }
+    entry.graphicsEnd = static_cast<std::uint32_t>(tree.graphics.size());
+    tree.entries.push_back(entry);
+    if (entry.active) {
+        for (Transform* child : object.transform().children()) {
+            ReadObject(tree, child->gameObject(), index, false);
+        }
+    }
+    tree.entries[index].end = static_cast<std::uint32_t>(tree.entries.size());
+}
+
+}  // namespace
+
+void CanvasTree::Refresh(GameObject& root, std::uint64_t currentMarks, std::uint64_t currentHierarchy) {
+    bool stale = marks != currentMarks || hierarchy != currentHierarchy || entries.empty() ||
+                 entries.front().object != &root;
+    // A component added or removed, or an object switched on that was off when read (its
+    // contents were not read), shows without any notice.
+    for (std::size_t i = 0; !stale && i < entries.size(); ++i) {
+        const TreeEntry& entry = entries[i];
+        stale = entry.object->components().size() != entry.componentCount ||
+                (!entry.active && entry.object->activeSelf());
+    }
+    if (!stale) {
+        return;
+    }
+    marks = currentMarks;
+    hierarchy = currentHierarchy;
+    entries.clear();
+    graphics.clear();
+    ReadObject(*this, root, 0, true);
+}
+
 }  // namespace detail
 
 namespace {
@@ -79,6 +136,9 @@ Behaviour* HandlerAbove(Graphic& hit) {
 
 // --- EventSystem ---
 
+EventSystem::EventSystem() = default;
+EventSystem::~EventSystem() = default;
+
 EventSystem* EventSystem::Find(const Scene& scene) {
     for (const Transform* root : scene.roots()) {
         if (auto* events = root->gameObject().GetComponent<EventSystem>()) {
@@ -96,41 +156,69 @@ EventSystem& EventSystem::Of(Scene& scene) {
 }
 
 void EventSystem::Register(Canvas& canvas) {
-    _canvases.erase(
-        std::remove_if(_canvases.begin(), _canvases.end(), [](const Ref<Canvas>& c) { return !c; }),
-        _canvases.end());
-    for (const Ref<Canvas>& known : _canvases) {
-        if (known.get() == &canvas) {
+    _canvases.erase(std::remove_if(_canvases.begin(), _canvases.end(),
+                                   [](const CanvasEntry& entry) { return !entry.canvas; }),
+                    _canvases.end());
+    for (const CanvasEntry& known : _canvases) {
+        if (known.canvas.get() == &canvas) {
             return;
         }
     }
-    _canvases.emplace_back(&canvas);
+    CanvasEntry entry;
+    entry.canvas = &canvas;
+    entry.tree = std::make_unique<detail::CanvasTree>();
+    _canvases.push_back(std::move(entry));
     _layoutsDirty = true;
 }
 
 std::vector<Canvas*> EventSystem::canvases() const {
     std::vector<Canvas*> out;
-    SortCanvases(out);
+    for (const CanvasEntry& entry : _canvases) {
+        Canvas* canvas = entry.canvas.get();
+        if (canvas != nullptr && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
+            out.push_back(canvas);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
     return out;
 }
 
-void EventSystem::SortCanvases(std::vector<Canvas*>& out) const {
+const std::vector<std::uint32_t>& EventSystem::SortCanvases() {
+    std::vector<std::uint32_t>& out = _sortedCanvases;
     out.clear();
-    for (const Ref<Canvas>& canvas : _canvases) {
-        if (canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
-            out.push_back(canvas.get());
+    const std::uint64_t hierarchy = scene().hierarchyStamp();
+    for (std::size_t i = 0; i < _canvases.size(); ++i) {
+        CanvasEntry& entry = _canvases[i];
+        Canvas* canvas = entry.canvas.get();
+        if (canvas == nullptr || !canvas->isActiveAndEnabled()) {
+            continue;
+        }
+        if (entry.rootStamp != hierarchy) {  // only a move can put a canvas inside another
+            entry.root = canvas->isRootCanvas();
+            entry.rootStamp = hierarchy;
+        }
+        if (entry.root) {
+            out.push_back(static_cast<std::uint32_t>(i));
         }
     }
     // By sorting order, keeping the order of creation among equals: an insertion sort, stable like
     // std::stable_sort but without its scratch buffer, and the list is a handful of canvases.
+    auto order = [this](std::uint32_t index) { return _canvases[index].canvas->sortingOrder(); };
     for (std::size_t i = 1; i < out.size(); ++i) {
-        Canvas* canvas = out[i];
+        const std::uint32_t index = out[i];
         std::size_t j = i;
-        for (; j > 0 && canvas->sortingOrder() < out[j - 1]->sortingOrder(); --j) {
+        for (; j > 0 && order(index) < order(out[j - 1]); --j) {
             out[j] = out[j - 1];
         }
-        out[j] = canvas;
+        out[j] = index;
     }
+    return out;
+}
+
+detail::CanvasTree& EventSystem::FreshTree(CanvasEntry& entry) {
+    entry.tree->Refresh(entry.canvas->gameObject(), _treeMarks, scene().hierarchyStamp());
+    return *entry.tree;
 }
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
@@ -141,17 +229,20 @@ const std::vector<Graphic*>& EventSystem::Raycast(Vector2 screenPoint) {
     std::vector<Graphic*>& hits = _hits;
     hits.clear();
     const Vector2 screen = engine().input().screenSize();
-    SortCanvases(_sortedCanvases);
-    for (Canvas* canvas : _sortedCanvases) {
-        detail::Walk(*canvas, screen, [&](const detail::Node& node) {
+    for (const std::uint32_t index : SortCanvases()) {
+        CanvasEntry& entry = _canvases[index];
+        Canvas& canvas = *entry.canvas;
+        if (!canvas.gameObject().activeInHierarchy()) {
+            continue;
+        }
+        detail::Walk(FreshTree(entry), canvas, screen, [&](const detail::Node& node) {
             if (!node.groups.blocksRaycasts) {
                 return;
             }
             bool inside = false;
             bool tested = false;
-            for (const auto& component : node.object.components()) {
-                auto* graphic = dynamic_cast<Graphic*>(component.get());
-                if (graphic == nullptr || !graphic->enabled() || !graphic->raycastTarget()) {
+            for (Graphic* graphic : node.graphics) {
+                if (!graphic->enabled() || !graphic->raycastTarget()) {
                     continue;
                 }
                 if (!tested) {
@@ -179,9 +270,8 @@ void EventSystem::RebuildLayouts() {
     _layoutsDirty = false;
     _layoutHierarchy = hierarchy;
     _layoutScreen = screen;
-    SortCanvases(_sortedCanvases);
-    for (Canvas* canvas : _sortedCanvases) {
-        detail::RebuildGroups(canvas->gameObject(), _groups);
+    for (const std::uint32_t index : SortCanvases()) {
+        detail::RebuildGroups(_canvases[index].canvas->gameObject(), _groups);
     }
 }
 
@@ -191,15 +281,18 @@ const DrawList& EventSystem::BuildDrawList(Vector2 screenSize) {
     _drawList.screenSize = screenSize;
     RebuildLayouts();
     detail::DrawContext context{_drawList, screenSize, ++builds, detail::Frame{}, 1.0f};
-    SortCanvases(_sortedCanvases);
-    const std::vector<Canvas*>& list = _sortedCanvases;
+    const std::vector<std::uint32_t>& list = SortCanvases();
     // Everything a quad will point into first (glyphs may grow the atlas), then the quads.
     for (const bool populate : {false, true}) {
-        for (Canvas* canvas : list) {
-            detail::Walk(*canvas, screenSize, [&](const detail::Node& node) {
-                for (const auto& component : node.object.components()) {
-                    auto* graphic = dynamic_cast<Graphic*>(component.get());
-                    if (graphic == nullptr || !graphic->enabled()) {
+        for (const std::uint32_t index : list) {
+            CanvasEntry& entry = _canvases[index];
+            Canvas& canvas = *entry.canvas;
+            if (!canvas.gameObject().activeInHierarchy()) {
+                continue;
+            }
+            detail::Walk(FreshTree(entry), canvas, screenSize, [&](const detail::Node& node) {
+                for (Graphic* graphic : node.graphics) {
+                    if (!graphic->enabled()) {
                         continue;
                     }
                     context.frame = node.frame;

@@ -4,6 +4,7 @@
 // input focus and builds the frame's draw list for the renderer.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -21,11 +22,18 @@ class Scene;
 
 namespace engine::ui {
 
+namespace detail {
+struct CanvasTree;
+}  // namespace detail
+
 // One per scene, top-level (the first canvas creates one named "EventSystem" when there is none):
 // routes the pointer to the widgets, keeps the input focus and builds the draw list.
 class EventSystem : public Behaviour {
 public:
     static void Fields(engine::Fields<EventSystem>& f) {}
+
+    EventSystem();
+    ~EventSystem() override;
 
     // The scene's event system, created when missing.
     static EventSystem& Of(Scene& scene);
@@ -45,6 +53,9 @@ public:
     // hierarchy stamp) or the screen's size.
     void RebuildLayouts();
     void SetLayoutsDirty() { _layoutsDirty = true; }
+    // An interface component (rectangle, canvas group, graphic) is being destroyed: the canvases'
+    // trees are read again before the next walk.
+    void SetTreeChanged() { ++_treeMarks; }
 
     const DrawList& BuildDrawList(Vector2 screenSize);
 
@@ -54,15 +65,26 @@ public:
     void Update() override;
 
 private:
-    // The storage-keeping forms of canvases() and RaycastAll for the per-frame paths.
-    void SortCanvases(std::vector<Canvas*>& out) const;
+    // A registered canvas with what the walks keep of its tree, and whether it is a root canvas as
+    // of a hierarchy stamp.
+    struct CanvasEntry {
+        Ref<Canvas> canvas;
+        std::unique_ptr<detail::CanvasTree> tree;
+        bool root = true;
+        std::uint64_t rootStamp = UINT64_MAX;
+    };
+    // The storage-keeping forms of canvases() and RaycastAll for the per-frame paths: the root
+    // canvases to draw, as indices into _canvases, back to front.
+    const std::vector<std::uint32_t>& SortCanvases();
+    // The canvas's tree, read again if it may have changed.
+    detail::CanvasTree& FreshTree(CanvasEntry& entry);
     const std::vector<Graphic*>& Raycast(Vector2 screenPoint);
     void Press(Vector2 position);
     void Release(Vector2 position);
     void Cancel();
     PointerHandler* pressedHandler() const;
 
-    std::vector<Ref<Canvas>> _canvases;
+    std::vector<CanvasEntry> _canvases;
     Ref<Behaviour> _pressed;  // the handler holding the pointer
     Vector2 _pressPosition{0.0f};
     Ref<InputField> _focused;
@@ -71,7 +93,8 @@ private:
     std::uint64_t _layoutHierarchy = 0;  // the scene's hierarchy stamp at the last rebuild
     Vector2 _layoutScreen{-1.0f};
     // Kept from frame to frame so that the per-frame paths allocate nothing once they have grown.
-    std::vector<Canvas*> _sortedCanvases;
+    std::vector<std::uint32_t> _sortedCanvases;
+    std::uint64_t _treeMarks = 0;
     std::vector<Graphic*> _hits;
     std::vector<VerticalLayoutGroup*> _groups;
 };

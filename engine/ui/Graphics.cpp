@@ -44,6 +44,10 @@ void Graphic::Fields(engine::Fields<Graphic>& f) {
     f.Field("raycastTarget", &Graphic::_raycastTarget);
 }
 
+void Graphic::OnDestroy() {
+    detail::MarkTreeChanged(*this, _events);
+}
+
 // --- Image ---
 
 void Image::Fields(engine::Fields<Image>& f) {

@@ -7,11 +7,14 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Types.h"
 
 namespace engine::ui {
+
+class EventSystem;
 
 namespace detail {
 struct DrawContext;
@@ -40,10 +43,17 @@ public:
     virtual void Prepare(detail::DrawContext& context) {}
     virtual void Populate(detail::DrawContext& context) = 0;
 
+    // The event system keeps the graphics it found on each canvas: a graphic that overrides this
+    // calls it too.
+    void OnDestroy() override;
+
 protected:
     Color _color;
     bool _raycastTarget = true;
     Color _stateTint;
+
+private:
+    Ref<EventSystem> _events;
 };
 
 // A rectangle of colour, a sprite from content (a PNG at content/<sprite>.png) or a generated

@@ -62,12 +62,6 @@ void Apply(GroupState& state, const CanvasGroup& group) {
     }
 }
 
-void ApplyGroups(GroupState& state, const GameObject& object) {
-    if (const auto* group = object.GetComponent<CanvasGroup>(); group != nullptr && group->enabled()) {
-        Apply(state, *group);
-    }
-}
-
 namespace {
 
 // The frame of `object` below the root canvas's object `root` (an ancestor or itself): the
@@ -137,6 +131,15 @@ void MarkLayoutsDirty(const Component& component, Ref<EventSystem>& events) {
     }
     if (EventSystem* found = events.get()) {
         found->SetLayoutsDirty();
+    }
+}
+
+void MarkTreeChanged(const Component& component, Ref<EventSystem>& events) {
+    if (!events) {
+        events = EventSystem::Find(component.scene());
+    }
+    if (EventSystem* found = events.get()) {
+        found->SetTreeChanged();
     }
 }
 
@@ -272,6 +275,7 @@ void RectTransform::OnDisable() {
 
 void RectTransform::OnDestroy() {
     detail::MarkLayoutsDirty(*this, _events);
+    detail::MarkTreeChanged(*this, _events);
 }
 
 Rect RectTransform::rect() const {
@@ -380,6 +384,10 @@ void Canvas::Attach() {
 }
 
 // --- CanvasGroup ---
+
+void CanvasGroup::OnDestroy() {
+    detail::MarkTreeChanged(*this, _events);
+}
 
 void CanvasGroup::Fields(engine::Fields<CanvasGroup>& f) {
     f.Field("alpha", &CanvasGroup::_alpha);
@@ -506,7 +514,10 @@ std::pair<Vector2, Vector2> SafeArea::Anchors(Vector2 screenSize, ScreenRect are
 }
 
 void SafeArea::Apply() {
-    auto* rect = GetComponent<RectTransform>();
+    if (!_rect) {
+        _rect = GetComponent<RectTransform>();
+    }
+    RectTransform* rect = _rect.get();
     if (rect == nullptr) {
         return;
     }

@@ -145,7 +145,10 @@ public:
     void SetBlocksRaycasts(bool v) { _blocksRaycasts = v; }
     void SetIgnoreParentGroups(bool v) { _ignoreParentGroups = v; }
 
+    void OnDestroy() override;
+
 private:
+    Ref<EventSystem> _events;
     float _alpha = 1.0f;
     bool _interactable = true;
     bool _blocksRaycasts = true;
@@ -217,6 +220,7 @@ public:
 
 private:
     void Apply();
+    Ref<RectTransform> _rect;  // its object's, found once (the area is checked every frame)
     ScreenRect _applied{{-1.0f, -1.0f}, {-1.0f, -1.0f}};
     Vector2 _appliedScreen{-1.0f};
 };

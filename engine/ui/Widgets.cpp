@@ -31,7 +31,12 @@ Graphic* Selectable::targetGraphic() const {
     if (_targetGraphic) {
         return _targetGraphic.get();
     }
-    return GetComponent<Graphic>();
+    const std::size_t components = gameObject().components().size();
+    if (!_ownGraphic || components != _ownGraphicComponents) {
+        _ownGraphic = GetComponent<Graphic>();
+        _ownGraphicComponents = components;
+    }
+    return _ownGraphic.get();
 }
 
 bool Selectable::IsInteractable() const {

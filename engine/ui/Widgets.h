@@ -3,6 +3,7 @@
 // The widgets that take the pointer: buttons, toggles, sliders, input fields and the on-screen
 // joystick, on the selectable base that tints their target graphic.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,10 @@ protected:
 private:
     bool _interactable = true;
     Ref<Graphic> _targetGraphic;
+    // The object's own graphic as last looked up, and the object's component count then: looked up
+    // again only when that count changes or none was found (the tint is set every frame).
+    mutable Ref<Graphic> _ownGraphic;
+    mutable std::size_t _ownGraphicComponents = 0;
     Color _normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color _pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color _disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

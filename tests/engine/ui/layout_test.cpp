@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -16,6 +17,10 @@ namespace {
 
 using engine::ScreenRect;
 using ui::Rect;
+
+ui::EventSystem& EventSystemOf(engine::Scene& scene) {
+    return *ui::EventSystem::Find(scene);
+}
 
 void ExpectRect(const Rect& actual, const Rect& expected, const std::string& what) {
     constexpr float tolerance = 1e-3f;
@@ -265,6 +270,115 @@ TEST_F(LayoutTest, DrawListIsInTopDownPixelsWithGroupAlphaAndTints) {
     EXPECT_GT(alpha(n - 3, n / 2), 128);
     EXPECT_EQ(alpha(n - 1, 0), 0);
     EXPECT_EQ(alpha(n - 1, n - 1), 0);
+}
+
+// The event system keeps what it found on each canvas between frames (rectangles, groups,
+// graphics). Every kind of change to the tree must still reach drawing and hit testing: the draw
+// list and the hits after the change are those a fresh read of the tree gives, and differ from
+// those before it.
+TEST(CanvasTreeTest, EveryKindOfTreeChangeReachesDrawingAndHitTesting) {
+    struct Screen {
+        Screen() : engine(BareConfig()) {
+            canvasObject = &scene().CreateGameObject("Canvas");
+            canvasObject->AddComponent<ui::Canvas>();
+            back = &Box("Back", {0, 0}, {400, 400}, *canvasObject);
+            front = &Box("Front", {50, 0}, {100, 100}, *canvasObject);
+            hidden = &Box("Hidden", {0, 50}, {60, 60}, *canvasObject);
+            hidden->SetActive(false);
+            plain = &scene().CreateGameObject("Plain", &canvasObject->transform());
+            inPlain = &Box("InPlain", {-50, 0}, {80, 80}, *plain);
+            bare = &scene().CreateGameObject("Bare", &canvasObject->transform());
+            bare->AddComponent<ui::Image>().SetColor({0, 0, 1, 0.5f});
+            Frame();
+            Draw();
+        }
+        engine::Scene& scene() { return engine.scene(); }
+        GameObject& Box(const std::string& name, Vector2 position, Vector2 size, GameObject& parent) {
+            GameObject& object = scene().CreateGameObject(name, &parent.transform());
+            auto& rect = object.AddComponent<ui::RectTransform>();
+            rect.SetAnchoredPosition(position);
+            rect.SetSizeDelta(size);
+            object.AddComponent<ui::Image>();
+            return object;
+        }
+        void Frame() { engine.Frame(1.0f / 60.0f); }
+        const ui::DrawList& Draw() { return ui::BuildDrawList(scene(), engine.input().screenSize()); }
+        // The quads and the names under the pointer at the centre, and left and right of it.
+        std::string Seen() {
+            std::string seen;
+            for (const ui::Quad& q : Draw().quads) {
+                seen += fmt::format("[{},{} {},{} {:.3f},{:.3f},{:.3f},{:.3f}]", q.min.x, q.min.y, q.max.x,
+                                    q.max.y, q.color.r, q.color.g, q.color.b, q.color.a);
+            }
+            for (const float x : {-50.0f, 0.0f, 50.0f}) {
+                seen += " |";
+                for (ui::Graphic* hit : ui::RaycastAll(scene(), {540 + x, 960})) {
+                    seen += " " + hit->gameObject().name();
+                }
+            }
+            return seen;
+        }
+        engine::Engine engine;
+        GameObject* canvasObject = nullptr;
+        GameObject* back = nullptr;
+        GameObject* front = nullptr;
+        GameObject* hidden = nullptr;
+        GameObject* plain = nullptr;
+        GameObject* inPlain = nullptr;
+        GameObject* bare = nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> change;
+    };
+    const Case cases[] = {
+        {"an image added", [](Screen& s) { s.plain->AddComponent<ui::Image>(); }},
+        {"an image destroyed", [](Screen& s) { s.scene().Destroy(*s.front->GetComponent<ui::Image>()); }},
+        {"an image replaced by a text",
+         [](Screen& s) {
+             s.scene().Destroy(*s.front->GetComponent<ui::Image>());
+             s.front->AddComponent<ui::Text>().SetText("x");
+         }},
+        {"an object with images destroyed", [](Screen& s) { s.scene().Destroy(*s.plain); }},
+        {"an object without interface components destroyed", [](Screen& s) { s.scene().Destroy(*s.bare); }},
+        {"an object created",
+         [](Screen& s) {
+             s.Box("New", {0, -50}, {30, 30}, *s.front);
+         }},
+        {"an object switched on", [](Screen& s) { s.hidden->SetActive(true); }},
+        {"an object switched off", [](Screen& s) { s.plain->SetActive(false); }},
+        {"a graphic disabled", [](Screen& s) { s.back->GetComponent<ui::Image>()->SetEnabled(false); }},
+        {"a graphic no longer hit",
+         [](Screen& s) { s.front->GetComponent<ui::Image>()->SetRaycastTarget(false); }},
+        {"a rectangle added", [](Screen& s) { s.bare->AddComponent<ui::RectTransform>(); }},
+        {"a rectangle destroyed",
+         [](Screen& s) { s.scene().Destroy(*s.front->GetComponent<ui::RectTransform>()); }},
+        {"a canvas group added", [](Screen& s) { s.plain->AddComponent<ui::CanvasGroup>().SetAlpha(0.5f); }},
+        {"an object moved under another",
+         [](Screen& s) { s.front->transform().SetParent(&s.plain->transform(), false); }},
+        {"the drawing order", [](Screen& s) { s.back->transform().SetAsLastSibling(); }},
+        {"an object moved out of the canvas",
+         [](Screen& s) { s.front->transform().SetParent(nullptr, false); }},
+        {"a second canvas inside the first",
+         [](Screen& s) {
+             GameObject& other = s.scene().CreateGameObject("Other");
+             other.AddComponent<ui::Canvas>();
+             s.Box("OnOther", {0, 0}, {500, 500}, other);
+             s.Frame();
+             other.transform().SetParent(&s.plain->transform(), false);
+         }},
+    };
+    for (const Case& test : cases) {
+        Screen screen;
+        const std::string before = screen.Seen();
+        test.change(screen);
+        screen.Frame();
+        const std::string after = screen.Seen();
+        EventSystemOf(screen.scene()).SetTreeChanged();  // the tree read afresh
+        const std::string fresh = screen.Seen();
+        EXPECT_EQ(after, fresh) << test.name;
+        EXPECT_NE(before, fresh) << test.name << ": the change shows nothing; it tests nothing";
+    }
 }
 
 TEST(ImageSpriteTest, SpritesFromContentDrawWholeSlicedOrNotAtAll) {
