@@ -26,9 +26,9 @@
 // own header says so).
 //
 // Frame order. The scene's EventSystem (created by the first canvas when the scene has none)
-// routes the pointer in its Update: layouts are rebuilt, the press goes to the topmost widget,
-// clicks and value changes fire there. Input fields read typed text in their own Update. The
-// renderer calls BuildDrawList after LateUpdate.
+// routes the pointer in its Update: changed layouts are rebuilt, the press goes to the topmost
+// widget, clicks and value changes fire there. Input fields read typed text in their own Update.
+// The renderer calls BuildDrawList after LateUpdate.
 //
 // The module's headers, one per part: Types.h (rectangles and the enumerations content names),
 // Actions.h (widget events and the calls content wires to them), Layout.h, Graphics.h, Widgets.h,
