@@ -53,9 +53,10 @@ public:
     // hierarchy stamp) or the screen's size.
     void RebuildLayouts();
     void SetLayoutsDirty() { _layoutsDirty = true; }
-    // An interface component (rectangle, canvas group, graphic) is being destroyed: the canvases'
-    // trees are read again before the next walk.
+    // An interface component (rectangle, canvas group, graphic) is being destroyed, or a canvas
+    // group appears: the canvases' trees (and the widgets' lists of groups) are read again.
     void SetTreeChanged() { ++_treeMarks; }
+    std::uint64_t treeMarks() const { return _treeMarks; }
 
     const DrawList& BuildDrawList(Vector2 screenSize);
 

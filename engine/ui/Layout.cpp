@@ -385,6 +385,10 @@ void Canvas::Attach() {
 
 // --- CanvasGroup ---
 
+void CanvasGroup::OnEnable() {
+    detail::MarkTreeChanged(*this, _events);  // a group added: the widgets below look again
+}
+
 void CanvasGroup::OnDestroy() {
     detail::MarkTreeChanged(*this, _events);
 }

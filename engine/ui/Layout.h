@@ -145,6 +145,7 @@ public:
     void SetBlocksRaycasts(bool v) { _blocksRaycasts = v; }
     void SetIgnoreParentGroups(bool v) { _ignoreParentGroups = v; }
 
+    void OnEnable() override;
     void OnDestroy() override;
 
 private:

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Actions.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/Graphics.h"
@@ -40,7 +41,43 @@ Graphic* Selectable::targetGraphic() const {
 }
 
 bool Selectable::IsInteractable() const {
-    return _interactable && isActiveAndEnabled() && detail::GroupStateOf(gameObject()).interactable;
+    return _interactable && isActiveAndEnabled() && GroupsAllowInteraction();
+}
+
+bool Selectable::GroupsAllowInteraction() const {
+    if (!_events) {
+        _events = EventSystem::Find(scene());
+        _groupsMarks = UINT64_MAX;
+    }
+    const EventSystem* events = _events.get();
+    if (events == nullptr) {
+        return detail::GroupStateOf(gameObject()).interactable;
+    }
+    const std::uint64_t hierarchy = scene().hierarchyStamp();
+    if (_groupsMarks != events->treeMarks() || _groupsHierarchy != hierarchy) {
+        _groupsMarks = events->treeMarks();
+        _groupsHierarchy = hierarchy;
+        _groups.clear();
+        for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+            if (const auto* group = t->gameObject().GetComponent<CanvasGroup>()) {
+                _groups.push_back(group);
+            }
+        }
+    }
+    // As detail::GroupStateOf combines them: every enabled group up to the nearest that ignores
+    // its parents.
+    for (const CanvasGroup* group : _groups) {
+        if (!group->enabled()) {
+            continue;
+        }
+        if (!group->interactable()) {
+            return false;
+        }
+        if (group->ignoreParentGroups()) {
+            break;
+        }
+    }
+    return true;
 }
 
 bool Selectable::OnPointerDown(const PointerEvent& event) {

@@ -4,6 +4,7 @@
 // joystick, on the selectable base that tints their target graphic.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,13 @@ private:
     // again only when that count changes or none was found (the tint is set every frame).
     mutable Ref<Graphic> _ownGraphic;
     mutable std::size_t _ownGraphicComponents = 0;
+    // The canvas groups at and above this object, nearest first, enabled or not, as of the event
+    // system's tree marks and the scene's hierarchy stamp (the interactable check runs every frame).
+    bool GroupsAllowInteraction() const;
+    mutable Ref<EventSystem> _events;
+    mutable std::vector<const CanvasGroup*> _groups;
+    mutable std::uint64_t _groupsMarks = UINT64_MAX;
+    mutable std::uint64_t _groupsHierarchy = UINT64_MAX;
     Color _normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color _pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color _disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
