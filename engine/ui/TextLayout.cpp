@@ -163,6 +163,12 @@ Measure MeasureAt(const StyledText& text, const FontMetrics& font, const TextSet
 
 std::u32string DecodeUtf8(std::string_view utf8) {
     std::u32string out;
+    DecodeUtf8(utf8, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view utf8, std::u32string& out) {
+    out.clear();
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -202,7 +208,6 @@ std::u32string DecodeUtf8(std::string_view utf8) {
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
-    return out;
 }
 
 std::string EncodeUtf8(std::u32string_view text) {

@@ -493,7 +493,8 @@ void InputField::Update() {
     if (!input.typedText().empty()) {
         InsertText(input.typedText());
     }
-    std::u32string text = detail::DecodeUtf8(_text);
+    std::u32string& text = _decoded;  // kept: a focused field decodes its text every frame
+    detail::DecodeUtf8(_text, text);
     const int length = static_cast<int>(text.size());
     _caret = std::clamp(_caret, 0, length);
     bool edited = false;

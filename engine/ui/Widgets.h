@@ -232,6 +232,7 @@ private:
     bool _focused = false;
     bool _allSelected = false;
     int _caret = 0;  // in characters
+    std::u32string _decoded;
     double _blinkStart = 0.0;
 };
 

@@ -13,7 +13,8 @@
 
 namespace engine::ui::detail {
 
-std::u32string DecodeUtf8(std::string_view utf8);  // invalid bytes become U+FFFD
+std::u32string DecodeUtf8(std::string_view utf8);             // invalid bytes become U+FFFD
+void DecodeUtf8(std::string_view utf8, std::u32string& out);  // into `out`, keeping its storage
 std::string EncodeUtf8(std::u32string_view text);
 
 // Characters with their colour: -1 is the text's own colour, otherwise an index into `palette`.
