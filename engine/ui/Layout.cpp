@@ -64,17 +64,22 @@ void Apply(GroupState& state, const CanvasGroup& group) {
 
 namespace {
 
-// The frame of `object` below the root canvas's object `root` (an ancestor or itself): the
-// rectangles from the root down, applied as the recursion returns, so that nothing is collected.
-Frame FrameBelow(const GameObject& object, const GameObject& root, const Frame& rootFrame) {
-    if (&object == &root) {
-        return rootFrame;
+// The frame of `object` under the topmost canvas at or above it, in one climb: the recursion goes
+// up to the top of the scene, and on its way back down the first canvas met is the root; the
+// rectangles below it are applied from there. Nothing is collected. False outside every canvas.
+bool FrameUnderRoot(const GameObject& object, Vector2 screenSize, Frame& frame) {
+    const Transform* parent = object.transform().parent();
+    if (parent != nullptr && FrameUnderRoot(parent->gameObject(), screenSize, frame)) {
+        if (const auto* rect = object.GetComponent<RectTransform>()) {
+            frame = ChildFrame(frame, *rect, LocalScale2(object));
+        }
+        return true;
     }
-    Frame frame = FrameBelow(object.transform().parent()->gameObject(), root, rootFrame);
-    if (const auto* rect = object.GetComponent<RectTransform>()) {
-        frame = ChildFrame(frame, *rect, LocalScale2(object));
+    if (const auto* canvas = object.GetComponent<Canvas>()) {
+        frame = CanvasFrame(*canvas, screenSize);
+        return true;
     }
-    return frame;
+    return false;
 }
 
 // Applies the groups at and above `t`, farthest first, up to the nearest that ignores its parents.
@@ -107,16 +112,14 @@ Canvas* RootCanvasOf(const GameObject& object) {
 bool FrameOf(const GameObject& object, Vector2 screenSize, Frame& out) {
     // The topmost canvas at or above the object is the root (an inner canvas is an ordinary
     // rectangle).
-    const Canvas* root = RootCanvasOf(object);
-    if (root == nullptr) {
-        out = Frame{};
-        if (const auto* rect = object.GetComponent<RectTransform>()) {
-            out = ChildFrame(Frame{}, *rect, LocalScale2(object));
-        }
-        return false;
+    if (FrameUnderRoot(object, screenSize, out)) {
+        return true;
     }
-    out = FrameBelow(object, root->gameObject(), CanvasFrame(*root, screenSize));
-    return true;
+    out = Frame{};
+    if (const auto* rect = object.GetComponent<RectTransform>()) {
+        out = ChildFrame(Frame{}, *rect, LocalScale2(object));
+    }
+    return false;
 }
 
 GroupState GroupStateOf(const GameObject& object) {
