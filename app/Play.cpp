@@ -6,9 +6,9 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/al/OpenAlDevice.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"

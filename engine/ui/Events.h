@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/content/Fields.h"
-#include "engine/core/Component.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/ui/DrawList.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/content/Fields.h"
-#include "engine/core/Component.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/ui/DrawList.h"

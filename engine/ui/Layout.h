@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/content/Fields.h"
-#include "engine/core/Component.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
