@@ -137,9 +137,34 @@ Behaviour* HandlerAbove(Graphic& hit) {
 // --- EventSystem ---
 
 EventSystem::EventSystem() = default;
-EventSystem::~EventSystem() = default;
+
+EventSystem::~EventSystem() {
+    SceneLists::Remove(*this);
+}
+
+void EventSystem::Awake() {
+    scene().lists().Add(*this);
+}
+
+void EventSystem::OnDestroy() {
+    SceneLists::Remove(*this);
+}
 
 EventSystem* EventSystem::Find(const Scene& scene) {
+    // The scene's list holds the awake event systems, so the renderer's search each frame is
+    // quick. Only when it does not show one top-level system (none awake yet, or several) are the
+    // top-level objects searched in order.
+    EventSystem* listed = nullptr;
+    int topLevel = 0;
+    for (EventSystem* events : scene.lists().Of<EventSystem>()) {
+        if (events->transform().parent() == nullptr) {
+            listed = events;
+            ++topLevel;
+        }
+    }
+    if (topLevel == 1) {
+        return listed;
+    }
     for (const Transform* root : scene.roots()) {
         if (auto* events = root->gameObject().GetComponent<EventSystem>()) {
             return events;

@@ -10,6 +10,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneLists.h"
 #include "engine/math/Math.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Graphics.h"
@@ -63,9 +64,14 @@ public:
     InputField* focused() const { return _focused.get(); }
     void SetFocus(InputField* field);
 
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:
+    friend class engine::SceneLists;
+    ListSlot _listSlot;  // in its scene's list from Awake to destruction, so that Find is quick
+
     // A registered canvas with what the walks keep of its tree, and whether it is a root canvas as
     // of a hierarchy stamp.
     struct CanvasEntry {
