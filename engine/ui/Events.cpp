@@ -181,6 +181,7 @@ EventSystem& EventSystem::Of(Scene& scene) {
 }
 
 void EventSystem::Register(Canvas& canvas) {
+    ++_treeMarks;  // a canvas enabled above another makes that one an ordinary rectangle
     _canvases.erase(std::remove_if(_canvases.begin(), _canvases.end(),
                                    [](const CanvasEntry& entry) { return !entry.canvas; }),
                     _canvases.end());
@@ -219,9 +220,11 @@ const std::vector<std::uint32_t>& EventSystem::SortCanvases() {
         if (canvas == nullptr || !canvas->isActiveAndEnabled()) {
             continue;
         }
-        if (entry.rootStamp != hierarchy) {  // only a move can put a canvas inside another
+        // A move, or a canvas appearing or going above it, changes whether it is a root.
+        if (entry.rootStamp != hierarchy || entry.rootMarks != _treeMarks) {
             entry.root = canvas->isRootCanvas();
             entry.rootStamp = hierarchy;
+            entry.rootMarks = _treeMarks;
         }
         if (entry.root) {
             out.push_back(static_cast<std::uint32_t>(i));

@@ -54,8 +54,9 @@ public:
     // hierarchy stamp) or the screen's size.
     void RebuildLayouts();
     void SetLayoutsDirty() { _layoutsDirty = true; }
-    // An interface component (rectangle, canvas group, graphic) is being destroyed, or a canvas
-    // group appears: the canvases' trees (and the widgets' lists of groups) are read again.
+    // An interface component (rectangle, canvas group, graphic, canvas) is being destroyed, or a
+    // canvas or canvas group appears: the canvases' trees (and the widgets' lists of groups) are
+    // read again.
     void SetTreeChanged() { ++_treeMarks; }
     std::uint64_t treeMarks() const { return _treeMarks; }
 
@@ -79,6 +80,7 @@ private:
         std::unique_ptr<detail::CanvasTree> tree;
         bool root = true;
         std::uint64_t rootStamp = UINT64_MAX;
+        std::uint64_t rootMarks = UINT64_MAX;
     };
     // The storage-keeping forms of canvases() and RaycastAll for the per-frame paths: the root
     // canvases to draw, as indices into _canvases, back to front.

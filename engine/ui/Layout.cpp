@@ -374,6 +374,12 @@ void Canvas::OnDisable() {
     }
 }
 
+void Canvas::OnDestroy() {
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetTreeChanged();  // a canvas inside this one may be a root canvas now
+    }
+}
+
 void Canvas::Update() {
     if (!_eventSystem) {  // the scene's event system went with a scene load this canvas outlived
         Attach();

@@ -330,8 +330,24 @@ TEST(CanvasTreeTest, EveryKindOfTreeChangeReachesDrawingAndHitTesting) {
     struct Case {
         const char* name;
         std::function<void(Screen&)> change;
+        std::function<void(Screen&)> prepare = nullptr;  // drawn once before the change
     };
+    // A canvas drawn first (under the others) that a canvas above it turns into an ordinary
+    // rectangle, drawn with that one.
+    auto underCanvas = [](Screen& s) {
+        GameObject& sub = s.scene().CreateGameObject("Sub", &s.scene().CreateGameObject("Top").transform());
+        sub.AddComponent<ui::Canvas>().SetSortingOrder(-1);
+        s.Box("OnSub", {0, 0}, {700, 700}, sub);
+    };
+    auto top = [](Screen& s) -> GameObject& { return *s.scene().Find("Top"); };
     const Case cases[] = {
+        {"a canvas added above another", [&](Screen& s) { top(s).AddComponent<ui::Canvas>(); }, underCanvas},
+        {"the canvas above another destroyed",
+         [&](Screen& s) { s.scene().Destroy(*top(s).GetComponent<ui::Canvas>()); },
+         [&](Screen& s) {
+             underCanvas(s);
+             top(s).AddComponent<ui::Canvas>();
+         }},
         {"an image added", [](Screen& s) { s.plain->AddComponent<ui::Image>(); }},
         {"an image destroyed", [](Screen& s) { s.scene().Destroy(*s.front->GetComponent<ui::Image>()); }},
         {"an image replaced by a text",
@@ -370,11 +386,18 @@ TEST(CanvasTreeTest, EveryKindOfTreeChangeReachesDrawingAndHitTesting) {
     };
     for (const Case& test : cases) {
         Screen screen;
+        if (test.prepare) {
+            test.prepare(screen);
+            screen.Frame();
+        }
         const std::string before = screen.Seen();
         test.change(screen);
         screen.Frame();
         const std::string after = screen.Seen();
-        EventSystemOf(screen.scene()).SetTreeChanged();  // the tree read afresh
+        // Read afresh: a new event system, which every canvas joins again in its next Update.
+        screen.scene().Destroy(EventSystemOf(screen.scene()).gameObject());
+        screen.Frame();
+        screen.Frame();
         const std::string fresh = screen.Seen();
         EXPECT_EQ(after, fresh) << test.name;
         EXPECT_NE(before, fresh) << test.name << ": the change shows nothing; it tests nothing";
