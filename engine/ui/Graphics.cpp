@@ -156,6 +156,7 @@ struct TextCache {
     const FontMetrics* metrics = nullptr;
     StyledText styled;
     TextLayout layout;
+    LayoutScratch scratch;
     // The font last looked up and the name it was looked up by, so that drawing a text each
     // frame does not build the lookup's key again.
     bool fontKnown = false;
@@ -243,7 +244,7 @@ const detail::TextLayout& LayoutIn(const Text& text, detail::TextCache& cache, c
         return cache.layout;
     }
     if (!cache.valid || cache.text != text.text() || cache.rich != text.richText()) {
-        cache.styled = detail::ParseRichText(text.text(), text.richText());
+        detail::ParseRichText(text.text(), text.richText(), cache.styled, cache.scratch);
     }
     cache.valid = true;
     cache.text = text.text();
@@ -251,7 +252,7 @@ const detail::TextLayout& LayoutIn(const Text& text, detail::TextCache& cache, c
     cache.settings = settings;
     cache.box = box;
     cache.metrics = metrics;
-    cache.layout = detail::LayoutText(cache.styled, *metrics, settings, box);
+    detail::LayoutText(cache.styled, *metrics, settings, box, cache.layout, cache.scratch);
     return cache.layout;
 }
 
