@@ -117,6 +117,7 @@ struct PlaySession {
     KeyboardStick keyboard;
     FrameRateMeter meter;
     Clock::time_point last = Clock::now();
+    bool drawing = true;  // the renderer is attached
 
     // The frame rate the desktop aims for now.
     int TargetFrameRate() const {
@@ -137,6 +138,8 @@ struct PlaySession {
 //   4. Console: the developer console window is drawn over it, with the frame rate.
 //   5. Audio: the sound device starts and stops voices to match the scene's sources.
 //   6. Swap: the window shows the finished frame.
+// While nothing of the window can be seen (iconified or hidden) the game goes on without drawing:
+// the frame renders nothing and steps 3, 4 and 6 are left out.
 bool PlayFrame(PlaySession& s) {
     if (s.window.ShouldClose() || s.engine.platform().device().quitRequested() || StopSignal() != 0) {
         return false;
@@ -148,20 +151,31 @@ bool PlayFrame(PlaySession& s) {
     s.window.PollEvents(s.engine.input());
     s.keyboard.Apply(s.engine.input(), s.window.steeringKeysHeld());
 
+    const bool seen = !s.window.outOfSight();
+    if (seen != s.drawing) {
+        seen ? s.renderer.Attach() : s.renderer.Detach();
+        s.drawing = seen;
+    }
     const int width = s.window.framebufferWidth();
     const int height = s.window.framebufferHeight();
     s.renderer.SetPixelSize(width, height);
     s.engine.Frame(delta > 0.0f ? delta : 1.0f / DefaultFrameRate);
 
-    s.backend.PresentToWindow(width, height);
+    if (seen) {
+        s.backend.PresentToWindow(width, height);
+    }
 
     s.meter.Count(frameStart);
-    s.console.ShowFrameRate(s.meter.perSecond(), s.TargetFrameRate());
-    s.console.Draw(width, height);
+    if (seen) {
+        s.console.ShowFrameRate(s.meter.perSecond(), s.TargetFrameRate());
+        s.console.Draw(width, height);
+    }
 
     s.audio.Update(s.engine.scene(), engine::AudioListener::volume());
 
-    s.window.SwapBuffers();
+    if (seen) {
+        s.window.SwapBuffers();
+    }
     return true;
 }
 
@@ -211,7 +225,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     out << "Driftholm: " << backend.rendererName() << ", sound: " << audio->name() << ", scene '"
         << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
 
-    PlaySession session{*window, engine, renderer, backend, *audio, console, {}, {}, Clock::now()};
+    PlaySession session{*window, engine, renderer, backend, *audio, console, {}, {}, Clock::now(), true};
     const Clock::time_point begin = Clock::now();
     FramePacer pacer;
     int status = ExitOk;

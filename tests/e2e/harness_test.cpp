@@ -271,7 +271,9 @@ TEST(HarnessTest, PlayRunsHeadlessAndSaysWhereDataWent) {
     TempDir dir;
     const auto result = e2e::Run("play --seconds 1 --data-dir " + Quote((dir.path() / "data").string()), dir);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("screenshot: "), std::string::npos) << result.out;
+    if (result.err.find("offscreen rendering is not part of this build") == std::string::npos) {
+        EXPECT_NE(result.out.find("screenshot: "), std::string::npos) << result.out << result.err;
+    }
     EXPECT_NE(result.out.find("prefs.sqlite"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "prefs.sqlite"));
 }
