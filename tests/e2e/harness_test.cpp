@@ -267,6 +267,27 @@ TEST(HarnessTest, ValidatePassesOnTheGameContentAndNamesBrokenFiles) {
         << broken.err;
 }
 
+// From a folder without content/, the game finds the one above its binary (build/driftholm).
+TEST(HarnessTest, FindsItsContentFromAnyFolder) {
+    const auto source = std::filesystem::canonical(DRIFTHOLM_SOURCE_DIR).string() + "/";
+    if (std::filesystem::canonical(DRIFTHOLM_BIN).string().rfind(source, 0) != 0) {
+        GTEST_SKIP() << "the binary is built outside the source tree";
+    }
+    TempDir dir;
+    const std::string command =
+        "cd " + Quote(dir.path().string()) + " && " + Quote(DRIFTHOLM_BIN) + " validate 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
+        out += buffer.data();
+    }
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    const auto content = std::filesystem::canonical(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "content");
+    EXPECT_NE(out.find("content OK: " + content.string()), std::string::npos) << out;
+}
+
 TEST(HarnessTest, PlayRunsHeadlessAndSaysWhereDataWent) {
     TempDir dir;
     const auto result = e2e::Run("play --seconds 1 --data-dir " + Quote((dir.path() / "data").string()), dir);
