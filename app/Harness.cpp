@@ -506,6 +506,12 @@ std::string CheckRunOptions(const RunOptions& options, bool sim) {
                    (known.empty() ? std::string() : " (there are: " + known + ")");
         }
     }
+    if (!options.dataDir.empty()) {
+        fs::create_directories(options.dataDir, ec);
+        if (!fs::is_directory(options.dataDir, ec)) {
+            return "--data-dir: cannot make the folder '" + options.dataDir.string() + "'";
+        }
+    }
     if (!options.clock.empty()) {
         std::string error;
         if (!engine::DateTime::Parse(options.clock, &error)) {

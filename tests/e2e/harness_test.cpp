@@ -152,9 +152,11 @@ TEST(HarnessTest, BadArgumentsGiveStatusTwoWithOneClearMessage) {
         {"sim --log " + Quote((dir.path() / "no" / "such" / "run.log").string()), "--log: cannot write"},
         {"play --seconds 0.1 --log " + folder, "--log: cannot write"},
         {"sim --events /dev/null/events.jsonl", "--events: cannot write"},
+        {"sim --data-dir /dev/null/data", "--data-dir: cannot make the folder"},
     };
     for (const Case& c : cases) {
-        const auto result = e2e::Run(c.args + data, dir);
+        const bool ownData = c.args.find("--data-dir") != std::string::npos;
+        const auto result = e2e::Run(c.args + (ownData ? "" : data), dir);
         EXPECT_EQ(result.status, 2) << c.args << " gave: " << result.err;
         EXPECT_EQ(Occurrences(result.err, c.expected), 1u) << c.args << " gave: " << result.err;
         // No range ending in the largest double, no stack of repeated errors.
