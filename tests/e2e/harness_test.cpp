@@ -1,8 +1,12 @@
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -290,8 +294,33 @@ TEST(HarnessTest, FindsItsContentFromAnyFolder) {
     EXPECT_NE(out.find("content OK: " + content.string()), std::string::npos) << out;
 }
 
+// Keeps the display away from the game started inside its scope, so `play` runs headless even
+// under a display server.
+class NoDisplay {
+public:
+    NoDisplay() {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (const char* value = std::getenv(name)) {
+                _saved.emplace_back(name, value);
+                unsetenv(name);
+            }
+        }
+    }
+    ~NoDisplay() {
+        for (const auto& [name, value] : _saved) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> _saved;
+};
+
 TEST(HarnessTest, PlayRunsHeadlessAndSaysWhereDataWent) {
     TempDir dir;
+    const NoDisplay headless;
     const auto result = e2e::Run("play --seconds 1 --data-dir " + Quote((dir.path() / "data").string()), dir);
     EXPECT_EQ(result.status, 0) << result.err;
     if (result.err.find("offscreen rendering is not part of this build") == std::string::npos) {
