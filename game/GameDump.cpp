@@ -13,6 +13,7 @@
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
 #include "game/Utility/ExplosivePool.h"
+#include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
 
 namespace Kesto {
@@ -81,6 +82,17 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
     if (ship.HasSystem<Utility::SinkSystem>()) {
         out["sinking"] = ship.GetSystem<Utility::SinkSystem>().sinking();
     }
+    // What the ship's floating label shows; null until a label has joined the ship, and again
+    // once the clear check has removed it.
+    nlohmann::ordered_json label = nullptr;
+    if (ship.HasSystem<Utility::ShipDisplayer>()) {
+        const auto& displayer = ship.GetSystem<Utility::ShipDisplayer>();
+        label = {{"name", displayer.nameText()},
+                 {"health", displayer.healthText()},
+                 {"damage", displayer.damageText()},
+                 {"shown", displayer.gameObject().activeInHierarchy()}};
+    }
+    out["label"] = std::move(label);
     return out;
 }
 

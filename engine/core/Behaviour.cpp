@@ -53,7 +53,7 @@ Routine DelayedCall(std::function<void()> call, double delay) {
 void Behaviour::Invoke(std::string name, std::function<void()> call, float delay) {
     // Forget finished calls so the list stays short on behaviours that invoke often.
     std::erase_if(_invokes, [this](const auto& entry) { return !scene().IsRunning(entry.second); });
-    const RoutineHandle handle = StartRoutine(DelayedCall(std::move(call), delay));
+    const RoutineHandle handle = scene().StartDelayedCall(*this, DelayedCall(std::move(call), delay));
     if (handle) {
         _invokes.emplace_back(std::move(name), handle);
     }

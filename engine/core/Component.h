@@ -67,14 +67,17 @@ public:
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 
-    // Starts a routine on this behaviour. It runs at once up to its first wait.
-    // Starting one on an inactive object logs an error and returns an empty handle.
+    // Starts a routine on this behaviour. It runs at once up to its first wait, and ends with the
+    // object's deactivation or destruction. Starting one on an inactive object logs an error and
+    // returns an empty handle.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
     // Delayed calls: runs `call` after `delay` seconds of game time, under a name that
-    // CancelInvoke and IsInvoking use. Delayed calls end with the object's deactivation, like routines.
+    // CancelInvoke and IsInvoking use. Unlike routines they go on while the object is inactive
+    // (and may be scheduled then): only CancelInvoke or the behaviour's destruction ends them;
+    // StopAllRoutines leaves them be.
     void Invoke(std::string name, std::function<void()> call, float delay);
     void CancelInvoke(const std::string& name);
     void CancelInvoke();

@@ -20,6 +20,7 @@ struct Scene::RoutineRecord {
     std::function<bool()> predicate;
     bool running = false;
     bool dead = false;
+    bool delayedCall = false;  // survives its owner's deactivation
 };
 
 Scene::Scene(Engine& engine) : _engine(engine) {}
@@ -175,7 +176,7 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
             }
         } else {
             DisableBehaviour(*b);
-            KillRoutinesOf(*b);
+            KillRoutinesOf(*b, false);
         }
     }
     if (!alive) {
@@ -297,7 +298,7 @@ void Scene::DestroyComponentNow(Component& component) {
         if (behaviour->_awoken) {
             Guarded([&] { behaviour->OnDestroy(); });
         }
-        KillRoutinesOf(*behaviour);
+        KillRoutinesOf(*behaviour, true);
         UnregisterBehaviour(*behaviour);
     }
     auto& list = component.gameObject()._components;
@@ -324,7 +325,7 @@ void Scene::DestroyNow(GameObject& object) {
             if (behaviour->_awoken) {
                 Guarded([&] { behaviour->OnDestroy(); });
             }
-            KillRoutinesOf(*behaviour);
+            KillRoutinesOf(*behaviour, true);
             UnregisterBehaviour(*behaviour);
         }
     }
@@ -424,9 +425,21 @@ RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
                    owner.gameObject().name());
         return {};
     }
+    return Start(owner, std::move(routine), false);
+}
+
+RoutineHandle Scene::StartDelayedCall(Behaviour& owner, Routine routine) {
+    if (!routine || owner.gameObject()._destroying) {
+        return {};
+    }
+    return Start(owner, std::move(routine), true);
+}
+
+RoutineHandle Scene::Start(Behaviour& owner, Routine routine, bool delayedCall) {
     auto record = std::make_unique<RoutineRecord>();
     record->id = ++_nextRoutineId;
     record->owner = &owner;
+    record->delayedCall = delayedCall;
     record->routine = std::move(routine);
     RoutineRecord& ref = *record;
     _routines.push_back(std::move(record));
@@ -521,9 +534,9 @@ void Scene::ResumeRoutines(WaitKind phase) {
     std::erase_if(_routines, [](const auto& r) { return r->dead && !r->running; });
 }
 
-void Scene::KillRoutinesOf(Behaviour& owner) {
+void Scene::KillRoutinesOf(Behaviour& owner, bool delayedCalls) {
     for (auto& r : _routines) {
-        if (r->owner == &owner && !r->dead) {
+        if (r->owner == &owner && !r->dead && (delayedCalls || !r->delayedCall)) {
             r->dead = true;
             if (!r->running) {
                 r->routine = Routine();
@@ -545,7 +558,7 @@ void Scene::StopRoutine(Behaviour& owner, RoutineHandle handle) {
 }
 
 void Scene::StopAllRoutines(Behaviour& owner) {
-    KillRoutinesOf(owner);
+    KillRoutinesOf(owner, false);
 }
 
 bool Scene::IsRunning(RoutineHandle handle) const {

@@ -79,6 +79,10 @@ public:
     bool constructing() const { return _constructionDepth > 0; }
 
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    // The routine behind a delayed call by name: unlike other routines it outlives its owner's
+    // deactivation (and may be scheduled on an inactive object); it ends when it has run, when it
+    // is stopped, or with its owner's destruction.
+    RoutineHandle StartDelayedCall(Behaviour& owner, Routine routine);
     void StopRoutine(Behaviour& owner, RoutineHandle handle);
     void StopAllRoutines(Behaviour& owner);
     bool IsRunning(RoutineHandle handle) const;
@@ -113,7 +117,9 @@ private:
     void RemoveRoot(Transform& t);
     void ReleaseObject(GameObject& object);
     bool Resume(RoutineRecord& record);
-    void KillRoutinesOf(Behaviour& owner);
+    RoutineHandle Start(Behaviour& owner, Routine routine, bool delayedCall);
+    // Ends the owner's routines; its delayed calls too when `delayedCalls` is set (destruction).
+    void KillRoutinesOf(Behaviour& owner, bool delayedCalls);
 
     Engine& _engine;
     std::vector<std::unique_ptr<GameObject>> _objects;

@@ -87,6 +87,7 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
+    _velocitySet = true;
     if (_world != nullptr) {
         _world->SetBodyVelocity(*this, velocity);
     } else {

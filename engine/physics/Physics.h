@@ -79,6 +79,9 @@ public:
     float mass() const { return _mass; }
     void SetMass(float mass);
     // Linear drag per second: each step the velocity shrinks by the factor 1 / (1 + drag * dt).
+    // It damps only the motion the body was left with: a step right after game code set the
+    // velocity keeps that velocity as it was set (a steered ship moves at exactly its speed,
+    // while a pushed one slows down from the next step on).
     float drag() const { return _drag; }
     void SetDrag(float drag);
     bool isKinematic() const { return _isKinematic; }
@@ -86,7 +89,8 @@ public:
     RigidbodyConstraints constraints() const { return _constraints; }
     void SetConstraints(RigidbodyConstraints constraints);
 
-    // Units per second. Writing wakes the body; it keeps the velocity until something changes it.
+    // Units per second. Writing wakes the body; it keeps the velocity until something changes it,
+    // and the next step moves it at this velocity before any drag.
     Vector3 velocity() const;
     void SetVelocity(const Vector3& velocity);
     // Radians per second about each world axis.
@@ -118,6 +122,7 @@ private:
     // The velocity while the body is outside the world (before it is enabled, after it is disabled).
     Vector3 _velocity{0.0f};
     Vector3 _angularVelocity{0.0f};
+    bool _velocitySet = false;       // by game code since the last step: no drag in the next one
     PhysicsWorld* _world = nullptr;  // set while registered
     std::uint32_t _slot = UINT32_MAX;
 };

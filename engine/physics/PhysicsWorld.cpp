@@ -798,8 +798,9 @@ void PhysicsWorldImpl::PrepareBodies(float dt, bool& anyDynamic) {
             continue;
         }
         b.movedThisStep = false;
-        const Rigidbody& rb = *b.rb;
+        Rigidbody& rb = *b.rb;
         const RigidbodyConstraints constraints = rb._constraints;
+        const bool velocitySet = std::exchange(rb._velocitySet, false);
         if (b.kinematic) {
             // A kinematic body follows its velocity; Bullet derives the push it gives from the move.
             if (constraints == RigidbodyConstraints::FreezeAll) {
@@ -830,7 +831,8 @@ void PhysicsWorldImpl::PrepareBodies(float dt, bool& anyDynamic) {
         if (constraints == RigidbodyConstraints::FreezeRotation) {
             body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
         }
-        if (rb._drag > 0.0f) {
+        // Drag damps what the body was left with, never a velocity game code has just set.
+        if (rb._drag > 0.0f && !velocitySet) {
             body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb._drag * dt)));
         }
     }

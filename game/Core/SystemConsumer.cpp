@@ -40,8 +40,8 @@ void SystemConsumer::Awake() {
 }
 
 void SystemConsumer::AddSystem(const ShipSystemKind& kind) {
-    for (IShipSystem* system : _shipSystems) {
-        if (std::type_index(typeid(*system)) == kind.type) {
+    for (const Held& held : _shipSystems) {
+        if (held.Live() && std::type_index(typeid(*held.system)) == kind.type) {
             return;
         }
     }
@@ -49,22 +49,54 @@ void SystemConsumer::AddSystem(const ShipSystemKind& kind) {
 }
 
 void SystemConsumer::AddSystem(IShipSystem& system) {
-    _shipSystems.push_back(&system);
-    OnSystemAdd(system);
+    ForgetDestroyed();
+    // A component (the label, the death event) may be destroyed before its ship.
+    std::shared_ptr<engine::detail::Anchor> anchor;
+    if (const auto* object = dynamic_cast<const engine::Object*>(&system)) {
+        anchor = object->anchor();
+        _componentAnchors.push_back(anchor);
+    }
+    _shipSystems.push_back({&system, anchor.get()});
+    OnSystemAdd(system, anchor);
 }
 
 void SystemConsumer::Append(std::unique_ptr<IShipSystem> system) {
     IShipSystem& ref = *system;
     _ownedSystems.push_back(std::move(system));
-    _shipSystems.push_back(&ref);
-    OnSystemAdd(ref);
+    _shipSystems.push_back({&ref, nullptr});
+    OnSystemAdd(ref, nullptr);
 }
 
-void SystemConsumer::OnSystemAdd(IShipSystem& system) {
+void SystemConsumer::OnSystemAdd(IShipSystem& system, const std::shared_ptr<engine::detail::Anchor>& anchor) {
     system.Init(*this);
     if (auto* updateable = dynamic_cast<IUpdateableSystem*>(&system)) {
-        OnUpdateSystem.Prepend([updateable] { updateable->SystemUpdateAction(); });
+        if (anchor) {
+            // Stepped only while its component exists.
+            OnUpdateSystem.Prepend([updateable, anchor] {
+                if (anchor->alive) {
+                    updateable->SystemUpdateAction();
+                }
+            });
+        } else {
+            OnUpdateSystem.Prepend([updateable] { updateable->SystemUpdateAction(); });
+        }
     }
+}
+
+void SystemConsumer::ForgetDestroyed() {
+    std::erase_if(_shipSystems, [](const Held& held) { return !held.Live(); });
+    std::erase_if(_componentAnchors, [](const auto& anchor) { return !anchor->alive; });
+}
+
+std::vector<IShipSystem*> SystemConsumer::systems() const {
+    std::vector<IShipSystem*> out;
+    out.reserve(_shipSystems.size());
+    for (const Held& held : _shipSystems) {
+        if (held.Live()) {
+            out.push_back(held.system);
+        }
+    }
+    return out;
 }
 
 void SystemConsumer::AddAllSystem() {

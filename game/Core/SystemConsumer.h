@@ -45,7 +45,8 @@ private:
 };
 
 // The container of a ship's systems (the base of Ship). Systems are appended, initialised once in
-// order of addition and never removed; code reaches them by capability with GetSystem<T>.
+// order of addition and never removed, except that a system which is a component of its own is
+// forgotten once that component is destroyed; code reaches them by capability with GetSystem<T>.
 class SystemConsumer : public engine::Behaviour {
 public:
     using RaftConnect = std::function<void(Raft& selfRaft, Raft& otherRaft)>;
@@ -71,12 +72,16 @@ public:
     // Adds a default-constructed instance of `kind` unless a system of exactly that kind is present.
     void AddSystem(const ShipSystemKind& kind);
     // Appends `system` (owned elsewhere: a component that adds itself) without any duplicate check.
+    // A component is held weakly: once it is destroyed the ship no longer finds, steps or tells it.
     void AddSystem(IShipSystem& system);
 
     template <class T>
     T& GetSystem() const {
-        for (IShipSystem* system : _shipSystems) {
-            if (auto* t = dynamic_cast<T*>(system)) {
+        for (const Held& held : _shipSystems) {
+            if (!held.Live()) {
+                continue;
+            }
+            if (auto* t = dynamic_cast<T*>(held.system)) {
                 return *t;
             }
         }
@@ -86,8 +91,11 @@ public:
     std::vector<T*> GetSystems() const {
         std::vector<T*> out;
         out.reserve(3);
-        for (IShipSystem* system : _shipSystems) {
-            if (auto* t = dynamic_cast<T*>(system)) {
+        for (const Held& held : _shipSystems) {
+            if (!held.Live()) {
+                continue;
+            }
+            if (auto* t = dynamic_cast<T*>(held.system)) {
                 out.push_back(t);
             }
         }
@@ -98,8 +106,8 @@ public:
     }
     template <class T>
     bool HasSystem() const {
-        for (IShipSystem* system : _shipSystems) {
-            if (dynamic_cast<T*>(system) != nullptr) {
+        for (const Held& held : _shipSystems) {
+            if (held.Live() && dynamic_cast<T*>(held.system) != nullptr) {
                 return true;
             }
         }
@@ -112,7 +120,8 @@ public:
     void AddSystemToSave(const ShipSystemKind& kind);
     bool ContainType(const ShipSystemKind& kind) const;
 
-    const std::vector<IShipSystem*>& systems() const { return _shipSystems; }
+    // The systems present now, in order of addition (destroyed components left out).
+    std::vector<IShipSystem*> systems() const;
 
     void Awake() override;
 
@@ -125,11 +134,25 @@ protected:
     virtual void OnRaftContact(Raft& selfRaft, Raft& otherRaft) = 0;
 
 private:
-    void Append(std::unique_ptr<IShipSystem> system);
-    void OnSystemAdd(IShipSystem& system);
+    // One entry of the ship's systems. A system that is a component of its own (the label, the
+    // death event) lives and dies with its object, which may go before the ship does (the label
+    // destroys itself when its ship is switched off). So the ship watches such a system's anchor
+    // and passes over it once it is destroyed; the systems the ship created itself have none.
+    struct Held {
+        IShipSystem* system = nullptr;
+        const engine::detail::Anchor* anchor = nullptr;
+        bool Live() const { return anchor == nullptr || anchor->alive; }
+    };
 
-    std::vector<IShipSystem*> _shipSystems;
+    void Append(std::unique_ptr<IShipSystem> system);
+    void OnSystemAdd(IShipSystem& system, const std::shared_ptr<engine::detail::Anchor>& anchor);
+    // Drops the entries of destroyed components (addition time only, never per step).
+    void ForgetDestroyed();
+
+    std::vector<Held> _shipSystems;
     std::vector<std::unique_ptr<IShipSystem>> _ownedSystems;  // the ones the ship created itself
+    // Keeps the anchor of every component system readable for as long as its entry is listed.
+    std::vector<std::shared_ptr<engine::detail::Anchor>> _componentAnchors;
 };
 
 }  // namespace Kesto::Core

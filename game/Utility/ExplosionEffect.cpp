@@ -16,8 +16,9 @@ void ExplosionEffect::OnEnable() {
         _particles->Play();
     }
     ShowAge();
-    // A delayed call ends with the object's deactivation, so an effect switched off early by
-    // anything else starts afresh the next time.
+    // A delayed call outlives the object's deactivation: an effect switched off early by anything
+    // else drops the call it still had pending, so that it starts afresh and lives its full time.
+    CancelInvoke("Deactivate");
     Invoke(
         "Deactivate", [this] { gameObject().SetActive(false); }, _lifetime);
 }

@@ -197,6 +197,24 @@ void ShipDisplayer::ShowFar() {
     }
 }
 
+namespace {
+std::string TextOf(const engine::Ref<engine::ui::Text>& text) {
+    return text ? text->text() : std::string();
+}
+}  // namespace
+
+std::string ShipDisplayer::nameText() const {
+    return TextOf(_nameText);
+}
+
+std::string ShipDisplayer::healthText() const {
+    return TextOf(_healtyText);
+}
+
+std::string ShipDisplayer::damageText() const {
+    return TextOf(_damageText);
+}
+
 engine::Vector3 ShipDisplayer::localPosition() const {
     if (_rectTransform) {
         const engine::Vector2 p = _rectTransform->localPosition();

@@ -101,6 +101,10 @@ public:
     Core::Ship* ship() const;
     // The label's offset on the overlay (its local position under the holder).
     engine::Vector3 localPosition() const;
+    // The texts the label shows (empty where the template has no such widget).
+    std::string nameText() const;
+    std::string healthText() const;
+    std::string damageText() const;
 
     static void Fields(engine::Fields<ShipDisplayer>& f);
 

@@ -69,18 +69,18 @@ TEST(SandboxTest, TheStickSteersAtFullSpeedAndTheEdgeTurnsTheShipBack) {
     ASSERT_EQ(result.status, 0) << result.err;
     const auto dumps = result.Dumps();
     ASSERT_EQ(dumps.size(), 2u);
-    // The body's water drag takes a few percent off each step's velocity (it is what brings a
-    // bounced ship to a stop), so the ship makes a little under its speed.
+    // The body's water drag (what brings a bounced ship to a stop) leaves a steered ship's
+    // velocity alone: it moves at exactly its speed, within one physics step of 5 units a second.
     const auto& moving = dumps[0]["player"];
     EXPECT_NEAR(moving["speed"].get<double>(), 5.0, 1e-6);
-    EXPECT_NEAR(moving["velocity"][0].get<double>(), 5.0, 0.2);
-    EXPECT_NEAR(moving["position"][0].get<double>(), 5.0, 0.3);
+    EXPECT_NEAR(moving["velocity"][0].get<double>(), 5.0, 1e-3);
+    EXPECT_NEAR(moving["position"][0].get<double>(), 5.0, 0.1 + 1e-3);
 
     // Held for twelve seconds it would be at x = 60; the edge at 40 keeps turning it back, so it
     // stays within a step of the edge, moving at full speed one way or the other.
     const auto& held = dumps[1]["player"];
     EXPECT_NEAR(held["position"][0].get<double>(), 40.0, 0.25);
-    EXPECT_NEAR(std::abs(held["velocity"][0].get<double>()), 5.0, 0.2);
+    EXPECT_NEAR(std::abs(held["velocity"][0].get<double>()), 5.0, 1e-3);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -153,6 +155,88 @@ TEST_F(RoutineTest, DelayedCallsByName) {
     RunFrames(engine, 31);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(runner.IsInvoking("Deactivate"));
+}
+
+// A delayed call by name outlives its object's deactivation (a boss switched off during its death
+// delay still raises its event); a routine started at the same moment stops. Only a cancel or the
+// behaviour's destruction ends the call.
+TEST(DelayedCallTest, OutlivesDeactivationAndEndsOnlyWithCancelOrDestruction) {
+    struct Case {
+        const char* what;
+        std::function<void(Runner&)> during;  // done 10 frames into the 0.5 s delay
+        bool called;
+    };
+    const Case cases[] = {
+        {"left alone", [](Runner&) {}, true},
+        {"its object switched off", [](Runner& r) { r.gameObject().SetActive(false); }, true},
+        {"its parent switched off", [](Runner& r) { r.transform().parent()->gameObject().SetActive(false); },
+         true},
+        {"switched off and on again",
+         [](Runner& r) {
+             r.gameObject().SetActive(false);
+             r.gameObject().SetActive(true);
+         },
+         true},
+        {"the behaviour disabled", [](Runner& r) { r.SetEnabled(false); }, true},
+        {"all its routines stopped", [](Runner& r) { r.StopAllRoutines(); }, true},
+        {"cancelled by name while inactive",
+         [](Runner& r) {
+             r.gameObject().SetActive(false);
+             r.CancelInvoke("Event");
+         },
+         false},
+        {"all cancelled", [](Runner& r) { r.CancelInvoke(); }, false},
+        {"its object destroyed", [](Runner& r) { Destroy(r.gameObject()); }, false},
+        {"the behaviour destroyed", [](Runner& r) { Destroy(r); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine{BareConfig()};
+        GameObject& parent = engine.scene().CreateGameObject("Parent");
+        Runner& runner = engine.scene().CreateGameObject("R", &parent.transform()).AddComponent<Runner>();
+        int calls = 0;
+        runner.Invoke(
+            "Event", [&] { ++calls; }, 0.5f);
+        runner.StartRoutine(runner.EverySecond());
+        RunFrames(engine, 10);
+        c.during(runner);
+        RunFrames(engine, 18);
+        EXPECT_EQ(calls, 0) << "not before its time";
+        RunFrames(engine, 3);
+        EXPECT_EQ(calls, c.called ? 1 : 0);
+        RunFrames(engine, 60);
+        EXPECT_EQ(calls, c.called ? 1 : 0) << "once only";
+    }
+}
+
+TEST(DelayedCallTest, ARoutineStopsOnDeactivationWhileTheCallGoesOn) {
+    Engine engine{BareConfig()};
+    Runner& runner = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    int calls = 0;
+    runner.Invoke(
+        "Event", [&] { ++calls; }, 1.5f);
+    runner.StartRoutine(runner.EverySecond());
+    runner.gameObject().SetActive(false);
+    EXPECT_TRUE(runner.IsInvoking("Event"));
+    runner.gameObject().SetActive(true);
+    RunFrames(engine, 130);
+    EXPECT_EQ(runner.steps, 1) << "the routine ended with the deactivation";
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(runner.IsInvoking("Event"));
+}
+
+TEST(DelayedCallTest, CanBeScheduledOnAnInactiveObject) {
+    Engine engine{BareConfig()};
+    Runner& runner = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    runner.gameObject().SetActive(false);
+    LogCapture log;
+    int calls = 0;
+    runner.Invoke(
+        "Event", [&] { ++calls; }, 0.5f);
+    EXPECT_TRUE(runner.IsInvoking("Event"));
+    RunFrames(engine, 31);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
 }  // namespace

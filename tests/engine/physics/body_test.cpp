@@ -91,6 +91,20 @@ TEST_F(BodyTest, VelocityPositionAndDrag) {
     const float v = body.velocity().x;
     Step();
     EXPECT_NEAR(body.position().x, 10.0f + v / 1.02f * 0.02f, 1e-5f);
+
+    // A velocity written by game code is taken as it is for the next step; drag damps it from
+    // the step after on. Written before every step (a steered ship), it is never cut.
+    body.SetVelocity({4.0f, 0.0f, 0.0f});
+    Step();
+    EXPECT_FLOAT_EQ(body.velocity().x, 4.0f);
+    EXPECT_NEAR(body.position().x, 10.0f + v / 1.02f * 0.02f + 0.08f, 1e-5f);
+    Step();
+    EXPECT_NEAR(body.velocity().x, 4.0f / 1.02f, 1e-5f);
+    for (int i = 0; i < 50; ++i) {
+        body.SetVelocity({0.0f, 0.0f, 2.0f});
+        Step();
+    }
+    EXPECT_FLOAT_EQ(body.velocity().z, 2.0f);
 }
 
 TEST_F(BodyTest, VelocitySurvivesKinematicSwitchesAndDisabling) {

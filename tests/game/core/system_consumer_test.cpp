@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,17 @@ struct Switch : AbstractShipSystem, IDisableSystem, IEnableSystem {
 
 // A second kind with the same capabilities, to tell "is a T" from "is exactly this kind".
 struct OtherSwitch : Switch {};
+
+// A system that is a component of its own, as the label and the death event are: it adds itself
+// to its ship and may be destroyed before the ship is.
+struct PartSystem : engine::Behaviour, IUpdateableSystem, IDisableSystem {
+    bool IsInit() const override { return isInit; }
+    void SetIsInit(bool value) override { isInit = value; }
+    void Init(SystemConsumer& /*ship*/) override { isInit = true; }
+    void SystemUpdateAction() override { g_journal.push_back("part"); }
+    void DisableShip() override { g_journal.push_back("part disable"); }
+    bool isInit = false;
+};
 
 class SystemConsumerTest : public ::testing::Test {
 protected:
@@ -153,6 +165,42 @@ TEST_F(SystemConsumerTest, DisableAndEnableBroadcastOnceAndStopUpdates) {
     object.SetActive(false);  // nor does an inactive one
     engine.Frame(0.02f);
     EXPECT_TRUE(g_journal.empty());
+}
+
+TEST_F(SystemConsumerTest, AComponentSystemLeavesItsShipWhenDestroyed) {
+    auto& first = ship.AddSystem<Switch>();
+    auto& part = engine.scene().CreateGameObject("Part", &object.transform()).AddComponent<PartSystem>();
+    ship.AddSystem(static_cast<IShipSystem&>(part));
+    auto& kept = engine.scene().CreateGameObject("Kept", &object.transform()).AddComponent<PartSystem>();
+    ship.AddSystem(static_cast<IShipSystem&>(kept));
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"part", "part"}));
+
+    engine.scene().Destroy(part.gameObject());
+    engine.Frame(0.02f);  // stepped once more; the object goes at the end of the frame
+    g_journal.clear();
+    EXPECT_EQ(ship.systems(), (std::vector<IShipSystem*>{&first, &kept}));
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"part"})) << "only the kept part is stepped";
+
+    // The lookups pass over it, with their rules and messages as before.
+    EXPECT_EQ(&ship.GetSystem<PartSystem>(), &kept);
+    EXPECT_EQ(ship.GetSystems<IUpdateableSystem>(), (std::vector<IUpdateableSystem*>{&kept}));
+    engine.scene().Destroy(kept.gameObject());
+    engine.Frame(0.02f);
+    EXPECT_FALSE(ship.HasSystem<PartSystem>());
+    EXPECT_THAT([&] { ship.GetSystem<PartSystem>(); },
+                ::testing::ThrowsMessage<engine::Error>(::testing::StrEq("No such system in ship")));
+    EXPECT_THAT([&] { ship.GetSystems<IUpdateableSystem>(); },
+                ::testing::ThrowsMessage<engine::Error>(::testing::StrEq("Now such systems in ship")));
+
+    // The ship's own systems are still told, and a later component joins at the end.
+    g_journal.clear();
+    ship.Disable();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"disable"}));
+    auto& late = engine.scene().CreateGameObject("Late", &object.transform()).AddComponent<PartSystem>();
+    ship.AddSystem(static_cast<IShipSystem&>(late));
+    EXPECT_EQ(ship.systems(), (std::vector<IShipSystem*>{&first, &late}));
 }
 
 TEST_F(SystemConsumerTest, DisableRaisesItsEventAfterTheSystems) {

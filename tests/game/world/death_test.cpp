@@ -196,6 +196,31 @@ TEST_F(DeathTest, TheDeathEventGoesOutOnceAfterItsDelay) {
     EXPECT_EQ(raised, 1);
 }
 
+// The stage's win hangs on the boss's death event: switching the sinking boss off (or the whole
+// sea, as the level flow does between stages) during the delay must not swallow it.
+TEST_F(DeathTest, ABossSwitchedOffDuringItsDeathDelayStillRaisesItsEvent) {
+    for (const bool wholeShip : {true, false}) {
+        SCOPED_TRACE(wholeShip ? "the boss's object switched off" : "only the event's object switched off");
+        Core::Ship& boss = SpawnShip("prefabs/ships/boss", 0.0f, 0.0f);
+        Frames(1);
+        auto* death = boss.GetComponentInChildren<DeathEventSystem>();
+        ASSERT_NE(death, nullptr);
+        ASSERT_GT(death->delay(), 0.1f);
+        int raised = 0;
+        death->OnDeathEvent.Add([&] { ++raised; });
+
+        boss.Disable();
+        Seconds(death->delay() * 0.5f);
+        (wholeShip ? boss.gameObject() : death->gameObject()).SetActive(false);
+        Seconds(death->delay() * 0.5f + 0.1f);
+        EXPECT_EQ(raised, 1);
+        Seconds(2.0f);
+        EXPECT_EQ(raised, 1) << "once per death";
+        engine.scene().Destroy(boss.gameObject());
+        Frames(1);
+    }
+}
+
 // --- the templates ---
 
 // The position of the first system of type T among the ship's disable-capable systems, or -1.

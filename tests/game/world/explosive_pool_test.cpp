@@ -54,6 +54,20 @@ TEST_F(ExplosivePoolTest, AnEffectSwitchesItselfOffAndComesBackIntoRotation) {
     EXPECT_FLOAT_EQ(effect->GetComponent<Utility::ExplosionEffect>()->age(), 0.0f);
 }
 
+TEST_F(ExplosivePoolTest, AnEffectSwitchedOffEarlyLivesItsFullTimeWhenSwitchedOnAgain) {
+    Pool();
+    engine::GameObject* effect = ExplosivePool::GetExplosive();
+    ASSERT_NE(effect, nullptr);
+    const float lifetime = effect->GetComponent<Utility::ExplosionEffect>()->lifetime();
+    Seconds(lifetime * 0.5f);
+    effect->SetActive(false);
+    effect->SetActive(true);
+    Seconds(lifetime * 0.5f + 0.1f);
+    EXPECT_TRUE(effect->activeSelf()) << "the call pending from the first time went with it";
+    Seconds(lifetime * 0.5f);
+    EXPECT_FALSE(effect->activeSelf());
+}
+
 TEST_F(ExplosivePoolTest, TheSixtyFirstLiveExplosionIsRefusedAndNothingElseChanges) {
     ExplosivePool& pool = Pool();
     std::set<engine::GameObject*> handedOut;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -5,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
+#include "game/GameDump.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -244,6 +246,56 @@ TEST_F(ShipLabelTest, TheClearCheckRemovesLabelsOfVanishedShipsOnly) {
     EXPECT_FALSE(static_cast<bool>(hidden));
     EXPECT_TRUE(kept.gameObject().activeSelf());
     EXPECT_EQ(kept.ship(), &keptShip);
+}
+
+// The level flow raises the clear check at every stage start: a ship switched off at that moment
+// loses its label, and must not reach the destroyed label when it is back and dies later.
+TEST_F(ShipLabelTest, AShipSwitchedOffDuringTheClearCheckForgetsItsLabel) {
+    Overlay();
+    engine::Ref<ShipDisplayer> label = &LabelledShip();
+    const Core::IShipSystem* asSystem = label.get();
+    _ship->gameObject().SetActive(false);
+    ShipDisplayer::OnClearCheckEvent.Raise();
+    Frames(1);
+    ASSERT_FALSE(static_cast<bool>(label));
+
+    _ship->gameObject().SetActive(true);
+    const std::vector<Core::IShipSystem*> systems = _ship->systems();
+    EXPECT_EQ(std::count(systems.begin(), systems.end(), asSystem), 0);
+    EXPECT_FALSE(_ship->HasSystem<ShipDisplayer>());
+    bool disabled = false;
+    _ship->OnShipDisable.Add([&] { disabled = true; });
+    _ship->Disable();  // tells every disable-capable system; the label is no longer one of them
+    EXPECT_TRUE(disabled);
+    EXPECT_FALSE(_ship->isEnable);
+}
+
+// The harness's dump tells what each ship's label shows, and null for a ship without one.
+TEST_F(ShipLabelTest, TheDumpShowsTheLabelsTextsOrNull) {
+    Overlay();
+    Core::Ship& bare = FloatingShip(1, 6, 0);
+    bare.gameObject().SetTag("Player");
+    ShipDisplayer& label = LabelledShip(1, 0, 0);
+    label.SetName("Driftwood");
+    label.HealtyData = 123.6f;
+    label.DamageData = 9.4f;
+    Frames(1);
+    const auto Dumped = [&] {
+        nlohmann::ordered_json dump;
+        DumpGameState(engine, dump);
+        EXPECT_EQ(dump["player"]["label"], nullptr) << "the bare ship has no label";
+        return dump["ships"].at(0)["label"];
+    };
+    EXPECT_EQ(Dumped(), (nlohmann::ordered_json{
+                            {"name", "Driftwood"}, {"health", "124"}, {"damage", "9"}, {"shown", true}}));
+
+    _ship->Disable();
+    EXPECT_EQ(Dumped()["shown"], false);
+    _ship->gameObject().SetActive(false);
+    ShipDisplayer::OnClearCheckEvent.Raise();
+    Frames(1);
+    _ship->gameObject().SetActive(true);
+    EXPECT_EQ(Dumped(), nullptr) << "the clear check removed it";
 }
 
 TEST_F(ShipLabelTest, RandomNamesNeverUseTheDigitNine) {
