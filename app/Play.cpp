@@ -152,21 +152,20 @@ bool PlayFrame(PlaySession& s) {
     s.keyboard.Apply(s.engine.input(), s.window.steeringKeysHeld());
 
     const bool seen = !s.window.outOfSight();
-    if (seen != s.drawing) {
-        seen ? s.renderer.Attach() : s.renderer.Detach();
-        s.drawing = seen;
+    if (seen && !s.drawing) {
+        s.renderer.Attach();
+    } else if (!seen && s.drawing) {
+        s.renderer.Detach();
     }
+    s.drawing = seen;
     const int width = s.window.framebufferWidth();
     const int height = s.window.framebufferHeight();
     s.renderer.SetPixelSize(width, height);
     s.engine.Frame(delta > 0.0f ? delta : 1.0f / DefaultFrameRate);
 
-    if (seen) {
-        s.backend.PresentToWindow(width, height);
-    }
-
     s.meter.Count(frameStart);
     if (seen) {
+        s.backend.PresentToWindow(width, height);
         s.console.ShowFrameRate(s.meter.perSecond(), s.TargetFrameRate());
         s.console.Draw(width, height);
     }
