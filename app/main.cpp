@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     try {
         if (*sim) {
             status = driftholm::RunSim(simOptions, std::cout, std::cerr);
+        } else if (*validate && !contentDir.empty() && !std::filesystem::is_directory(contentDir)) {
+            std::cerr << "driftholm validate: --content: no folder '" << contentDir << "'\n";
+            status = driftholm::ExitUsage;
         } else if (*validate) {
             status = driftholm::RunValidate(
                 contentDir.empty() ? driftholm::FindContentDir() : std::filesystem::path(contentDir),

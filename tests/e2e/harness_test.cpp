@@ -157,9 +157,11 @@ TEST(HarnessTest, BadArgumentsGiveStatusTwoWithOneClearMessage) {
         {"play --seconds 0.1 --log " + folder, "--log: cannot write"},
         {"sim --events /dev/null/events.jsonl", "--events: cannot write"},
         {"sim --data-dir /dev/null/data", "--data-dir: cannot make the folder"},
+        {"validate --content " + Quote((dir.path() / "missing").string()), "--content: no folder"},
     };
     for (const Case& c : cases) {
-        const bool ownData = c.args.find("--data-dir") != std::string::npos;
+        const bool ownData =
+            c.args.find("--data-dir") != std::string::npos || c.args.rfind("validate", 0) == 0;
         const auto result = e2e::Run(c.args + (ownData ? "" : data), dir);
         EXPECT_EQ(result.status, 2) << c.args << " gave: " << result.err;
         EXPECT_EQ(Occurrences(result.err, c.expected), 1u) << c.args << " gave: " << result.err;
