@@ -183,12 +183,18 @@ TEST(HarnessTest, SimHelpListsTheScriptCommands) {
     }
 }
 
+// A run that reports nothing still leaves its (empty) events file, named or the default one.
 TEST(HarnessTest, TheEventsFileExistsFromTheStart) {
     TempDir dir;
     const auto events = dir.path() / "new" / "events.jsonl";
-    const auto result = Sim("quit\n", dir, "--events " + Quote(events.string()));
-    ASSERT_EQ(result.status, 0) << result.err;
+    const auto named = Sim("quit\n", dir, "--events " + Quote(events.string()));
+    ASSERT_EQ(named.status, 0) << named.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(events));
+
+    TempDir other;
+    const auto plain = Sim("quit\n", other);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(other.path() / "data" / "analytics.jsonl"));
 }
 
 TEST(HarnessTest, PrefLinesStoreIntsAndStrings) {
