@@ -116,6 +116,8 @@ TEST(HarnessTest, BadScriptLinesStopWithStatusTwoNamingTheLine) {
         {"console no.such.command\n", "unknown command \"no.such.command\""},
         {"stick 2 0\n", "[-1, 1]"},
         {"key Banana\n", "key: no key named 'Banana'"},
+        {"key F13\n", "key: no key named 'F13'"},
+        {"key a\n", "key: no key named 'a'"},
         // A run longer than a day of game time is a slip, not a wish to wait for years.
         {"frames 1e12\n", "at most 5184000 frames"},
         {"wait 1e9\n", "SECONDS must lie in [0, 86400]"},
@@ -130,6 +132,20 @@ TEST(HarnessTest, BadScriptLinesStopWithStatusTwoNamingTheLine) {
         EXPECT_EQ(Occurrences(result.err, "\n"), 1u) << "one message: " << result.err;
         EXPECT_EQ(result.Dumps().size(), 1u) << "the run stops at the bad line: " << c.script;
     }
+}
+
+TEST(HarnessTest, KeyLinesTakeEveryNameTheWindowSends) {
+    std::string script;
+    for (const char* name : {"A",         "Z",      "Alpha0", "Alpha9",    "F1",          "F9",
+                             "F10",       "F12",    "Escape", "Return",    "KeypadEnter", "Space",
+                             "Backspace", "Delete", "Tab",    "LeftArrow", "RightArrow",  "UpArrow",
+                             "DownArrow", "Home",   "End",    "LeftShift", "RightShift"}) {
+        script += std::string("key ") + name + "\n";
+    }
+    TempDir dir;
+    const auto result = Sim(script + "dump\n", dir);
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.Dumps().size(), 1u);
 }
 
 TEST(HarnessTest, BadArgumentsGiveStatusTwoWithOneClearMessage) {
