@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/StopSignal.h"
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Error.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -442,7 +442,6 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
 std::string StartGame(engine::Engine& engine, const std::string& scene) {
     engine::Content& content = engine.content();
     Kesto::RegisterGame(content);
-    content.LoadProject();
     engine.SetSceneBuilder(
         [](engine::Engine& e, int index) { e.content().BuildScene(e.content().ScenePath(index)); });
     if (!scene.empty()) {
@@ -636,7 +635,6 @@ int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std:
     config.openStore = false;
     engine::Engine engine(std::move(config));
     Kesto::RegisterGame(engine.content());
-    engine.content().LoadProject();
     const auto errors = engine.content().ValidateAll();
     for (const auto& error : errors) {
         err << error.ToString() << '\n';

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "app/StopSignal.h"
+#include "engine/Engine.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"

@@ -1,7 +1,7 @@
 // One frame of a scene full of behaviours: the fixed cost the engine adds to every game frame.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"

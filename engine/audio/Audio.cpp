@@ -115,7 +115,7 @@ void AudioListener::SetVolume(float volume) {
 AudioSource::AudioSource() = default;
 
 AudioSource::~AudioSource() {
-    detail::Registry<AudioSource>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void AudioSource::Begin(std::shared_ptr<const AudioClip> sound, bool looping, float gain, bool main) {
@@ -175,7 +175,7 @@ void AudioSource::Expire() {
 }
 
 void AudioSource::OnEnable() {
-    detail::Registry<AudioSource>::Add(*this, scene());
+    scene().lists().Add(*this);
     if (playOnAwake) {
         Play();
     }
@@ -183,7 +183,7 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
     Stop();
-    detail::Registry<AudioSource>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void AudioSource::Update() {
@@ -198,7 +198,7 @@ void AudioSource::Fields(engine::Fields<AudioSource>& f) {
 }
 
 const std::vector<AudioSource*>& AudioSources(const Scene& scene) {
-    return detail::Registry<AudioSource>::List(scene);
+    return scene.lists().Of<AudioSource>();
 }
 
 // --- NullAudioDevice ---

@@ -18,7 +18,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
-#include "engine/render/detail/Registry.h"
+#include "engine/core/SceneLists.h"
 
 namespace engine {
 
@@ -101,14 +101,13 @@ public:
     static void Fields(engine::Fields<AudioSource>& f);
 
 private:
-    template <class>
-    friend class detail::Registry;
+    friend class SceneLists;
     void Begin(std::shared_ptr<const AudioClip> sound, bool looping, float gain, bool main);
     void Expire();
 
     std::vector<Voice> _voices;
     std::uint64_t _mainSerial = 0;  // the voice Play() started, 0 for none
-    detail::RegistrySlot _slot;
+    ListSlot _listSlot;
 };
 
 // Makes the scene's sources heard. Called once per frame, after the frame.

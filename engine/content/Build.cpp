@@ -49,8 +49,13 @@ std::shared_ptr<void> ContentReader::Asset(std::string_view path, const AssetTyp
     return asset;
 }
 
-Material* ContentReader::FindMaterial(std::string_view name) {
-    return _content.GetMaterial(name);
+void* ContentReader::Named(std::type_index type, std::string_view name) {
+    std::string error;
+    void* entry = _content.FindNamed(type, name, error);
+    if (entry == nullptr) {
+        Error(std::move(error));
+    }
+    return entry;
 }
 
 const Layers& ContentReader::layers() const {

@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "engine/content/ContentDetail.h"
-#include "engine/content/EngineComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -90,11 +89,6 @@ Content::Content(Engine& engine, std::filesystem::path root) : _engine(engine), 
     _rootName = normal.filename().string();
     if (_rootName.empty() || _rootName == ".") {
         _rootName = "content";
-    }
-    RegisterEngineComponents(*this);
-    std::error_code ec;
-    if (!_root.empty() && std::filesystem::exists(_root / "project.json", ec)) {
-        LoadProject();
     }
 }
 
@@ -343,9 +337,70 @@ std::string Content::ScenePath(int buildIndex) const {
     return _scenes[static_cast<std::size_t>(buildIndex)];
 }
 
-Material* Content::GetMaterial(std::string_view name) {
-    const auto it = _materials.find(name);
-    return it != _materials.end() ? &it->second : nullptr;
+void Content::RegisterNamedTable(std::string file, std::string what, const detail::NamedType& type) {
+    for (NamedTable& table : _named) {
+        if (table.file == file && table.type->type != type.type) {
+            throw Error(fmt::format("The named table '{}' is registered twice, for two classes", file));
+        }
+    }
+    auto same = std::find_if(_named.begin(), _named.end(),
+                             [&](const NamedTable& table) { return table.type->type == type.type; });
+    if (same == _named.end()) {
+        same = _named.insert(_named.end(), NamedTable{});
+    }
+    same->file = std::move(file);
+    same->what = std::move(what);
+    same->type = &type;
+    if (_projectLoaded) {
+        detail::ErrorSink sink;
+        LoadNamedTable(*same, sink);
+        LogErrors(sink);
+    }
+}
+
+void* Content::FindNamed(std::type_index type, std::string_view name, std::string& error) {
+    for (NamedTable& table : _named) {
+        if (table.type->type == type) {
+            const auto it = table.entries.find(name);
+            if (it != table.entries.end()) {
+                return it->second.get();
+            }
+            error = fmt::format("unknown {} '{}'", table.what, name);
+            return nullptr;
+        }
+    }
+    error = fmt::format("no named table holds {}", detail::TypeName(*this, type));
+    return nullptr;
+}
+
+// A named table is optional: a project may have none of its file.
+void Content::LoadNamedTable(NamedTable& table, detail::ErrorSink& sink) {
+    std::error_code ec;
+    if (!std::filesystem::exists(FilePath(table.file), ec)) {
+        return;
+    }
+    detail::Json doc;
+    detail::LoadFailure failure;
+    if (!detail::ParseFile(FilePath(table.file), FileName(table.file), doc, failure)) {
+        sink.errors.push_back(failure.AsError());
+        return;
+    }
+    detail::ContentReader reader(*this, sink, FileName(table.file));
+    if (!doc.is_object()) {
+        reader.Error("expected an object");
+        return;
+    }
+    for (const auto& [name, value] : doc.items()) {
+        const auto step = reader.At(name);
+        std::shared_ptr<void>& entry = table.entries[name];
+        if (!entry) {
+            entry = table.type->create();
+        }
+        if (table.type->setName != nullptr) {
+            table.type->setName(entry.get(), name);
+        }
+        detail::ReadRecord(reader, value, table.type->fields(), entry.get());
+    }
 }
 
 std::string Content::ResolveResource(std::string_view resourcePath) const {
@@ -410,27 +465,12 @@ void Content::LoadProject() {
             }
         }
     }
-    // Materials are optional: a project may have none. Existing entries are updated in place, so
-    // Material pointers handed out earlier stay valid.
-    std::error_code ec;
-    if (std::filesystem::exists(FilePath("materials"), ec)) {
-        detail::Json materials;
-        if (!detail::ParseFile(FilePath("materials"), FileName("materials"), materials, failure)) {
-            sink.errors.push_back(failure.AsError());
-        } else {
-            detail::ContentReader reader(*this, sink, FileName("materials"));
-            if (!materials.is_object()) {
-                reader.Error("expected an object");
-            } else {
-                for (const auto& [name, value] : materials.items()) {
-                    const auto step = reader.At(name);
-                    Material& material = _materials[name];
-                    material.name = name;
-                    detail::ReadRecord(reader, value, *DescribeFields<Material>(), &material);
-                }
-            }
-        }
+    // Existing entries of the named tables are updated in place, so pointers handed out earlier
+    // stay valid.
+    for (NamedTable& table : _named) {
+        LoadNamedTable(table, sink);
     }
+    _projectLoaded = true;
     LogErrors(sink);
 }
 
@@ -442,9 +482,12 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
     const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
     detail::LoadFailure failure;
 
-    const bool syntaxOnly = folder == "localization" ||
-                            (folder.empty() && (relative == "project.json" || relative == "materials.json" ||
-                                                relative == "config.json"));
+    // The project and the named tables are read in full at start (their errors are logged there).
+    const bool namedTable =
+        folder.empty() &&
+        std::any_of(_named.begin(), _named.end(), [&](const NamedTable& t) { return t.file == contentPath; });
+    const bool syntaxOnly = folder == "localization" || namedTable ||
+                            (folder.empty() && (relative == "project.json" || relative == "config.json"));
     if (syntaxOnly) {
         detail::Json doc;
         if (!detail::ParseFile(_root / relative, FileName(contentPath), doc, failure)) {

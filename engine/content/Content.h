@@ -18,7 +18,6 @@
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
-#include "engine/render/Material.h"  // the shared material renderers draw with
 
 namespace engine {
 
@@ -86,6 +85,24 @@ public:
         RegisterAssetType(std::move(typeName), detail::AssetTypeOf<T>());
     }
 
+    // A table of named records in one file at the content root: content/<file>.json maps each name
+    // to a record of type T read through T::Fields, and a field of type T* names an entry. `what`
+    // names the kind in errors ("unknown material 'Lava'"); an entry's `name` member, when T has
+    // one, holds its name. The render module registers the materials this way:
+    //     content.RegisterNamed<Material>("materials", "material");
+    // The tables are read with the project (LoadProject) and live as long as the content: reading
+    // them again updates the entries in place, so pointers handed out stay valid.
+    template <class T>
+    void RegisterNamed(std::string file, std::string what) {
+        RegisterNamedTable(std::move(file), std::move(what), detail::NamedTypeOf<T>());
+    }
+    // The entry called `name` of T's table; null when there is none.
+    template <class T>
+    T* GetNamed(std::string_view name) {
+        std::string error;
+        return static_cast<T*>(FindNamed(std::type_index(typeid(T)), name, error));
+    }
+
     // --- templates and assets ---
     // Loads (once) and returns the template at a content path ("prefabs/rafts/raft", no ".json").
     // Throws engine::Error naming the file when it is missing or not valid JSON.
@@ -127,9 +144,6 @@ public:
     std::string ScenePath(int buildIndex) const;
     int sceneCount() const { return static_cast<int>(_scenes.size()); }
 
-    // Named materials from content/materials.json. Unknown names give null.
-    Material* GetMaterial(std::string_view name);
-
     // Resource paths used by the game ("Effects/Explosion") -> content paths; empty when unknown.
     std::string ResolveResource(std::string_view resourcePath) const;
 
@@ -138,8 +152,9 @@ public:
     const std::vector<std::string>& tags() const { return _tags; }
     bool IsKnownTag(std::string_view tag) const;
 
-    // Reads content/project.json (layers, tags, scenes, resources) and content/materials.json.
-    // Called by the engine at start; errors are logged.
+    // Reads content/project.json (layers, tags, scenes, resources) and the named tables (such as
+    // content/materials.json). The engine calls it once at start, after every module registered its
+    // types; errors are logged. Calling it again reads the files again.
     void LoadProject();
 
     // Loads every prefab, scene and asset under the root and reports every error found, without
@@ -161,10 +176,20 @@ private:
         std::shared_ptr<void> asset;
     };
     using AssetCache = std::map<std::string, CachedAsset, std::less<>>;
+    struct NamedTable {
+        std::string file;  // content path at the root, "materials"
+        std::string what;  // "material"
+        const detail::NamedType* type = nullptr;
+        std::map<std::string, std::shared_ptr<void>, std::less<>> entries;
+    };
 
     void RegisterComponentType(ComponentType type);
     void RegisterAssetType(std::string name, const detail::AssetType& type);
     const ComponentType* FindComponentType(std::string_view name) const;
+    void RegisterNamedTable(std::string file, std::string what, const detail::NamedType& type);
+    // The entry, or null with `error` saying why.
+    void* FindNamed(std::type_index type, std::string_view name, std::string& error);
+    void LoadNamedTable(NamedTable& table, detail::ErrorSink& sink);
     std::string_view AssetTypeName(const detail::AssetType& type) const;
 
     template <class T>
@@ -200,7 +225,8 @@ private:
     std::map<std::string, const detail::AssetType*, std::less<>> _assetTypes;
     std::map<std::string, std::shared_ptr<PrefabAsset>, std::less<>> _prefabs;
     AssetCache _assets;
-    std::map<std::string, Material, std::less<>> _materials;
+    std::vector<NamedTable> _named;
+    bool _projectLoaded = false;
     std::vector<std::string> _tags;
     std::vector<std::string> _scenes;
     std::map<std::string, std::string, std::less<>> _resources;

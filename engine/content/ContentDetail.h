@@ -73,7 +73,7 @@ public:
 
     PrefabRef Prefab(std::string_view path) override;
     std::shared_ptr<void> Asset(std::string_view path, const AssetType& type) override;
-    Material* FindMaterial(std::string_view name) override;
+    void* Named(std::type_index type, std::string_view name) override;
     const Layers& layers() const override;
     void DeferRef(std::string path, std::type_index wanted, std::function<bool(GameObject&)> bind) override;
 

@@ -221,20 +221,20 @@ void ReadLeaf(Reader& r, const Json& j, PrefabRef& out) {
     }
 }
 
-void ReadLeaf(Reader& r, const Json& j, Material*& out) {
+bool ReadNamed(Reader& r, const Json& j, std::type_index type, void*& out) {
     const auto name = ReadReferenceName(r, j);
     if (!name) {
-        return;
+        return false;
     }
     if (name->empty()) {
         out = nullptr;
-        return;
+        return true;
     }
-    if (Material* material = r.FindMaterial(*name)) {
-        out = material;
-    } else {
-        r.Error(fmt::format("unknown material '{}'", *name));
+    if (void* entry = r.Named(type, *name)) {
+        out = entry;
+        return true;
     }
+    return false;
 }
 
 std::optional<std::int64_t> ReadInteger(Reader& r, const Json& j, std::int64_t min, std::int64_t max) {

@@ -25,7 +25,7 @@
 // Ref<T> (a path inside the same template or scene: "Turret", "Canvas/ScoreMenu/Next", "." for
 // the root; T may be GameObject, Transform, a component or an interface a component implements),
 // PrefabRef (a content path: "prefabs/rafts/tower"), AssetRef<T> (a data asset by content path;
-// AssetRef<TextAsset> for a raw text file), Material* (by name). An empty string or null leaves a
-// reference empty.
+// AssetRef<TextAsset> for a raw text file), T* for an entry of a named table (Content::RegisterNamed;
+// materials are one: "material": "RaftSkin0"). An empty string or null leaves a reference empty.
 
 #include "engine/content/FieldsDetail.h"

@@ -28,7 +28,6 @@
 
 namespace engine {
 
-struct Material;
 struct PrefabAsset;
 
 // A template by content path; null when the field was left empty.
@@ -147,6 +146,14 @@ struct AssetType {
     bool text;  // read as raw text (TextAsset) instead of through fields
 };
 
+// How the entries of a named table (Content::RegisterNamed) of one C++ type are made and read.
+struct NamedType {
+    std::type_index type;
+    std::shared_ptr<void> (*create)();
+    const FieldList& (*fields)();
+    void (*setName)(void* entry, const std::string& name);  // null when the type has no `name`
+};
+
 // The loader's side of one read: where the value sits (file and JSON pointer, for errors) and the
 // services that references need. Implemented in engine/content/Build.cpp.
 class Reader {
@@ -175,7 +182,9 @@ public:
     // Null (and an error naming the value) for a missing or broken file.
     virtual PrefabRef Prefab(std::string_view path) = 0;
     virtual std::shared_ptr<void> Asset(std::string_view path, const AssetType& type) = 0;
-    virtual Material* FindMaterial(std::string_view name) = 0;
+    // The entry called `name` of the named table holding `type` (a material by name); null, with
+    // an error naming the value, when there is none.
+    virtual void* Named(std::type_index type, std::string_view name) = 0;
     virtual const Layers& layers() const = 0;
     // A reference resolved once the whole tree exists: `bind` gets the object at `path` and returns
     // false when the object lacks the wanted component (of type `wanted`, for the message).
@@ -199,7 +208,9 @@ void ReadLeaf(Reader& r, const Json& j, Quaternion& out);  // Euler degrees [x, 
 void ReadLeaf(Reader& r, const Json& j, Color& out);
 void ReadLeaf(Reader& r, const Json& j, LayerMask& out);
 void ReadLeaf(Reader& r, const Json& j, PrefabRef& out);
-void ReadLeaf(Reader& r, const Json& j, Material*& out);
+// A pointer field names an entry of a named table. True when `out` is to be set: to the entry, or
+// to null for an empty name.
+bool ReadNamed(Reader& r, const Json& j, std::type_index type, void*& out);
 
 std::optional<std::int64_t> ReadInteger(Reader& r, const Json& j, std::int64_t min, std::int64_t max);
 // The string, or null with an error "expected a string".
@@ -241,7 +252,7 @@ inline constexpr bool IsLeaf =
     std::is_same_v<T, bool> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
     std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
     std::is_same_v<T, Vector4> || std::is_same_v<T, Quaternion> || std::is_same_v<T, Color> ||
-    std::is_same_v<T, LayerMask> || std::is_same_v<T, PrefabRef> || std::is_same_v<T, Material*>;
+    std::is_same_v<T, LayerMask> || std::is_same_v<T, PrefabRef>;
 
 template <class T>
 const FieldList& FieldsOf();
@@ -324,6 +335,12 @@ void ReadValue(Reader& r, const Json& j, T& out) {
             } else {
                 ReadValue(r, Element(j, i), out[i]);
             }
+        }
+    } else if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>) {
+        using E = std::remove_cv_t<std::remove_pointer_t<T>>;
+        void* entry = nullptr;
+        if (ReadNamed(r, j, std::type_index(typeid(E)), entry)) {
+            out = static_cast<E*>(entry);
         }
     } else if constexpr (IsRef<T>::value) {
         ReadRef(r, j, out);
@@ -440,6 +457,23 @@ const AssetType& AssetTypeOf() {
         [] { return std::shared_ptr<void>(std::make_shared<T>()); },
         &FieldsOf<T>,
         std::is_same_v<T, TextAsset>,
+    };
+    return type;
+}
+
+template <class T>
+const NamedType& NamedTypeOf() {
+    static const NamedType type{
+        std::type_index(typeid(T)),
+        [] { return std::shared_ptr<void>(std::make_shared<T>()); },
+        &FieldsOf<T>,
+        [] {
+            if constexpr (requires(T & t, const std::string& n) { t.name = n; }) {
+                return +[](void* entry, const std::string& name) { static_cast<T*>(entry)->name = name; };
+            } else {
+                return static_cast<void (*)(void*, const std::string&)>(nullptr);
+            }
+        }(),
     };
     return type;
 }

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Error.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -20,17 +20,16 @@ class Content;
 struct Platform;
 class Input;
 
-struct EngineConfig {
-    std::filesystem::path dataDir;     // where the store and the analytics log live
-    std::filesystem::path contentDir;  // root of the authored JSON
-    std::uint64_t seed = 1;            // the shared random source
-    bool openStore = true;             // false: the store lives in memory only
-    PlatformOptions platform;
-};
+struct EngineConfig;  // engine/Engine.h, with the constructor and the frame
 
 // The running game: the scene, the clock, the shared services and the frame loop. One engine is
 // current at a time (the game's static gateways reach the store and the random source through
 // Engine::Current()); tests create and drop engines one after the other.
+//
+// Every module reaches the services through this class, so it lives in core and names the services
+// only by declaration. The engine is assembled (its services made, every module's types registered)
+// and its frame is run in engine/Engine.cpp, above all the modules: whoever creates an Engine
+// includes engine/Engine.h.
 class Engine {
 public:
     explicit Engine(EngineConfig config);
@@ -38,20 +37,25 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static bool HasCurrent();
+    static Engine& Current() {
+        if (s_current == nullptr) {
+            throw Error("No engine is running");
+        }
+        return *s_current;
+    }
+    static bool HasCurrent() { return s_current != nullptr; }
 
     Scene& scene() { return *_scene; }
     Time& time() { return _time; }
     const Time& time() const { return _time; }
     Layers& layers() { return _layers; }
     Random& random() { return *_random; }
-    Prefs& prefs();
+    Prefs& prefs() { return *_prefs; }
     PhysicsWorld& physics() { return *_physics; }
     Content& content() { return *_content; }
     Platform& platform() { return *_platform; }
     Input& input() { return *_input; }
-    const EngineConfig& config() const { return _config; }
+    const EngineConfig& config() const { return *_config; }
 
     // Runs one frame of `unscaledDelta` real seconds. The frame order is documented at its
     // definition.
@@ -72,7 +76,10 @@ private:
     void PerformSceneLoad();
     void FixedStep();
 
-    EngineConfig _config;
+    // Set by the constructor; the previous engine becomes current again when this one ends.
+    static inline Engine* s_current = nullptr;
+
+    std::unique_ptr<const EngineConfig> _config;
     Engine* _previous = nullptr;
     Time _time;
     Layers _layers;

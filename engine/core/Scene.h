@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneLists.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     Engine& engine() const { return _engine; }
+    // The per-type component lists of this scene (renderers, cameras, lights, audio sources).
+    SceneLists& lists() { return _lists; }
+    const SceneLists& lists() const { return _lists; }
 
     // A new, active, empty object (with its Transform) at the top level or under `parent`.
     GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -122,6 +126,7 @@ private:
     void KillRoutinesOf(Behaviour& owner, bool delayedCalls);
 
     Engine& _engine;
+    SceneLists _lists;  // before the objects: their components leave the lists as they go
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Transform*> _roots;
     std::size_t _objectCount = 0;

@@ -14,7 +14,7 @@ namespace engine {
 Camera::Camera() = default;
 
 Camera::~Camera() {
-    detail::Registry<Camera>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void Camera::SetPixelSize(int width, int height) {
@@ -98,7 +98,7 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const {
 }
 
 Camera* Camera::MainOf(const Scene& scene) {
-    const auto& cameras = detail::Registry<Camera>::List(scene);
+    const auto& cameras = scene.lists().Of<Camera>();
     return cameras.empty() ? nullptr : cameras.front();
 }
 
@@ -107,11 +107,11 @@ Camera* Camera::main() {
 }
 
 void Camera::OnEnable() {
-    detail::Registry<Camera>::Add(*this, scene());
+    scene().lists().Add(*this);
 }
 
 void Camera::OnDisable() {
-    detail::Registry<Camera>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void Camera::Fields(engine::Fields<Camera>& f) {

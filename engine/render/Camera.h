@@ -10,8 +10,8 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/SceneLists.h"
 #include "engine/math/Math.h"
-#include "engine/render/detail/Registry.h"
 
 namespace engine {
 
@@ -68,11 +68,10 @@ public:
     static void Fields(engine::Fields<Camera>& f);
 
 private:
-    template <class>
-    friend class detail::Registry;
+    friend class SceneLists;
     int _pixelWidth = DefaultPixelWidth;
     int _pixelHeight = DefaultPixelHeight;
-    detail::RegistrySlot _slot;
+    ListSlot _listSlot;
 };
 
 }  // namespace engine

@@ -9,15 +9,15 @@ namespace engine {
 Light::Light() = default;
 
 Light::~Light() {
-    detail::Registry<Light>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void Light::OnEnable() {
-    detail::Registry<Light>::Add(*this, scene());
+    scene().lists().Add(*this);
 }
 
 void Light::OnDisable() {
-    detail::Registry<Light>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void Light::Fields(engine::Fields<Light>& f) {
@@ -30,7 +30,7 @@ void Light::Fields(engine::Fields<Light>& f) {
 WaterPlane::WaterPlane() = default;
 
 WaterPlane::~WaterPlane() {
-    detail::Registry<WaterPlane>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 int WaterPlane::CurrentLook() const {
@@ -41,11 +41,11 @@ int WaterPlane::CurrentLook() const {
 }
 
 void WaterPlane::OnEnable() {
-    detail::Registry<WaterPlane>::Add(*this, scene());
+    scene().lists().Add(*this);
 }
 
 void WaterPlane::OnDisable() {
-    detail::Registry<WaterPlane>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void WaterPlane::Fields(engine::Fields<WaterPlane>& f) {

@@ -8,8 +8,8 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/SceneLists.h"
 #include "engine/math/Math.h"
-#include "engine/render/detail/Registry.h"
 
 namespace engine {
 
@@ -29,9 +29,8 @@ public:
     static void Fields(engine::Fields<Light>& f);
 
 private:
-    template <class>
-    friend class detail::Registry;
-    detail::RegistrySlot _slot;
+    friend class SceneLists;
+    ListSlot _listSlot;
 };
 
 // The sea. It has two looks: 0, bright shallow water with drifting light streaks, and 1, the
@@ -61,9 +60,8 @@ public:
     static void Fields(engine::Fields<WaterPlane>& f);
 
 private:
-    template <class>
-    friend class detail::Registry;
-    detail::RegistrySlot _slot;
+    friend class SceneLists;
+    ListSlot _listSlot;
 };
 
 }  // namespace engine

@@ -42,7 +42,7 @@ void MeshFilter::Fields(engine::Fields<MeshFilter>& f) {
 MeshRenderer::MeshRenderer() = default;
 
 MeshRenderer::~MeshRenderer() {
-    detail::Registry<MeshRenderer>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void MeshRenderer::SetMaterial(Material* material) {
@@ -62,11 +62,11 @@ Material* MeshRenderer::MaterialForSubMesh(int index) const {
 }
 
 void MeshRenderer::OnEnable() {
-    detail::Registry<MeshRenderer>::Add(*this, scene());
+    scene().lists().Add(*this);
 }
 
 void MeshRenderer::OnDisable() {
-    detail::Registry<MeshRenderer>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 const Mesh* MeshRenderer::CachedMesh() {
@@ -106,15 +106,15 @@ void MeshRenderer::Fields(engine::Fields<MeshRenderer>& f) {
 BlobShadow::BlobShadow() = default;
 
 BlobShadow::~BlobShadow() {
-    detail::Registry<BlobShadow>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void BlobShadow::OnEnable() {
-    detail::Registry<BlobShadow>::Add(*this, scene());
+    scene().lists().Add(*this);
 }
 
 void BlobShadow::OnDisable() {
-    detail::Registry<BlobShadow>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void BlobShadow::Fields(engine::Fields<BlobShadow>& f) {

@@ -17,10 +17,10 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneLists.h"
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/detail/Registry.h"
 
 namespace engine {
 
@@ -74,11 +74,10 @@ public:
     const Matrix4& CachedWorldMatrix();
 
 private:
-    template <class>
-    friend class detail::Registry;
+    friend class SceneLists;
     std::vector<Material*> _materials;
     Color _tint;
-    detail::RegistrySlot _slot;
+    ListSlot _listSlot;
     Ref<MeshFilter> _filter;
     Ref<Animator> _animator;
     std::uint64_t _animatorStamp = ~std::uint64_t{0};
@@ -123,9 +122,8 @@ public:
     static void Fields(engine::Fields<BlobShadow>& f);
 
 private:
-    template <class>
-    friend class detail::Registry;
-    detail::RegistrySlot _slot;
+    friend class SceneLists;
+    ListSlot _listSlot;
 };
 
 }  // namespace engine

@@ -137,7 +137,7 @@ void Renderer::CollectRenderers() {
     Scene& scene = _engine.scene();
     const double gameTime = _engine.time().time;
     const std::uint64_t hierarchy = scene.hierarchyStamp();
-    Material* fallback = _engine.content().GetMaterial("Default");
+    Material* fallback = _engine.content().GetNamed<Material>("Default");
     if (fallback == nullptr) {
         fallback = &_fallbackMaterial;
     }
@@ -149,7 +149,7 @@ void Renderer::CollectRenderers() {
     };
     std::unordered_map<const Animator*, Muzzle> muzzles;
 
-    for (MeshRenderer* renderer : detail::Registry<MeshRenderer>::List(scene)) {
+    for (MeshRenderer* renderer : scene.lists().Of<MeshRenderer>()) {
         const Mesh* mesh = renderer->CachedMesh();
         if (mesh == nullptr || mesh->vertices.empty()) {
             continue;
@@ -193,7 +193,7 @@ void Renderer::CollectRenderers() {
 void Renderer::CollectTracers() {
     const double gameTime = _engine.time().time;
     const Mesh* beam = nullptr;
-    for (const Tracer* tracer : detail::Registry<Tracer>::List(_engine.scene())) {
+    for (const Tracer* tracer : _engine.scene().lists().Of<Tracer>()) {
         const float fade = tracer->FadeAt(gameTime);
         if (fade < 0.0f) {
             continue;
@@ -233,7 +233,7 @@ void Renderer::CollectBlobs() {
     _frame.blobs.clear();
     const Vector3 light = _frame.light.direction;
     const Vector2 shift = light.y < -0.05f ? Vector2(light.x, light.z) / -light.y : Vector2(0.0f);
-    for (BlobShadow* blob : detail::Registry<BlobShadow>::List(_engine.scene())) {
+    for (BlobShadow* blob : _engine.scene().lists().Of<BlobShadow>()) {
         const Transform& t = blob->transform();
         const Vector3 p = t.position();
         const Vector3 right = t.rotation() * math::Right;
@@ -260,7 +260,7 @@ const RenderFrame& Renderer::BuildFrame() {
     _frame.time = _engine.time().unscaledTime;
 
     _frame.light = LightData{};
-    const auto& lights = detail::Registry<Light>::List(scene);
+    const auto& lights = scene.lists().Of<Light>();
     if (!lights.empty()) {
         const Light& light = *lights.front();
         _frame.light.direction = math::Normalized(light.transform().forward());
@@ -273,7 +273,7 @@ const RenderFrame& Renderer::BuildFrame() {
     }
 
     _frame.water = WaterData{};
-    const auto& seas = detail::Registry<WaterPlane>::List(scene);
+    const auto& seas = scene.lists().Of<WaterPlane>();
     if (!seas.empty()) {
         const WaterPlane& sea = *seas.front();
         WaterData& w = _frame.water;

@@ -8,7 +8,7 @@ namespace engine {
 Tracer::Tracer() = default;
 
 Tracer::~Tracer() {
-    detail::Registry<Tracer>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void Tracer::Fire(Vector3 from, Vector3 to) {
@@ -30,11 +30,11 @@ float Tracer::FadeAt(double time) const {
 }
 
 void Tracer::OnEnable() {
-    detail::Registry<Tracer>::Add(*this, scene());
+    scene().lists().Add(*this);
 }
 
 void Tracer::OnDisable() {
-    detail::Registry<Tracer>::Remove(*this);
+    SceneLists::Remove(*this);
 }
 
 void Tracer::Fields(engine::Fields<Tracer>& f) {

@@ -13,9 +13,9 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/SceneLists.h"
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
-#include "engine/render/detail/Registry.h"
 
 namespace engine {
 
@@ -52,9 +52,8 @@ public:
     static void Fields(engine::Fields<Tracer>& f);
 
 private:
-    template <class>
-    friend class detail::Registry;
-    detail::RegistrySlot _slot;
+    friend class SceneLists;
+    ListSlot _listSlot;
     Vector3 _from{0.0f};
     Vector3 _to{0.0f};
     double _firedAt = 0.0;

@@ -1,11 +1,7 @@
 #include "game/Battle/BattleEffects.h"
 
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
-#include "engine/core/Time.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Core.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"

@@ -1,10 +1,6 @@
 #include "game/Core/Raft.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/Error.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 

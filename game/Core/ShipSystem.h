@@ -1,7 +1,7 @@
 #pragma once
 
 // The ship-system vocabulary: the base interface every system implements, the capability
-// interfaces the ship core owns, the usual base class, and the game state shared by the game.
+// interfaces the ship core owns and the usual base class.
 // A system implements any number of capabilities; the ship finds them by asking, never by name.
 // Capability interfaces inherit IShipSystem virtually so that one system object can carry many.
 
@@ -68,7 +68,5 @@ protected:
 private:
     bool _isInit = false;
 };
-
-enum class GameState : std::int32_t { MainMenu = 0, InGame = 1, Paused = 2, StagePassed = 3 };
 
 }  // namespace Kesto::Core

@@ -3,10 +3,7 @@
 #include <array>
 #include <span>
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Animator.h"
 #include "game/Units/ShotTracer.h"

@@ -1,10 +1,6 @@
 #include "game/Units/StartUnitsToShip.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/Error.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
+#include "engine/core/Core.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Units/Unit.h"

@@ -2,11 +2,7 @@
 
 #include <functional>
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Animator.h"
 #include "game/Core/Ship.h"

@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Core.h"
 
 namespace Kesto::Utility {
 

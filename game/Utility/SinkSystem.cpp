@@ -1,11 +1,7 @@
 #include "game/Utility/SinkSystem.h"
 
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"

@@ -1,10 +1,6 @@
 #include "game/World/DeathSystems.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Core.h"
 #include "engine/render/CameraRig.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <random>
 
+#include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "tests/engine/core/TestEngine.h"

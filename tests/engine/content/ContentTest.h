@@ -15,10 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Material.h"
 
 namespace contenttest {
 

@@ -83,7 +83,7 @@ TEST_F(ContentTest, EveryFieldTypeIsReadFromItsJsonForm) {
     ASSERT_TRUE(a.text);
     EXPECT_EQ(a.text->name, "English");
     EXPECT_NE(a.text->text.find("\"LEVEL\""), std::string::npos);
-    EXPECT_EQ(a.material, content().GetMaterial("Water"));
+    EXPECT_EQ(a.material, content().GetNamed<engine::Material>("Water"));
     EXPECT_FLOAT_EQ(a.material->color.b, 0xCC / 255.0f);
 }
 
@@ -138,15 +138,15 @@ TEST_F(ContentTest, ProjectGivesLayersTagsScenesResourcesAndMaterials) {
     EXPECT_EQ(content().ResolveResource("Effects/Nothing"), "");
     EXPECT_TRUE(content().IsKnownTag("Player"));
     EXPECT_FALSE(content().IsKnownTag("HolderStats"));
-    ASSERT_NE(content().GetMaterial("Default"), nullptr);
-    EXPECT_EQ(content().GetMaterial("Default")->name, "Default");
-    EXPECT_EQ(content().GetMaterial("Lava"), nullptr);
+    ASSERT_NE(content().GetNamed<engine::Material>("Default"), nullptr);
+    EXPECT_EQ(content().GetNamed<engine::Material>("Default")->name, "Default");
+    EXPECT_EQ(content().GetNamed<engine::Material>("Lava"), nullptr);
 
     // Reloading keeps the materials handed out.
-    engine::Material* water = content().GetMaterial("Water");
+    engine::Material* water = content().GetNamed<engine::Material>("Water");
     dir.Write("materials.json", R"({"Water": {"color": [0, 0, 1]}})");
     content().LoadProject();
-    EXPECT_EQ(content().GetMaterial("Water"), water);
+    EXPECT_EQ(content().GetNamed<engine::Material>("Water"), water);
     EXPECT_EQ(water->color, (engine::Color{0, 0, 1, 1}));
 }
 
@@ -164,7 +164,7 @@ TEST(ContentProject, TheGamesOwnProjectLoadsWithoutErrors) {
     EXPECT_EQ(engine.content().ScenePath(0), "scenes/boot");
     EXPECT_EQ(engine.content().ScenePath(1), "scenes/game");
     EXPECT_EQ(engine.content().ResolveResource("Effects/Explosion"), "prefabs/effects/explosion");
-    EXPECT_NE(engine.content().GetMaterial("Default"), nullptr);
+    EXPECT_NE(engine.content().GetNamed<engine::Material>("Default"), nullptr);
 }
 
 struct ShipSystem {

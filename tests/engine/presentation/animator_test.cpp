@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/presentation/Animator.h"
 #include "tests/engine/content/ContentTest.h"
 #include "tests/engine/core/TestEngine.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -28,7 +28,7 @@ protected:
     }
 
     Material& MaterialNamed(const char* name) {
-        Material* m = engine.content().GetMaterial(name);
+        Material* m = engine.content().GetNamed<Material>(name);
         EXPECT_NE(m, nullptr) << name;
         return *m;
     }

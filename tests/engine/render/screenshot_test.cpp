@@ -7,8 +7,8 @@
 #include <fstream>
 #include <random>
 
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlBackend.h"
 #include "game/Game.h"
@@ -45,7 +45,6 @@ protected:
         config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
         engine = std::make_unique<Engine>(config);
         Kesto::RegisterGame(engine->content());
-        engine->content().LoadProject();
         engine->content().BuildScene("scenes/sandbox");
         RunFrames(*engine, 3);
         std::string error;

@@ -146,14 +146,14 @@ TEST(TracerContentTest, ATemplatePlacesATracerWithItsLook) {
     dir.Write("prefabs/gun.json", R"({"name": "Gun", "components": [{"type": "Tracer", "width": 0.03,
         "fadeTime": 0.2, "color": [1, 0.5, 0.25, 0.8], "material": "Hot"}]})");
     Engine engine(contenttest::ConfigFor(dir.root()));
-    ASSERT_NE(engine.content().GetMaterial("Hot"), nullptr);
+    ASSERT_NE(engine.content().GetNamed<Material>("Hot"), nullptr);
     GameObject& gun = engine.content().Instantiate(engine.content().GetPrefab("prefabs/gun"));
     const Tracer* tracer = gun.GetComponent<Tracer>();
     ASSERT_NE(tracer, nullptr);
     EXPECT_FLOAT_EQ(tracer->width, 0.03f);
     EXPECT_FLOAT_EQ(tracer->fadeTime, 0.2f);
     EXPECT_EQ(tracer->color, (Color{1.0f, 0.5f, 0.25f, 0.8f}));
-    EXPECT_EQ(tracer->material, engine.content().GetMaterial("Hot"));
+    EXPECT_EQ(tracer->material, engine.content().GetNamed<Material>("Hot"));
 }
 
 }  // namespace

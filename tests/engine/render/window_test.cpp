@@ -1,7 +1,7 @@
 // The desktop window where a display is reachable (under xvfb-run, say); skipped without one.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Render.h"

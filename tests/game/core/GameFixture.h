@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/core/Engine.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"

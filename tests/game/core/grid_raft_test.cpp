@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Units/Pathfinding/GridRaft.h"

@@ -1,30 +1,49 @@
-#include "engine/core/Engine.h"
+// The engine assembled: every module's services made and its content types registered, and the
+// frame run in the order the game relies on. This is the only place that knows every module.
+
+#include "engine/Engine.h"
 
 #include <cmath>
 
+#include "engine/audio/Register.h"
 #include "engine/content/Content.h"
-#include "engine/core/Error.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Register.h"
+#include "engine/presentation/Register.h"
+#include "engine/render/Register.h"
+#include "engine/ui/Register.h"
 
 namespace engine {
 
-namespace {
-Engine* g_current = nullptr;
+void RegisterEngineModules(Content& content) {
+    physics::Register(content);
+    presentation::Register(content);
+    render::Register(content);
+    audio::Register(content);
+    ui::Register(content);
 }
 
-Engine::Engine(EngineConfig config) : _config(std::move(config)), _previous(g_current) {
-    g_current = this;
-    _random = std::make_unique<Random>(_config.seed);
-    _prefs = std::make_unique<Prefs>(_config.openStore && !_config.dataDir.empty()
-                                         ? _config.dataDir / "prefs.sqlite"
-                                         : std::filesystem::path());
-    _platform = CreateStandInPlatform(_config.platform, _config.dataDir);
+Engine::Engine(EngineConfig config)
+    : _config(std::make_unique<const EngineConfig>(std::move(config))), _previous(s_current) {
+    s_current = this;
+    const EngineConfig& c = *_config;
+    _random = std::make_unique<Random>(c.seed);
+    _prefs = std::make_unique<Prefs>(c.openStore && !c.dataDir.empty() ? c.dataDir / "prefs.sqlite"
+                                                                       : std::filesystem::path());
+    _platform = CreateStandInPlatform(c.platform, c.dataDir);
     _input = std::make_unique<Input>();
-    _content = std::make_unique<Content>(*this, _config.contentDir);
+    _content = std::make_unique<Content>(*this, c.contentDir);
+    RegisterEngineModules(*_content);
+    // The project settings (layers, tags, scenes, resources, the named tables such as materials)
+    // are read once, here, after every type that content may name is known.
+    std::error_code ec;
+    if (!c.contentDir.empty() && std::filesystem::exists(c.contentDir / "project.json", ec)) {
+        _content->LoadProject();
+    }
     _physics = std::make_unique<PhysicsWorld>(*this);
     _scene = std::make_unique<Scene>(*this);
 }
@@ -36,22 +55,7 @@ Engine::~Engine() {
     if (_prefs) {
         _prefs->Save();
     }
-    g_current = _previous;
-}
-
-Engine& Engine::Current() {
-    if (g_current == nullptr) {
-        throw Error("No engine is running");
-    }
-    return *g_current;
-}
-
-bool Engine::HasCurrent() {
-    return g_current != nullptr;
-}
-
-Prefs& Engine::prefs() {
-    return *_prefs;
+    s_current = _previous;
 }
 
 void Engine::PerformSceneLoad() {

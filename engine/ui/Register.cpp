@@ -1,0 +1,24 @@
+#include "engine/ui/Register.h"
+
+#include "engine/content/Content.h"
+#include "engine/ui/UI.h"
+
+namespace engine::ui {
+
+void Register(Content& content) {
+    content.RegisterComponent<RectTransform>("RectTransform");
+    content.RegisterComponent<Canvas>("Canvas");
+    content.RegisterComponent<CanvasGroup>("CanvasGroup");
+    content.RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
+    content.RegisterComponent<SafeArea>("SafeArea");
+    content.RegisterComponent<Image>("Image");
+    content.RegisterComponent<Text>("Text");
+    content.RegisterComponent<Button>("Button");
+    content.RegisterComponent<Toggle>("Toggle");
+    content.RegisterComponent<Slider>("Slider");
+    content.RegisterComponent<InputField>("InputField");
+    content.RegisterComponent<Joystick>("Joystick");
+    content.RegisterComponent<EventSystem>("EventSystem");
+}
+
+}  // namespace engine::ui
