@@ -10,6 +10,7 @@
 #include "engine/content/ContentDetail.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace engine::detail {
 
@@ -26,6 +27,15 @@ const Json* Member(const Json& object, std::string_view key) {
     return it != object.end() ? &*it : nullptr;
 }
 
+// The object at a path relative to `root`: "." is the root itself, "Turret/Barrel" a grandchild.
+GameObject* ObjectBelow(GameObject& root, std::string_view path) {
+    if (path == ".") {
+        return &root;
+    }
+    Transform* found = root.transform().Find(path);
+    return found != nullptr ? &found->gameObject() : nullptr;
+}
+
 }  // namespace
 
 // --- ContentReader ---
@@ -40,11 +50,12 @@ PrefabRef ContentReader::Prefab(std::string_view path) {
 }
 
 std::shared_ptr<void> ContentReader::Asset(std::string_view path, const AssetType& type) {
-    LoadFailure failure;
-    std::string mismatch;
-    auto asset = _content.LoadAssetInto(path, type, _content.activeAssetCache(), _sink, failure, mismatch);
+    AssetFailure failure;
+    auto asset = _content.LoadAssetInto(path, type, _content.activeAssetCache(), _sink, failure);
     if (!asset) {
-        Error(mismatch.empty() ? failure.AsReference() : mismatch);
+        Error(!failure.checks.empty()     ? fmt::format("asset '{}' did not pass its checks", path)
+              : !failure.mismatch.empty() ? failure.mismatch
+                                          : failure.file.AsReference());
     }
     return asset;
 }
@@ -74,16 +85,37 @@ public:
         : ContentReader(build._content, build._sink, std::move(file)), _build(build), _scene(scene) {}
 
     void DeferRef(std::string path, std::type_index wanted, std::function<bool(GameObject&)> bind) override {
-        _build._refs.push_back({file(), pointer(), std::move(path), wanted, std::move(bind), _root});
+        _build._refs.push_back({file(), pointer(), std::move(path), wanted, std::move(bind), _root, _owner,
+                                std::string(_field)});
     }
 
     bool scene() const { return _scene; }
     void SetRoot(GameObject& root) { _root = &root; }
 
+    // Names the component field being read while it lives, for the references read into it.
+    class FieldScope {
+    public:
+        FieldScope(TreeReader& reader, const Component& owner, std::string_view field) : _reader(reader) {
+            _reader._owner = &owner;
+            _reader._field = field;
+        }
+        ~FieldScope() {
+            _reader._owner = nullptr;
+            _reader._field = {};
+        }
+        FieldScope(const FieldScope&) = delete;
+        FieldScope& operator=(const FieldScope&) = delete;
+
+    private:
+        TreeReader& _reader;
+    };
+
 private:
     Build& _build;
     bool _scene;
     GameObject* _root = nullptr;  // the template's root once it exists; scenes have none
+    const Component* _owner = nullptr;
+    std::string_view _field;
 };
 
 // --- Build ---
@@ -121,7 +153,7 @@ std::vector<GameObject*> Build::SceneObjects(const PrefabAsset& scene) {
         const auto at = reader.At(i);
         if (GameObject* object = Node(reader, (*objects)[i], nullptr, Role::SceneTop, "GameObject")) {
             roots.push_back(object);
-            _sceneRoots.push_back(object);
+            _sceneRoots.push_back(&object->transform());
         }
     }
     return roots;
@@ -158,7 +190,7 @@ GameObject* Build::Node(TreeReader& reader, const Json& node, Transform* parent,
 GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* parent, Role role) {
     ReportUnknownKeys(reader, node,
                       {"prefab", "name", "tag", "layer", "active", "transform", "components", "children",
-                       "keepAcrossLoads"});
+                       "overrides", "keepAcrossLoads"});
     const std::string* path = nullptr;
     {
         const auto step = reader.At("prefab");
@@ -195,7 +227,74 @@ GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* par
         reader.SetRoot(*object);
     }
     ApplyCommon(reader, node, *object, role);
+    // A template that could not be read has nothing to override; its file is reported already.
+    if (const Json* j = Member(node, "overrides"); j != nullptr && prefab) {
+        const auto step = reader.At("overrides");
+        ApplyOverrides(reader, *j, *object);
+    }
     return *object;
+}
+
+// `"overrides": {"Deck/MeshRenderer": {"materials": ["RaftSkin0"]}}`: each key is a path from the
+// instance's root to one of its objects ("." or nothing before the type for the root itself), then
+// the type of a component on it, with `[n]` for the n-th component of that type (from 0). The value
+// sets fields of that component as a component entry would; a field given here replaces the
+// template's value as a whole. Values are read in the including file: its references are relative
+// to the including root, like the instance's other keys.
+void Build::ApplyOverrides(TreeReader& reader, const Json& j, GameObject& root) {
+    if (!j.is_object()) {
+        reader.Error("expected an object");
+        return;
+    }
+    for (const auto& [key, value] : j.items()) {
+        const auto step = reader.At(key);
+        const std::string_view target = key;
+        const auto slash = target.rfind('/');
+        const std::string_view objectPath = slash == std::string_view::npos ? "." : target.substr(0, slash);
+        const std::string_view component =
+            slash == std::string_view::npos ? target : target.substr(slash + 1);
+        std::string_view typeName = component;
+        std::size_t index = 0;
+        if (const auto open = typeName.find('['); open != std::string_view::npos) {
+            const std::string_view digits = typeName.substr(open + 1, typeName.size() - open - 2);
+            const bool valid =
+                typeName.back() == ']' && !digits.empty() && digits.size() <= 4 &&
+                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!valid) {
+                reader.Error(fmt::format("expected 'Type' or 'Type[n]' after the path, not '{}'", typeName));
+                continue;
+            }
+            index = static_cast<std::size_t>(std::stoi(std::string(digits)));
+            typeName = typeName.substr(0, open);
+        }
+        GameObject* object = ObjectBelow(root, objectPath);
+        if (object == nullptr) {
+            reader.Error(fmt::format("no object at path '{}'", objectPath));
+            continue;
+        }
+        const Content::ComponentType* type = _content.FindComponentType(typeName);
+        if (type == nullptr) {
+            reader.Error(fmt::format("unknown component type '{}'", typeName));
+            continue;
+        }
+        Component* found = nullptr;
+        std::size_t seen = 0;
+        for (const auto& candidate : object->components()) {
+            if (type->self(candidate.get()) != nullptr && seen++ == index) {
+                found = candidate.get();
+                break;
+            }
+        }
+        if (found == nullptr) {
+            reader.Error(fmt::format("no component {} at path '{}'", component, objectPath));
+            continue;
+        }
+        if (!value.is_object()) {
+            reader.Error("expected an object");
+            continue;
+        }
+        ReadComponentFields(reader, value, *type, *found, {}, true);
+    }
 }
 
 // The keys a plain node and an instance share. On an instance they override the template's values,
@@ -309,17 +408,44 @@ void Build::ReadComponents(TreeReader& reader, const Json& j, GameObject& object
             continue;
         }
         Component& component = object.AddComponent(type->create());
-        auto* behaviour = dynamic_cast<Behaviour*>(&component);
-        if (const Json* enabled = Member(entry, "enabled"); enabled != nullptr && behaviour != nullptr) {
-            const auto at = reader.At("enabled");
-            bool on = behaviour->enabled();
-            ReadValue(reader, *enabled, on);
-            behaviour->SetEnabled(on);  // during construction this runs no callback
-            ReadFields(reader, entry, *type->fields, type->self(&component), {"type", "enabled"});
-        } else {
-            ReadFields(reader, entry, *type->fields, type->self(&component), {"type"});
-        }
+        ReadComponentFields(reader, entry, *type, component, "type", false);
     }
+}
+
+// The fields of one component entry (every key but `reserved`), and `enabled` for a behaviour.
+// With `replace` (an override), references the field held so far are dropped before it is read.
+void Build::ReadComponentFields(TreeReader& reader, const Json& entry, const Content::ComponentType& type,
+                                Component& component, std::string_view reserved, bool replace) {
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    void* target = type.self(&component);
+    for (const auto& [key, value] : entry.items()) {
+        if (key == reserved) {
+            continue;
+        }
+        const auto step = reader.At(key);
+        if (key == "enabled" && behaviour != nullptr) {
+            bool on = behaviour->enabled();
+            ReadValue(reader, value, on);
+            behaviour->SetEnabled(on);  // during construction this runs no callback
+            continue;
+        }
+        const FieldEntry* field = type.fields->Find(key);
+        if (field == nullptr) {
+            reader.Error("unknown field");
+            continue;
+        }
+        if (replace) {
+            DropRefs(component, key);
+        }
+        const TreeReader::FieldScope scope(reader, component, key);
+        field->read(reader, value, target);
+    }
+}
+
+// A field read anew must not be bound by what it held before: a reference cleared by the override
+// would come back, and one inside a list the override resized would point into freed memory.
+void Build::DropRefs(const Component& owner, std::string_view field) {
+    std::erase_if(_refs, [&](const PendingRef& ref) { return ref.owner == &owner && ref.field == field; });
 }
 
 void Build::ReadChildren(TreeReader& reader, const Json& j, GameObject& object) {
@@ -345,27 +471,11 @@ GameObject& Build::Create(std::string name, Transform* parent) {
 GameObject* Build::FindRefTarget(const PendingRef& ref) const {
     const std::string_view path = ref.path;
     if (ref.root != nullptr) {  // inside a template: relative to its root
-        if (path == ".") {
-            return ref.root;
-        }
-        Transform* found = ref.root->transform().Find(path);
-        return found != nullptr ? &found->gameObject() : nullptr;
+        return ObjectBelow(*ref.root, path);
     }
     // Inside a scene: the first segment names a top-level object of the same file.
-    const auto slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    for (GameObject* root : _sceneRoots) {
-        if (root->name() != first) {
-            continue;
-        }
-        if (slash == std::string_view::npos) {
-            return root;
-        }
-        if (Transform* found = root->transform().Find(path.substr(slash + 1))) {
-            return &found->gameObject();
-        }
-    }
-    return nullptr;
+    Transform* found = FindPath(_sceneRoots, path);
+    return found != nullptr ? &found->gameObject() : nullptr;
 }
 
 void Build::ResolveRefs() {

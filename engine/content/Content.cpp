@@ -259,11 +259,15 @@ void Content::BuildScene(const std::string& path) {
 
 std::shared_ptr<void> Content::LoadAssetInto(std::string_view path, const detail::AssetType& type,
                                              AssetCache& cache, detail::ErrorSink& sink,
-                                             detail::LoadFailure& failure, std::string& mismatch) {
+                                             detail::AssetFailure& failure) {
     const std::string key = type.text ? std::string(path) : NormalPath(path);
     if (const auto it = cache.find(key); it != cache.end()) {
         if (it->second.type != type.type) {
-            mismatch = fmt::format("asset '{}' is already in use as another type", key);
+            failure.mismatch = fmt::format("asset '{}' is already in use as another type", key);
+            return nullptr;
+        }
+        if (!it->second.failedChecks.empty()) {
+            failure.checks = it->second.failedChecks;
             return nullptr;
         }
         return it->second.asset;
@@ -273,7 +277,7 @@ std::shared_ptr<void> Content::LoadAssetInto(std::string_view path, const detail
         const std::string fileName = asIs ? fmt::format("{}/{}", _rootName, key) : FileName(key);
         std::ifstream in(asIs ? _root / key : FilePath(key), std::ios::binary);
         if (!in) {
-            failure = {true, fileName, {}};
+            failure.file = {true, fileName, {}};
             return nullptr;
         }
         std::ostringstream text;
@@ -281,17 +285,17 @@ std::shared_ptr<void> Content::LoadAssetInto(std::string_view path, const detail
         auto asset = std::make_shared<TextAsset>();
         asset->name = std::filesystem::path(key).stem().string();
         asset->text = text.str();
-        cache.emplace(key, CachedAsset{type.type, asset});
+        cache.emplace(key, CachedAsset{type.type, asset, {}});
         return asset;
     }
     detail::Json doc;
     const std::string fileName = FileName(key);
-    if (!detail::ParseFile(FilePath(key), fileName, doc, failure)) {
+    if (!detail::ParseFile(FilePath(key), fileName, doc, failure.file)) {
         return nullptr;
     }
     auto asset = type.create();
     // Cached before its fields are read, so that assets naming each other end the cycle here.
-    cache.emplace(key, CachedAsset{type.type, asset});
+    cache.emplace(key, CachedAsset{type.type, asset, {}});
     detail::ContentReader reader(*this, sink, fileName);
     if (!doc.is_object()) {
         reader.Error("expected an object");
@@ -312,18 +316,42 @@ std::shared_ptr<void> Content::LoadAssetInto(std::string_view path, const detail
         }
     }
     detail::ReadFields(reader, doc, type.fields(), asset.get(), {"type"});
+    if (type.check != nullptr) {
+        const std::size_t first = sink.errors.size();
+        CheckContext check(*this, sink, fileName);
+        type.check(asset.get(), check);
+        if (check.errorCount() > 0) {
+            // Kept in the cache (assets in a cycle may already point at it) but never handed out.
+            std::vector<ContentError> failed(sink.errors.begin() + static_cast<std::ptrdiff_t>(first),
+                                             sink.errors.end());
+            cache.find(key)->second.failedChecks = failed;
+            failure.checks = std::move(failed);
+            return nullptr;
+        }
+    }
     return asset;
 }
 
 std::shared_ptr<void> Content::LoadAsset(std::string_view path, const detail::AssetType& type) {
     detail::ErrorSink sink;
-    detail::LoadFailure failure;
-    std::string mismatch;
-    auto asset = LoadAssetInto(path, type, _assets, sink, failure, mismatch);
+    detail::AssetFailure failure;
+    auto asset = LoadAssetInto(path, type, _assets, sink, failure);
+    // The asset's own check errors go into the exception; everything else found on the way is logged.
+    std::erase_if(sink.errors, [&](const ContentError& error) {
+        return std::find(failure.checks.begin(), failure.checks.end(), error) != failure.checks.end();
+    });
     LogErrors(sink);
+    if (!failure.checks.empty()) {
+        std::string message;
+        for (const ContentError& error : failure.checks) {
+            message += (message.empty() ? "" : "\n") + error.ToString();
+        }
+        throw Error(message);
+    }
     if (!asset) {
-        throw Error(mismatch.empty() ? failure.AsError().ToString()
-                                     : fmt::format("{}: {}", FileName(NormalPath(path)), mismatch));
+        throw Error(failure.mismatch.empty()
+                        ? failure.file.AsError().ToString()
+                        : fmt::format("{}: {}", FileName(NormalPath(path)), failure.mismatch));
     }
     return asset;
 }
@@ -534,10 +562,10 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
                  fmt::format("unknown asset type '{}'", declared->get_ref<const std::string&>()));
         return;
     }
-    std::string mismatch;
-    if (!LoadAssetInto(contentPath, *registered->second, *_validationAssets, sink, failure, mismatch) &&
-        !mismatch.empty()) {
-        sink.Add(FileName(contentPath), "", mismatch);
+    detail::AssetFailure assetFailure;  // check errors are in the sink already
+    if (!LoadAssetInto(contentPath, *registered->second, *_validationAssets, sink, assetFailure) &&
+        !assetFailure.mismatch.empty()) {
+        sink.Add(FileName(contentPath), "", assetFailure.mismatch);
     }
 }
 

@@ -43,6 +43,7 @@ struct ContentError {
 namespace detail {
 class Build;
 class ContentReader;
+struct AssetFailure;
 struct ErrorSink;
 struct LoadFailure;
 }  // namespace detail
@@ -80,6 +81,8 @@ public:
 
     // Optional: names a data-asset type, so that an asset file saying "type": "StageSetting" is
     // checked against the type it is read as, and ValidateAll can read it without a reference.
+    // A type with a `void Check(engine::CheckContext&) const` member has it run after each of its
+    // assets is read, registered or not (see CheckContext in Fields.h).
     template <class T>
     void RegisterAsset(std::string typeName) {
         RegisterAssetType(std::move(typeName), detail::AssetTypeOf<T>());
@@ -174,6 +177,7 @@ private:
     struct CachedAsset {
         std::type_index type;
         std::shared_ptr<void> asset;
+        std::vector<ContentError> failedChecks;  // non-empty: kept, but never handed out
     };
     using AssetCache = std::map<std::string, CachedAsset, std::less<>>;
     struct NamedTable {
@@ -206,11 +210,11 @@ private:
     std::filesystem::path FilePath(std::string_view contentPath) const;
     // Loads and caches a template (or scene file); null with `failure` filled when unreadable.
     PrefabRef TryGetPrefab(std::string_view path, detail::LoadFailure& failure);
-    // Loads an asset into `cache`, reporting its field errors to `sink`; null with `failure` (or,
-    // for a type mismatch, `mismatch`) filled when it cannot be had.
+    // Loads an asset into `cache`, reporting its field and check errors to `sink`; null with
+    // `failure` filled when it cannot be had.
     std::shared_ptr<void> LoadAssetInto(std::string_view path, const detail::AssetType& type,
                                         AssetCache& cache, detail::ErrorSink& sink,
-                                        detail::LoadFailure& failure, std::string& mismatch);
+                                        detail::AssetFailure& failure);
     AssetCache& activeAssetCache() { return _validationAssets != nullptr ? *_validationAssets : _assets; }
     std::shared_ptr<void> LoadAsset(std::string_view path, const detail::AssetType& type);
     GameObject& InstantiateImpl(const PrefabRef& prefab, Transform* parent, const Vector3* position,

@@ -39,6 +39,13 @@ struct LoadFailure {
     std::string AsReference() const;
 };
 
+// Why a data asset could not be had.
+struct AssetFailure {
+    LoadFailure file;                  // its file is missing or not valid JSON
+    std::string mismatch;              // its path is already in use as another type
+    std::vector<ContentError> checks;  // it was read, but its Check reported these
+};
+
 struct ErrorSink {
     std::vector<ContentError> errors;
     void Add(std::string file, std::string pointer, std::string message) {
@@ -112,6 +119,10 @@ private:
         std::type_index wanted;
         std::function<bool(GameObject&)> bind;
         GameObject* root;  // the template's root; null for a scene's references
+        // The component field the reference was read into (null outside one), so that an
+        // override of that field can drop it before it is read anew.
+        const Component* owner;
+        std::string field;
     };
     enum class Role { TemplateRoot, SceneTop, Child };
 
@@ -122,6 +133,10 @@ private:
     GameObject& Create(std::string name, Transform* parent);
     void ReadTransform(TreeReader& reader, const Json& j, Transform& transform);
     void ReadComponents(TreeReader& reader, const Json& j, GameObject& object);
+    void ReadComponentFields(TreeReader& reader, const Json& entry, const Content::ComponentType& type,
+                             Component& component, std::string_view reserved, bool replace);
+    void ApplyOverrides(TreeReader& reader, const Json& j, GameObject& root);
+    void DropRefs(const Component& owner, std::string_view field);
     void ReadChildren(TreeReader& reader, const Json& j, GameObject& object);
     GameObject* FindRefTarget(const PendingRef& ref) const;
 
@@ -129,7 +144,7 @@ private:
     Scene& _scene;
     ErrorSink& _sink;
     std::vector<PendingRef> _refs;
-    std::vector<GameObject*> _sceneRoots;
+    std::vector<Transform*> _sceneRoots;  // a scene file's top-level objects, which its paths start from
     std::vector<GameObject*> _tops;
     std::vector<std::string> _templateStack;  // templates being built, to catch one that includes itself
 };

@@ -344,6 +344,21 @@ std::string TypeName(const Content& content, std::type_index type) {
     return name;
 }
 
+// --- asset checks ---
+
+}  // namespace engine::detail
+
+namespace engine {
+
+void CheckContext::Error(std::string_view pointer, std::string message) {
+    ++_errorCount;
+    _sink.Add(_file, std::string(pointer), std::move(message));
+}
+
+}  // namespace engine
+
+namespace engine::detail {
+
 // --- files ---
 
 ContentError LoadFailure::AsError() const {

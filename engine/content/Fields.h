@@ -27,5 +27,9 @@
 // PrefabRef (a content path: "prefabs/rafts/tower"), AssetRef<T> (a data asset by content path;
 // AssetRef<TextAsset> for a raw text file), T* for an entry of a named table (Content::RegisterNamed;
 // materials are one: "material": "RaftSkin0"). An empty string or null leaves a reference empty.
+//
+// A data-asset type may also check rules its field types cannot express, with a public
+// `void Check(engine::CheckContext& check) const` that reports `check.Error("/Nodes/3", "...")`;
+// it runs after the asset's fields are read (see CheckContext in FieldsDetail.h).
 
 #include "engine/content/FieldsDetail.h"

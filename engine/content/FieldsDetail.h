@@ -6,6 +6,7 @@
 // happens in the loader's sources, the templates only compose those calls.
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,7 +29,45 @@
 
 namespace engine {
 
+class Content;
 struct PrefabAsset;
+
+namespace detail {
+struct ErrorSink;
+}
+
+// What a data asset's Check hook reports to. An asset type opts in with a public member
+//
+//     void Check(engine::CheckContext& check) const {
+//         if (Nodes.empty()) {
+//             check.Error("/Nodes", "a stage needs at least one node");
+//         }
+//     }
+//
+// which runs once the asset's fields are read, both when the game loads it and in `driftholm
+// validate`. Each error names the asset's file and the JSON pointer given ("" for the file as a
+// whole), as field errors do. An asset that reports any error is not handed out: GetAsset throws
+// with the messages and a reference to it stays empty.
+class CheckContext {
+public:
+    CheckContext(Content& content, detail::ErrorSink& sink, std::string file)
+        : _content(content), _sink(sink), _file(std::move(file)) {}
+
+    // "<file>: <pointer>: <message>", e.g. pointer "/Nodes/3/Bag" for a value inside a list.
+    void Error(std::string_view pointer, std::string message);
+
+    // "content/levels/stage1.json", as the errors name it.
+    const std::string& file() const { return _file; }
+    // For checks that compare with other content (a text table, a template).
+    Content& content() const { return _content; }
+    int errorCount() const { return _errorCount; }
+
+private:
+    Content& _content;
+    detail::ErrorSink& _sink;
+    std::string _file;
+    int _errorCount = 0;
+};
 
 // A template by content path; null when the field was left empty.
 using PrefabRef = std::shared_ptr<const PrefabAsset>;
@@ -138,12 +177,13 @@ struct FieldList {
 
 namespace detail {
 
-// How a data asset of one C++ type is made and read.
+// How a data asset of one C++ type is made, read and checked.
 struct AssetType {
     std::type_index type;
     std::shared_ptr<void> (*create)();
     const FieldList& (*fields)();
-    bool text;  // read as raw text (TextAsset) instead of through fields
+    bool text;                                  // read as raw text (TextAsset) instead of through fields
+    void (*check)(const void*, CheckContext&);  // T::Check, or null when T has none
 };
 
 // How the entries of a named table (Content::RegisterNamed) of one C++ type are made and read.
@@ -245,6 +285,10 @@ concept HasOwnFields = requires(engine::Fields<T>& f) {
 template <class T>
 concept HasAnyFieldsMember = requires {
     &T::Fields;
+};
+template <class T>
+concept HasCheck = requires(const T& asset, CheckContext& check) {
+    { asset.Check(check) } -> std::same_as<void>;
 };
 
 template <class T>
@@ -457,6 +501,15 @@ const AssetType& AssetTypeOf() {
         [] { return std::shared_ptr<void>(std::make_shared<T>()); },
         &FieldsOf<T>,
         std::is_same_v<T, TextAsset>,
+        [] {
+            void (*check)(const void*, CheckContext&) = nullptr;
+            if constexpr (HasCheck<T>) {
+                check = [](const void* asset, CheckContext& context) {
+                    static_cast<const T*>(asset)->Check(context);
+                };
+            }
+            return check;
+        }(),
     };
     return type;
 }

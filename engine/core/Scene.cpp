@@ -87,19 +87,8 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) c
 }
 
 GameObject* Scene::Find(std::string_view path) const {
-    const auto slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    for (Transform* root : _roots) {
-        if (root->gameObject().name() == first) {
-            if (slash == std::string_view::npos) {
-                return &root->gameObject();
-            }
-            if (Transform* found = root->Find(path.substr(slash + 1))) {
-                return &found->gameObject();
-            }
-        }
-    }
-    return nullptr;
+    Transform* found = FindPath(_roots, path);
+    return found != nullptr ? &found->gameObject() : nullptr;
 }
 
 // --- behaviours: registration, activation ---

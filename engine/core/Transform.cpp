@@ -211,6 +211,23 @@ Transform* Transform::Find(std::string_view path) const {
     return found;
 }
 
+Transform* FindPath(std::span<Transform* const> roots, std::string_view path) {
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (Transform* root : roots) {
+        if (root->gameObject().name() != first) {
+            continue;
+        }
+        if (slash == std::string_view::npos) {
+            return root;
+        }
+        if (Transform* found = root->Find(path.substr(slash + 1))) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 std::uint64_t Transform::changeStamp() const {
     std::uint64_t stamp = _stamp;
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {

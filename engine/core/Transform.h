@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -78,5 +79,11 @@ private:
     std::vector<Transform*> _children;
     std::uint64_t _stamp = 0;
 };
+
+// Finds an object by a slash-separated path whose first name is one of `roots` and whose rest is
+// a path below it ("Canvas/ScoreMenu/Next"); null when nothing matches. Among roots of the same
+// name, the first that holds the rest of the path wins. Scene::Find looks among the scene's
+// top-level objects this way, and content references among the top-level objects of their file.
+Transform* FindPath(std::span<Transform* const> roots, std::string_view path);
 
 }  // namespace engine

@@ -189,5 +189,22 @@ TEST_F(ContentTest, SceneBuildsItsRootsWithReferencesAcrossThemAndKeepsMarkedObj
     EXPECT_EQ(scene().Find("World"), nullptr);
 }
 
+TEST_F(ContentTest, SceneReferencesFollowThePathsSceneFindFollows) {
+    // Two top-level objects named alike: a path is looked up the same way when a reference in the
+    // file is bound and when the game asks the scene afterwards.
+    dir.Write("scenes/level.json", R"({"objects": [
+        {"name": "Twin", "components": [{"type": "Probe", "label": "first"}]},
+        {"name": "Twin", "children": [{"name": "Inner", "components": [{"type": "Probe", "label": "inner"}]}]},
+        {"name": "Holder", "components": [{"type": "AllTypes", "probes": ["Twin", "Twin/Inner"]}]}
+    ]})");
+    content().BuildScene("scenes/level");
+    const auto* holder = scene().Find("Holder")->GetComponent<AllTypes>();
+    ASSERT_EQ(holder->probes.size(), 2u);
+    EXPECT_EQ(holder->probes[0]->label, "first");
+    EXPECT_EQ(holder->probes[0].get(), scene().Find("Twin")->GetComponent<Probe>());
+    EXPECT_EQ(holder->probes[1]->label, "inner");
+    EXPECT_EQ(holder->probes[1].get(), scene().Find("Twin/Inner")->GetComponent<Probe>());
+}
+
 }  // namespace
 }  // namespace contenttest

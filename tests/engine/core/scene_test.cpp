@@ -199,6 +199,20 @@ TEST_F(SceneTest, LookupsFollowHierarchy) {
     EXPECT_EQ(scene.FindObjectOfType<Marker>(), &top);
 }
 
+TEST_F(SceneTest, PathsStartAtTheFirstTopLevelObjectThatHoldsTheRest) {
+    // Two top-level objects share a name; only the second has the child the path names.
+    GameObject& first = scene.CreateGameObject("Canvas");
+    GameObject& second = scene.CreateGameObject("Canvas");
+    GameObject& menu = scene.CreateGameObject("Menu", &second.transform());
+    scene.CreateGameObject("Menu", &second.transform());  // a later namesake below the same parent
+
+    EXPECT_EQ(scene.Find("Canvas"), &first);
+    EXPECT_EQ(scene.Find("Canvas/Menu"), &menu);
+    EXPECT_EQ(scene.Find("Canvas/Menu/Deeper"), nullptr);
+    EXPECT_EQ(scene.Find("Menu"), nullptr);  // not a top-level object
+    EXPECT_EQ(scene.Find(""), nullptr);
+}
+
 TEST_F(SceneTest, SceneLoadKeepsObjectsMarkedToSurvive) {
     GameObject& keeper = scene.CreateGameObject("Keeper");
     DontDestroyOnLoad(keeper);
