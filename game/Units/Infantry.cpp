@@ -114,8 +114,12 @@ void Infantry::SetAttackTarget(Unit& target) {
 }
 
 void Infantry::SetUnitMaterial(engine::Material* material) {
-    // Until the renderer has skinned meshes the soldier only keeps the material it was given.
+    // Null (a scene without a skin table) changes nothing.
+    if (material == nullptr) {
+        return;
+    }
     _unitMaterial = material;
+    PaintSkinnedRenderers(material);
 }
 
 void Infantry::ConnectTo(UnitSystem& system, Core::Raft& raft) {

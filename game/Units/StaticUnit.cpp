@@ -68,8 +68,12 @@ void StaticUnit::SetAttackTarget(Unit& target) {
 }
 
 void StaticUnit::SetUnitMaterial(engine::Material* material) {
-    // Until the renderer has skinned meshes the turret only keeps the material it was given.
+    // Null (a scene without a skin table) changes nothing.
+    if (material == nullptr) {
+        return;
+    }
     _unitMaterial = material;
+    PaintSkinnedRenderers(material);
 }
 
 void StaticUnit::ConnectTo(UnitSystem& system, Core::Raft& raft) {

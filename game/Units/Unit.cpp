@@ -5,6 +5,7 @@
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Animator.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Core/Ship.h"
 #include "game/Units/UnitSystem.h"
 
@@ -196,6 +197,12 @@ void Unit::AttackStep(engine::Transform* turning) {
     target->healty -= Damage * time().fixedDeltaTime * DamageStepFactor;
     if (target->healty <= 0.0f) {
         target->Die();
+    }
+}
+
+void Unit::PaintSkinnedRenderers(engine::Material* material) const {
+    for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(false)) {
+        renderer->SetMaterial(material);
     }
 }
 

@@ -103,6 +103,10 @@ protected:
     bool AttackPredicate() const;
     void AttackStep(engine::Transform* turning);
 
+    // The colour of a unit: sub-mesh 0 (the uniform, the turret's paint) of every renderer on the
+    // unit's object and its active descendants; the fixed details keep theirs.
+    void PaintSkinnedRenderers(engine::Material* material) const;
+
     void SetAnimatorTrigger(const std::string& name) const;
     void ResetAnimatorTrigger(const std::string& name) const;
     void SetAnimatorBool(const std::string& name, bool value) const;
