@@ -63,7 +63,8 @@ void Infantry::InitActions() {
         [this] {
             AttackStep(&UnitTransform());
             if (CurrentTarget) {
-                ShotTracer::Shooting(*this, UnitTransform().TransformPoint(RifleMouth), *CurrentTarget);
+                ShotTracer::Shooting(_shots, *this, UnitTransform().TransformPoint(RifleMouth),
+                                     *CurrentTarget);
             }
         },
         [this] { SetAnimatorBool("Shoot", true); },

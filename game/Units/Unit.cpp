@@ -106,13 +106,15 @@ void Unit::Update() {
     if (!Enable) {
         return;
     }
-    const UnitAction current = _currentAction;
-    if (current.Predicator && !current.Predicator()) {
+    // Copies of the two callbacks this frame runs: either may replace the current action.
+    const ActionCallback<bool> predicator = _currentAction.Predicator;
+    const ActionCallback<void> action = _currentAction.Action;
+    if (predicator && !predicator()) {
         SetCurrentAction(IdleAction());
         return;
     }
-    if (current.Action) {
-        current.Action();
+    if (action) {
+        action();
     }
 }
 

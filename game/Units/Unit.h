@@ -21,6 +21,7 @@ class SystemConsumer;
 
 namespace Kesto::Units {
 
+class ShotTracer;
 class UnitSystem;
 
 // A soldier or a turret. It stands in a raft's slot while it belongs to a ship, runs one action at
@@ -115,6 +116,7 @@ protected:
     engine::Ref<engine::Transform> _transform;
     engine::Ref<engine::Animator> _animator;
     engine::Ref<engine::Collider> _collider;
+    engine::Ref<ShotTracer> _shots;  // the visible shots, once the unit has fired
 
 private:
     friend class UnitSystem;
