@@ -278,7 +278,7 @@ TEST_F(LayoutTest, DrawListIsInTopDownPixelsWithGroupAlphaAndTints) {
 // those before it.
 TEST(CanvasTreeTest, EveryKindOfTreeChangeReachesDrawingAndHitTesting) {
     struct Screen {
-        Screen() : engine(BareConfig()) {
+        Screen() : engine(support::BareConfig()) {
             canvasObject = &scene().CreateGameObject("Canvas");
             canvasObject->AddComponent<ui::Canvas>();
             back = &Box("Back", {0, 0}, {400, 400}, *canvasObject);
@@ -471,7 +471,7 @@ TEST(ImageSpriteTest, SpritesFromContentDrawWholeSlicedOrNotAtAll) {
 // and Panel/Other, a box whose two children no group places yet. One engine per screen, so that
 // a table of cases can build a fresh one for each.
 struct ListScreen {
-    ListScreen() : engine(BareConfig()) {
+    ListScreen() : engine(support::BareConfig()) {
         canvasObject = &scene().CreateGameObject("Canvas");
         canvas = &canvasObject->AddComponent<ui::Canvas>();
         auto& safe = AddBox("Safe", {0, 0}, {0, 0}, canvasObject);

@@ -438,17 +438,17 @@ TEST(WiredContentTest, ContentWiresWidgetEventsToActions) {
 TEST(WiredContentTest, ActionsAreRegisteredPerEngine) {
     int called = 0;
     {
-        engine::Engine first(BareConfig());
+        engine::Engine first(support::BareConfig());
         ui::Actions(first.content())
             .RegisterOnObject("Test.Count", ui::ActionTable::Kind::None,
                               [&](GameObject&, const ui::ActionValue&) { ++called; });
         ASSERT_NE(ui::Actions(first.content()).Find("Test.Count"), nullptr);
 
-        engine::Engine beside(BareConfig());
+        engine::Engine beside(support::BareConfig());
         EXPECT_EQ(ui::Actions(beside.content()).Find("Test.Count"), nullptr);
         EXPECT_NE(ui::Actions(beside.content()).Find("GameObject.SetActive"), nullptr);
     }
-    engine::Engine later(BareConfig());
+    engine::Engine later(support::BareConfig());
     EXPECT_EQ(ui::Actions(later.content()).Find("Test.Count"), nullptr);
     EXPECT_NE(ui::Actions(later.content()).Find("Button.Click"), nullptr)
         << "every engine has the engine's own";
