@@ -111,6 +111,16 @@ public:
     // Throws engine::Error naming the file when it is missing or not valid JSON.
     PrefabRef GetPrefab(const std::string& path);
 
+    // Whether a template's root carries a component of type C or of a type derived from it, counting
+    // the components a variant adds to the template it places. What kind of thing a template is (a
+    // raft, a unit) is told by these; checks of content use it, nothing per frame does. False for
+    // null and for a template that cannot be read.
+    template <class C>
+    bool TemplateRootHas(const PrefabRef& prefab) {
+        return RootHasComponent(prefab,
+                                [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; });
+    }
+
     // Builds a new object tree from a template. Creation callbacks run once the whole tree exists
     // and its fields are filled. With a position, the root is placed at that world pose; otherwise
     // it keeps the template's local transform under `parent`. Field errors are logged (file and
@@ -203,6 +213,9 @@ private:
         }
         ThrowNoRootComponent(prefab, std::type_index(typeid(T)));
     }
+    // Makes one detached component of each type listed on the root (never added to an object, so no
+    // callback runs) and asks `test` about it.
+    bool RootHasComponent(const PrefabRef& prefab, const std::function<bool(const Component&)>& test);
     [[noreturn]] void ThrowNoRootComponent(const PrefabRef& prefab, std::type_index type) const;
 
     // "content/<path>.json" as errors name it, and where it lies on disk.

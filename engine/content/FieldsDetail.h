@@ -290,6 +290,12 @@ template <class T>
 concept HasCheck = requires(const T& asset, CheckContext& check) {
     { asset.Check(check) } -> std::same_as<void>;
 };
+// A record that derives values from what was read (a weighted bag's running sums) has a public
+// `void OnFieldsRead()`, called each time the record has been read as a field value.
+template <class T>
+concept HasOnFieldsRead = requires(T& record) {
+    { record.OnFieldsRead() } -> std::same_as<void>;
+};
 
 template <class T>
 inline constexpr bool IsLeaf =
@@ -403,6 +409,9 @@ void ReadValue(Reader& r, const Json& j, T& out) {
         }
     } else if constexpr (HasOwnFields<T>) {
         ReadRecord(r, j, FieldsOf<T>(), &out);
+        if constexpr (HasOnFieldsRead<T>) {
+            out.OnFieldsRead();
+        }
     } else {
         static_assert(
             HasOwnFields<T>,

@@ -133,5 +133,24 @@ TEST_F(ChecksTest, AReferenceToAnAssetThatFailsItsChecksStaysEmpty) {
                     "content/routes/good.json: /Return: asset 'routes/empty' did not pass its checks"));
 }
 
+// Checks tell what kind of thing a template is by the components of its root.
+TEST_F(ChecksTest, ATemplateRootHasAComponentOfItsTypeOrDerivedFromItOrAddedByAVariant) {
+    dir.Write("prefabs/soldier.json", R"({"components": [{"type": "Probe"}, {"type": "Soldier"}],
+                                          "children": [{"components": [{"type": "Marker"}]}]})");
+    dir.Write("prefabs/marked_soldier.json",
+              R"({"prefab": "prefabs/soldier", "components": [{"type": "Marker"}]})");
+    dir.Write("prefabs/veteran.json", R"({"prefab": "prefabs/marked_soldier", "name": "Veteran"})");
+    engine::Content& c = content();
+    const auto soldier = c.GetPrefab("prefabs/soldier");
+    const auto veteran = c.GetPrefab("prefabs/veteran");
+    EXPECT_TRUE(c.TemplateRootHas<Soldier>(soldier));
+    EXPECT_TRUE(c.TemplateRootHas<BaseUnit>(soldier));  // derived from it
+    EXPECT_FALSE(c.TemplateRootHas<Marked>(soldier));   // only a child has one
+    EXPECT_TRUE(c.TemplateRootHas<Marked>(veteran));    // added by the variant it places
+    EXPECT_TRUE(c.TemplateRootHas<BaseUnit>(veteran));  // through two variants
+    EXPECT_FALSE(c.TemplateRootHas<Ferry>(veteran));
+    EXPECT_FALSE(c.TemplateRootHas<Probe>(nullptr));
+}
+
 }  // namespace
 }  // namespace contenttest
