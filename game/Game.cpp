@@ -2,6 +2,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "game/Balance/StageSetting.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
@@ -79,6 +80,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterAsset<Balance::StageSetting>("StageSetting");
+    content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {
