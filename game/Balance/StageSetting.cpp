@@ -1,6 +1,7 @@
 #include "game/Balance/StageSetting.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include <fmt/format.h>
@@ -46,8 +47,8 @@ void StageSetting::Check(engine::CheckContext& check) const {
     }
     // Every chest, barrel, floating unit and loose raft takes a node of its own out of the
     // GameArea x GameArea grid, and enemy ships need some left.
-    const long long placed = static_cast<long long>(Chests) + DrowersCount + Mines + 2LL * DebrisCount;
-    const long long nodes = static_cast<long long>(GameArea) * GameArea;
+    const std::int64_t placed = std::int64_t{Chests} + DrowersCount + Mines + std::int64_t{2} * DebrisCount;
+    const std::int64_t nodes = std::int64_t{GameArea} * GameArea;
     if (GameArea <= 0 || placed >= nodes) {
         check.Error("/GameArea",
                     fmt::format("a sea of {0} x {0} nodes leaves no free node for {1} things placed "
@@ -89,7 +90,7 @@ void LevelSetting::Check(engine::CheckContext& check) const {
                                                                      &Stage5};
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (!*slots[i]) {
-            check.Error(fmt::format("/Stage{}", i + 1), "the slot names no stage");
+            check.Error(fmt::format("/Stage{}", i + 1), "the slot holds no stage recipe");
         }
     }
 }

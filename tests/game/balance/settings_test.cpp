@@ -118,8 +118,8 @@ TEST(RecipeValidationTest, EveryBrokenRuleIsReportedWithFileAndPointer) {
         "from here, and it is empty",
         "content/balance/stages/crowded.json: /GameArea: a sea of 3 x 3 nodes leaves no free node "
         "for 10 things placed on it and the ships",
-        gaps + "/Stage3: the slot names no stage",
-        gaps + "/Stage4: the slot names no stage",
+        gaps + "/Stage3: the slot holds no stage recipe",
+        gaps + "/Stage4: the slot holds no stage recipe",
     };
     EXPECT_THAT(errors, UnorderedElementsAreArray(expected));
 }
