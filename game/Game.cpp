@@ -17,6 +17,9 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/Skins/OwnerFlag.h"
+#include "game/Skins/SkinCollector.h"
+#include "game/Skins/SkinSystem.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/ShipStats.h"
@@ -57,6 +60,9 @@ void RegisterShipSystems() {
     RegisterSystem<Battle::BattleMoveLock>("BattleMoveLock", "Kesto.Battle");
     RegisterSystem<Battle::BattleExplosions>("BattleExplosions", "Kesto.Battle");
     RegisterSystem<Battle::LockableBattleSystem>("LockableBattleSystem", "Kesto.Battle");
+    RegisterSystem<Skins::SkinSystem>("SkinSystem", "Kesto.Skins");
+    RegisterSystem<Skins::PlayerSkin>("PlayerSkin", "Kesto.Skins");
+    RegisterSystem<Skins::RandomSkinToShip>("RandomSkinToShip", "Kesto.Skins");
 }
 
 }  // namespace
@@ -80,6 +86,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
+    content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
 }

@@ -9,6 +9,7 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/Skins/SkinSystem.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -93,6 +94,12 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
                  {"shown", displayer.gameObject().activeInHierarchy()}};
     }
     out["label"] = std::move(label);
+    // The ship's skin index; null for a ship without colours of its own.
+    nlohmann::ordered_json skin = nullptr;
+    if (ship.HasSystem<Skins::SkinSystem>()) {
+        skin = ship.GetSystem<Skins::SkinSystem>().SkinMaterialID;
+    }
+    out["skin"] = std::move(skin);
     return out;
 }
 

@@ -10,13 +10,13 @@ namespace engine {
 Behaviour::~Behaviour() = default;
 
 void Behaviour::FixedUpdate() {
-    _steps &= static_cast<std::uint8_t>(~CallsFixedUpdate);
+    scene().LeaveStep(*this, Scene::Step::FixedUpdate);
 }
 void Behaviour::Update() {
-    _steps &= static_cast<std::uint8_t>(~CallsUpdate);
+    scene().LeaveStep(*this, Scene::Step::Update);
 }
 void Behaviour::LateUpdate() {
-    _steps &= static_cast<std::uint8_t>(~CallsLateUpdate);
+    scene().LeaveStep(*this, Scene::Step::LateUpdate);
 }
 
 void Behaviour::SetEnabled(bool enabled) {

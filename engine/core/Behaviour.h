@@ -53,8 +53,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    // The base versions of the three per-step callbacks do nothing and tell the scene not to call
-    // them again, so that behaviours without them (colliders, markers) cost nothing per frame.
+    // The base versions of the three per-step callbacks do nothing and take the behaviour off the
+    // scene's list for that step, so that behaviours without them (colliders, markers) cost
+    // nothing per frame.
     virtual void FixedUpdate();
     virtual void Update();
     virtual void LateUpdate();
@@ -69,10 +70,9 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _onEnableCalled = false;  // OnEnable ran and OnDisable has not yet
-    // Which per-step callbacks the class overrides, as far as the scene has found out.
-    enum : std::uint8_t { CallsFixedUpdate = 1, CallsUpdate = 2, CallsLateUpdate = 4 };
-    std::uint8_t _steps = CallsFixedUpdate | CallsUpdate | CallsLateUpdate;
-    std::uint32_t _sceneSlot = UINT32_MAX;
+    // Where the behaviour sits in the scene's list of each per-step callback (FixedUpdate, Update,
+    // LateUpdate); UINT32_MAX when it is on none.
+    std::uint32_t _stepSlots[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
     std::vector<std::pair<std::string, RoutineHandle>> _invokes;
 };
 

@@ -94,16 +94,27 @@ GameObject* Scene::Find(std::string_view path) const {
 // --- behaviours: registration, activation ---
 
 void Scene::RegisterBehaviour(Behaviour& behaviour) {
-    behaviour._sceneSlot = static_cast<std::uint32_t>(_behaviours.size());
-    _behaviours.push_back(&behaviour);
+    for (std::size_t step = 0; step < StepCount; ++step) {
+        behaviour._stepSlots[step] = static_cast<std::uint32_t>(_steps[step].size());
+        _steps[step].push_back(&behaviour);
+    }
+}
+
+void Scene::LeaveStep(Behaviour& behaviour, Step step) {
+    const auto index = static_cast<std::size_t>(step);
+    std::vector<Behaviour*>& list = _steps[index];
+    const std::uint32_t slot = behaviour._stepSlots[index];
+    if (slot < list.size() && list[slot] == &behaviour) {
+        list[slot] = nullptr;
+        _behaviourHoles = true;
+    }
+    behaviour._stepSlots[index] = UINT32_MAX;
 }
 
 void Scene::UnregisterBehaviour(Behaviour& behaviour) {
-    if (behaviour._sceneSlot < _behaviours.size() && _behaviours[behaviour._sceneSlot] == &behaviour) {
-        _behaviours[behaviour._sceneSlot] = nullptr;
-        _behaviourHoles = true;
+    for (const Step step : {Step::FixedUpdate, Step::Update, Step::LateUpdate}) {
+        LeaveStep(behaviour, step);
     }
-    behaviour._sceneSlot = UINT32_MAX;
 }
 
 void Scene::AwakeAndEnable(Behaviour& behaviour) {
@@ -149,14 +160,10 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
     object._activeInHierarchy = active;
     const Ref<GameObject> alive(object);
     // Callbacks may add or destroy components and children: walk snapshots and re-check.
-    std::vector<Ref<Behaviour>> behaviours;
-    for (const auto& component : object._components) {
-        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
-            behaviours.emplace_back(b);
-        }
-    }
-    for (const Ref<Behaviour>& b : behaviours) {
-        if (!b || object._activeInHierarchy != active) {
+    const Snapshot<Behaviour> behaviours = SnapshotBehaviours(object);
+    for (std::size_t i = behaviours.begin; i < behaviours.end; ++i) {
+        Behaviour* b = _behaviourSnapshots[i].get();
+        if (b == nullptr || object._activeInHierarchy != active) {
             continue;
         }
         if (active) {
@@ -171,12 +178,10 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
     if (!alive) {
         return;
     }
-    std::vector<Ref<GameObject>> children;
-    for (Transform* child : object.transform().children()) {
-        children.emplace_back(child->gameObject());
-    }
-    for (const Ref<GameObject>& child : children) {
-        if (child && alive) {
+    const Snapshot<GameObject> children = SnapshotChildren(object);
+    for (std::size_t i = children.begin; i < children.end; ++i) {
+        GameObject* child = _childSnapshots[i].get();
+        if (child != nullptr && alive) {
             PropagateActive(*child, object._activeInHierarchy);
         }
     }
@@ -187,29 +192,47 @@ void Scene::Activate(GameObject& object) {
         return;
     }
     const Ref<GameObject> alive(object);
-    std::vector<Ref<Behaviour>> behaviours;
-    for (const auto& component : object._components) {
-        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
-            behaviours.emplace_back(b);
-        }
-    }
-    for (const Ref<Behaviour>& b : behaviours) {
-        if (b && object._activeInHierarchy) {
+    const Snapshot<Behaviour> behaviours = SnapshotBehaviours(object);
+    for (std::size_t i = behaviours.begin; i < behaviours.end; ++i) {
+        Behaviour* b = _behaviourSnapshots[i].get();
+        if (b != nullptr && object._activeInHierarchy) {
             AwakeAndEnable(*b);
         }
     }
     if (!alive) {
         return;
     }
-    std::vector<Ref<GameObject>> children;
-    for (Transform* child : object.transform().children()) {
-        children.emplace_back(child->gameObject());
-    }
-    for (const Ref<GameObject>& child : children) {
-        if (child) {
+    const Snapshot<GameObject> children = SnapshotChildren(object);
+    for (std::size_t i = children.begin; i < children.end; ++i) {
+        if (GameObject* child = _childSnapshots[i].get()) {
             Activate(*child);
         }
     }
+}
+
+// The snapshots of one activation pass share a stack per kind: each pass pushes its part on top
+// and pops it when it is done, so that passes started by callbacks inside it find theirs above.
+template <class T>
+Scene::Snapshot<T>::~Snapshot() {
+    stack.resize(begin);
+}
+
+Scene::Snapshot<Behaviour> Scene::SnapshotBehaviours(const GameObject& object) {
+    const std::size_t begin = _behaviourSnapshots.size();
+    for (const auto& component : object._components) {
+        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
+            _behaviourSnapshots.emplace_back(b);
+        }
+    }
+    return {_behaviourSnapshots, begin, _behaviourSnapshots.size()};
+}
+
+Scene::Snapshot<GameObject> Scene::SnapshotChildren(const GameObject& object) {
+    const std::size_t begin = _childSnapshots.size();
+    for (Transform* child : object.transform().children()) {
+        _childSnapshots.emplace_back(child->gameObject());
+    }
+    return {_childSnapshots, begin, _childSnapshots.size()};
 }
 
 void Scene::EndConstruction(GameObject& root) {
@@ -247,7 +270,8 @@ void Scene::RunDestruction() {
     bool any = true;
     while (any) {
         any = false;
-        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy>& due = _due;
+        due.clear();
         for (auto it = _pendingDestroy.begin(); it != _pendingDestroy.end();) {
             const auto anchor = it->anchor.lock();
             if (!anchor || !anchor->alive) {
@@ -271,24 +295,32 @@ void Scene::RunDestruction() {
                 DestroyComponentNow(*component);
             }
         }
+        due.clear();
     }
     if (_behaviourHoles) {
-        _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
-        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-            _behaviours[i]->_sceneSlot = static_cast<std::uint32_t>(i);
+        for (std::size_t step = 0; step < StepCount; ++step) {
+            std::vector<Behaviour*>& list = _steps[step];
+            std::erase(list, nullptr);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                list[i]->_stepSlots[step] = static_cast<std::uint32_t>(i);
+            }
         }
         _behaviourHoles = false;
     }
 }
 
+void Scene::TearDown(Behaviour& behaviour) {
+    DisableBehaviour(behaviour);
+    if (behaviour._awoken) {
+        Guarded([&] { behaviour.OnDestroy(); });
+    }
+    KillRoutinesOf(behaviour, true);
+    UnregisterBehaviour(behaviour);
+}
+
 void Scene::DestroyComponentNow(Component& component) {
     if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
-        DisableBehaviour(*behaviour);
-        if (behaviour->_awoken) {
-            Guarded([&] { behaviour->OnDestroy(); });
-        }
-        KillRoutinesOf(*behaviour, true);
-        UnregisterBehaviour(*behaviour);
+        TearDown(*behaviour);
     }
     auto& list = component.gameObject()._components;
     const auto it =
@@ -310,12 +342,7 @@ void Scene::DestroyNow(GameObject& object) {
     }
     for (const auto& component : object._components) {
         if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
-            DisableBehaviour(*behaviour);
-            if (behaviour->_awoken) {
-                Guarded([&] { behaviour->OnDestroy(); });
-            }
-            KillRoutinesOf(*behaviour, true);
-            UnregisterBehaviour(*behaviour);
+            TearDown(*behaviour);
         }
     }
     Transform& t = object.transform();
@@ -357,8 +384,9 @@ void Scene::ClearForLoad() {
 void Scene::RunPendingStarts() {
     // Starts may enable more behaviours; those start in the same pass.
     while (!_pendingStart.empty()) {
-        auto pending = std::move(_pendingStart);
-        _pendingStart.clear();
+        // Swapped, not moved: both lists keep their room from frame to frame.
+        std::vector<Ref<Behaviour>>& pending = _starting;
+        pending.swap(_pendingStart);
         for (const Ref<Behaviour>& ref : pending) {
             Behaviour* b = ref.get();
             if (b == nullptr || b->_started || !b->isActiveAndEnabled()) {
@@ -367,40 +395,42 @@ void Scene::RunPendingStarts() {
             b->_started = true;
             Guarded([&] { b->Start(); });
         }
+        pending.clear();
+    }
+}
+
+// One step's callback on every behaviour of its list that is started, active and enabled. The
+// behaviours that join the list during the pass wait for the next one.
+template <Scene::Step S>
+void Scene::RunStep() {
+    std::vector<Behaviour*>& list = _steps[static_cast<std::size_t>(S)];
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = list[i];
+        if (b == nullptr || !b->_started || !b->_onEnableCalled) {
+            continue;
+        }
+        if constexpr (S == Step::FixedUpdate) {
+            Guarded([b] { b->FixedUpdate(); });
+        } else if constexpr (S == Step::Update) {
+            Guarded([b] { b->Update(); });
+        } else {
+            Guarded([b] { b->LateUpdate(); });
+        }
     }
 }
 
 void Scene::RunFixedUpdate() {
     ++_fixedStepIndex;
-    const std::size_t count = _behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b != nullptr && (b->_steps & Behaviour::CallsFixedUpdate) != 0 && b->_started &&
-            b->_onEnableCalled) {
-            Guarded([&] { b->FixedUpdate(); });
-        }
-    }
+    RunStep<Step::FixedUpdate>();
 }
 
 void Scene::RunUpdate() {
-    const std::size_t count = _behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b != nullptr && (b->_steps & Behaviour::CallsUpdate) != 0 && b->_started && b->_onEnableCalled) {
-            Guarded([&] { b->Update(); });
-        }
-    }
+    RunStep<Step::Update>();
 }
 
 void Scene::RunLateUpdate() {
-    const std::size_t count = _behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b != nullptr && (b->_steps & Behaviour::CallsLateUpdate) != 0 && b->_started &&
-            b->_onEnableCalled) {
-            Guarded([&] { b->LateUpdate(); });
-        }
-    }
+    RunStep<Step::LateUpdate>();
 }
 
 // --- routines ---

@@ -108,9 +108,29 @@ private:
         std::weak_ptr<detail::Anchor> anchor;
         double at;
     };
+    // The per-step callbacks, each with its own list of behaviours.
+    enum class Step : std::uint8_t { FixedUpdate, Update, LateUpdate };
+    static constexpr std::size_t StepCount = 3;
+
+    // A part of one of the activation stacks (see SnapshotBehaviours), popped when it goes.
+    template <class T>
+    struct Snapshot {
+        std::vector<Ref<T>>& stack;
+        std::size_t begin;
+        std::size_t end;
+        ~Snapshot();
+    };
+    Snapshot<Behaviour> SnapshotBehaviours(const GameObject& object);
+    Snapshot<GameObject> SnapshotChildren(const GameObject& object);
 
     void RegisterBehaviour(Behaviour& behaviour);
     void UnregisterBehaviour(Behaviour& behaviour);
+    // Takes a behaviour off one step's list: its class does not have that callback.
+    void LeaveStep(Behaviour& behaviour, Step step);
+    template <Step S>
+    void RunStep();
+    // OnDisable, OnDestroy, its routines stopped, off the step lists: a behaviour leaving the scene.
+    void TearDown(Behaviour& behaviour);
     void Activate(GameObject& object);  // after construction or on an active object's new component
     void PropagateActive(GameObject& object, bool parentActive);
     void AwakeAndEnable(Behaviour& behaviour);
@@ -130,10 +150,19 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Transform*> _roots;
     std::size_t _objectCount = 0;
-    std::vector<Behaviour*> _behaviours;  // in order of registration; holes compacted after the frame
+    // Per step, the behaviours that may have its callback, in order of registration; a behaviour
+    // leaves a list when it goes or when its class turns out not to have that callback. Holes are
+    // compacted after the frame.
+    std::vector<Behaviour*> _steps[StepCount];
     std::vector<Ref<Behaviour>> _pendingStart;
+    std::vector<Ref<Behaviour>> _starting;  // the starts being run; kept for its room
+    // What activation passes walk: an object's behaviours and its children, as they were when
+    // the pass reached it.
+    std::vector<Ref<Behaviour>> _behaviourSnapshots;
+    std::vector<Ref<GameObject>> _childSnapshots;
     std::vector<std::unique_ptr<RoutineRecord>> _routines;
     std::vector<PendingDestroy> _pendingDestroy;
+    std::vector<PendingDestroy> _due;  // the destructions of one round; kept for its room
     int _constructionDepth = 0;
     bool _behaviourHoles = false;
     WaitKind _phase = WaitKind::NextFrame;

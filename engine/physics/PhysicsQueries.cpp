@@ -5,15 +5,12 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace engine::detail {
 
 namespace {
-
-btVector3 ToBt(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
 
 template <class F>
 struct RayCallback final : btBroadphaseRayCallback {

@@ -14,6 +14,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace engine {
@@ -22,25 +23,24 @@ namespace detail {
 
 namespace {
 
-btVector3 ToBt(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-Vector3 FromBt(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-btQuaternion ToBt(const Quaternion& q) {
-    return {q.x, q.y, q.z, q.w};
-}
-Quaternion FromBt(const btQuaternion& q) {
-    return {q.w(), q.x(), q.y(), q.z()};
-}
-btTransform ToBt(const Vector3& p, const Quaternion& q) {
-    return btTransform(ToBt(q), ToBt(p));
-}
-
 bool IsTriggerObject(const btCollisionObject* o) {
     return !o->hasContactResponse();
 }
+
+// Bullet's step without the bounds and pairs pass it opens with. The world keeps both current
+// itself, once per step: the sync for what the game moved, the write-back and the contact pass
+// after the step for what the step moved. The step's narrow phase then works on the pairs the
+// last contact pass left, and Bullet's trees are walked once a step rather than twice.
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void performDiscreteCollisionDetection() override {
+        if (btDispatcher* dispatcher = getDispatcher()) {
+            dispatcher->dispatchAllCollisionPairs(getBroadphase()->getOverlappingPairCache(),
+                                                  getDispatchInfo(), dispatcher);
+        }
+    }
+};
 
 // Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
 struct PairFilter final : btOverlapFilterCallback {
@@ -200,8 +200,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engin
     _filter = std::make_unique<PairFilter>(*this);
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                       _configuration.get());
+    _world = std::make_unique<SteppedWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                            _configuration.get());
     _world->setGravity(btVector3(0.0f, 0.0f, 0.0f));
     // Static colliders are refreshed by the sync when they move; Bullet need not recompute them.
     _world->setForceUpdateAllAabbs(false);
@@ -435,6 +435,9 @@ void PhysicsWorldImpl::ApplyBodyProps(BodyEntry& b) {
     const bool freezeRotation = rb._constraints != RigidbodyConstraints::None;
     const bool freezeAll = rb._constraints == RigidbodyConstraints::FreezeAll;
     body.setAngularFactor(freezeRotation ? 0.0f : 1.0f);
+    // A body that never turns has no spin for Bullet's gyroscopic term to work on.
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    body.setFlags(freezeRotation ? body.getFlags() & ~gyroscopic : body.getFlags() | gyroscopic);
     body.setLinearFactor(freezeAll ? btVector3(0.0f, 0.0f, 0.0f) : btVector3(1.0f, 1.0f, 1.0f));
     body.setGravity(b.kinematic ? btVector3(0.0f, 0.0f, 0.0f) : ToBt(_gravity));
 }
@@ -843,6 +846,13 @@ void PhysicsWorldImpl::Step(float dt) {
     bool anyDynamic = false;
     PrepareBodies(dt, anyDynamic);
     if (anyDynamic) {
+        // Bullet's step no longer refreshes bounds itself: kinematic bodies moved just now get
+        // theirs here, so that a dynamic body they move into meets them in this step.
+        for (BodyEntry& b : _bodies) {
+            if (b.rb != nullptr && b.kinematic && b.movedThisStep) {
+                _world->updateSingleAabb(b.body.get());
+            }
+        }
         _world->stepSimulation(dt, 0);
     }
     _retiredShapes.clear();

@@ -132,7 +132,10 @@ void CameraRig::Apply(float delta) {
     if (group && group->IsEmpty()) {
         return;  // nothing to frame: stay where the camera is
     }
-    const Camera* camera = GetComponent<Camera>();
+    if (!_camera) {
+        _camera = GetComponent<Camera>();
+    }
+    const Camera* camera = _camera.get();
     const Pose desired = DesiredPose(camera);
     if (!_placed) {
         _placed = true;

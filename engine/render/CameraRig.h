@@ -92,6 +92,7 @@ private:
     Vector3 _focus{0.0f};
     float _distance = 0.0f;
     bool _placed = false;
+    Ref<Camera> _camera;  // the camera on the rig's object, once found
 };
 
 }  // namespace engine

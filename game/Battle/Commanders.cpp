@@ -44,9 +44,38 @@ bool HasUnits(const BattleSystem& enemy) {
     return enemy.BattleUnits != nullptr && !enemy.BattleUnits->Units.empty();
 }
 
+// A copy of a list, in the room kept for it; a copy made while that room is being read (a loop
+// inside a loop) gets a vector of its own.
+template <class T>
+class KeptCopy {
+public:
+    KeptCopy(CopyRoom<T>& room, const std::vector<T>& source) : _room(room.inUse ? nullptr : &room) {
+        std::vector<T>& items = _room != nullptr ? _room->items : _own;
+        items.assign(source.begin(), source.end());
+        if (_room != nullptr) {
+            _room->inUse = true;
+        }
+    }
+    ~KeptCopy() {
+        if (_room != nullptr) {
+            _room->items.clear();
+            _room->inUse = false;
+        }
+    }
+    KeptCopy(const KeptCopy&) = delete;
+    KeptCopy& operator=(const KeptCopy&) = delete;
+
+    const std::vector<T>& items() const { return _room != nullptr ? _room->items : _own; }
+
+private:
+    CopyRoom<T>* _room;
+    std::vector<T> _own;
+};
+
 // A copy of the roster: pushes and deaths during a loop must not disturb it.
-std::vector<engine::Ref<Units::Unit>> Snapshot(const Units::UnitSystem& roster) {
-    return roster.Units;
+KeptCopy<engine::Ref<Units::Unit>> Snapshot(CopyRoom<engine::Ref<Units::Unit>>& room,
+                                            const Units::UnitSystem& roster) {
+    return {room, roster.Units};
 }
 
 // One step of the idle shuffle: the next soldier in rotation without a target, standing still,
@@ -93,7 +122,8 @@ void LegacyCommander::PreOperate(BattleSystem& self, BattleSystemList& battleLis
     if (battleList.empty()) {
         return;
     }
-    const auto units = Snapshot(*_unitSystem);
+    const auto copy = Snapshot(_unitsCopy, *_unitSystem);
+    const auto& units = copy.items();
     for (std::size_t i = 0; i < units.size(); ++i) {
         BattleSystem* enemy = EnemyFor(battleList, i);
         if (enemy == nullptr || !enemy->IsAlive()) {
@@ -123,7 +153,8 @@ void LegacyCommander::Operate(BattleSystem&, BattleSystemList& battleList) {
     if (battleList.empty()) {
         // The last battle ended: the units stand down. Leaving the attack runs its end; the idle
         // action then takes them back to their slots.
-        for (const auto& unit : Snapshot(*_unitSystem)) {
+        const auto copy = Snapshot(_unitsCopy, *_unitSystem);
+        for (const auto& unit : copy.items()) {
             if (unit) {
                 unit->CurrentTarget.reset();
                 unit->SetCurrentAction(Units::UnitAction{});
@@ -141,7 +172,8 @@ void LegacyCommander::HandOutTargets() {
         return;
     }
     engine::Random& random = _ship->engine().random();
-    const auto units = *_units;
+    const KeptCopy copy(_unitsCopy, *_units);
+    const auto& units = copy.items();
     for (std::size_t i = 0; i < units.size(); ++i) {
         Units::Unit* unit = units[i].get();
         if (unit == nullptr || Attacking(*unit)) {
@@ -164,7 +196,8 @@ void LegacyCommander::SystemUpdateAction() {
     const float step = _ship->time().fixedDeltaTime;
     // A copy: a death below may end nothing by itself, but the drain must not see a list that
     // changes under it.
-    const std::vector<StatsRef> enemies = _enemesStats;
+    const KeptCopy copy(_statsCopy, _enemesStats);
+    const std::vector<StatsRef>& enemies = copy.items();
     for (const StatsRef& enemy : enemies) {
         if (!enemy) {
             continue;
@@ -220,7 +253,8 @@ void StandartCommander::BattleEnd(BattleSystem& self, BattleSystem*) {
 
 engine::Routine StandartCommander::Advance(BattleRef self, BattleRef enemy) {
     if (self && enemy) {
-        for (const auto& unit : Snapshot(*self->BattleUnits)) {
+        const auto copy = Snapshot(_unitsCopy, *self->BattleUnits);
+        for (const auto& unit : copy.items()) {
             if (unit && !Attacking(*unit)) {
                 BattleToUnit::PushUnitToDir(*unit, *_grid,
                                             MeetingPoint(*self, *enemy) - unit->WorldPosition());
@@ -238,7 +272,8 @@ void StandartCommander::UpdateBattlePlan() {
         return;
     }
     engine::Random& random = _ship->engine().random();
-    const auto units = Snapshot(*_selfBS->BattleUnits);
+    const auto copy = Snapshot(_unitsCopy, *_selfBS->BattleUnits);
+    const auto& units = copy.items();
     for (std::size_t i = 0; i < units.size(); ++i) {
         BattleSystem* enemy = EnemyFor(battleList, i);
         if (enemy == nullptr || !HasUnits(*enemy)) {

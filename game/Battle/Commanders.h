@@ -17,6 +17,15 @@ namespace Kesto::Battle {
 
 using StatsRef = SystemRef<IBattleStats>;
 
+// Room for the copies a commander reads its lists through (a push or a death during a loop must
+// not disturb the loop): kept from one copy to the next, so that a battle copies without
+// allocating. See KeptCopy in Commanders.cpp.
+template <class T>
+struct CopyRoom {
+    std::vector<T> items;
+    bool inUse = false;
+};
+
 // The one way units change rafts in battle: onto the raft 3 units away in a horizontal direction,
 // if it has a free slot.
 class BattleToUnit {
@@ -62,6 +71,8 @@ private:
     Pathfinding::GridRaft* _grid = nullptr;
     IBattleStats* _selfStats = nullptr;
     std::vector<StatsRef> _enemesStats;
+    CopyRoom<StatsRef> _statsCopy;
+    CopyRoom<engine::Ref<Units::Unit>> _unitsCopy;
     bool _enable = false;
     bool _player = false;  // the ship carries the aggressor marker
     float _damage = 0.0f;
@@ -105,6 +116,7 @@ private:
     Pathfinding::GridRaft* _grid = nullptr;
     bool _enable = false;
     std::int32_t _checkID = 0;  // shared by the per-step hand-out and the idle shuffle
+    CopyRoom<engine::Ref<Units::Unit>> _unitsCopy;
 };
 
 }  // namespace Kesto::Battle

@@ -62,8 +62,13 @@ void CountStats::UnitConnect(Units::Unit& unit, Core::Raft&) {
 }
 
 void CountStats::SystemUpdateAction() {
-    if (!_displayer && _systemConsumer->HasSystem<Utility::ShipDisplayer>()) {
-        _displayer = &_systemConsumer->GetSystem<Utility::ShipDisplayer>();
+    // The label registers itself when it starts: look for it again only when the ship has been
+    // given another system since the last look.
+    if (!_displayer && _systemConsumer->additions() != _additionsSeen) {
+        _additionsSeen = _systemConsumer->additions();
+        if (_systemConsumer->HasSystem<Utility::ShipDisplayer>()) {
+            _displayer = &_systemConsumer->GetSystem<Utility::ShipDisplayer>();
+        }
     }
     if (_displayer) {
         _displayer->HealtyData = Healty();

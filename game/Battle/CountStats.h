@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Object.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -61,6 +63,7 @@ private:
     bool InRoster(const Units::Unit& unit) const;
 
     engine::Ref<Utility::ShipDisplayer> _displayer;
+    std::uint64_t _additionsSeen = UINT64_MAX;  // the ship's additions at the last look for the label
     Units::UnitSystem* _unitSystem = nullptr;
     float _healtyDelta = 0.0f;  // raw health lost since the designated unit last changed
     engine::Ref<Units::Unit> _lastUnit;

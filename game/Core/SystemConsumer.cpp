@@ -68,6 +68,7 @@ void SystemConsumer::Append(std::unique_ptr<IShipSystem> system) {
 }
 
 void SystemConsumer::OnSystemAdd(IShipSystem& system, const std::shared_ptr<engine::detail::Anchor>& anchor) {
+    ++_additions;
     system.Init(*this);
     if (auto* updateable = dynamic_cast<IUpdateableSystem*>(&system)) {
         if (anchor) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +123,9 @@ public:
 
     // The systems present now, in order of addition (destroyed components left out).
     std::vector<IShipSystem*> systems() const;
+    // How many systems the ship has been given so far: a system that waits for another one looks
+    // again only when this has grown.
+    std::uint64_t additions() const { return _additions; }
 
     void Awake() override;
 
@@ -150,6 +154,7 @@ private:
     void ForgetDestroyed();
 
     std::vector<Held> _shipSystems;
+    std::uint64_t _additions = 0;
     std::vector<std::unique_ptr<IShipSystem>> _ownedSystems;  // the ones the ship created itself
     // Keeps the anchor of every component system readable for as long as its entry is listed.
     std::vector<std::shared_ptr<engine::detail::Anchor>> _componentAnchors;

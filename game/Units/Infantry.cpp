@@ -63,7 +63,8 @@ void Infantry::InitActions() {
         [this] {
             AttackStep(&UnitTransform());
             if (CurrentTarget) {
-                ShotTracer::Shooting(*this, UnitTransform().TransformPoint(RifleMouth), *CurrentTarget);
+                ShotTracer::Shooting(_shots, *this, UnitTransform().TransformPoint(RifleMouth),
+                                     *CurrentTarget);
             }
         },
         [this] { SetAnimatorBool("Shoot", true); },
@@ -114,8 +115,12 @@ void Infantry::SetAttackTarget(Unit& target) {
 }
 
 void Infantry::SetUnitMaterial(engine::Material* material) {
-    // Until the renderer has skinned meshes the soldier only keeps the material it was given.
+    // Null (a scene without a skin table) changes nothing.
+    if (material == nullptr) {
+        return;
+    }
     _unitMaterial = material;
+    PaintSkinnedRenderers(material);
 }
 
 void Infantry::ConnectTo(UnitSystem& system, Core::Raft& raft) {

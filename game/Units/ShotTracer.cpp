@@ -24,9 +24,12 @@ std::uint64_t GunSeed(engine::Vector3 muzzle, std::int64_t frame) {
 
 }  // namespace
 
-void ShotTracer::Shooting(Unit& shooter, engine::Vector3 muzzle, const Unit& target) {
-    ShotTracer* shots = shooter.GetComponent<ShotTracer>();
-    if (shots == nullptr) {
+void ShotTracer::Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, engine::Vector3 muzzle,
+                          const Unit& target) {
+    if (!shots) {
+        shots = shooter.GetComponent<ShotTracer>();
+    }
+    if (!shots) {
         shots = &shooter.gameObject().AddComponent<ShotTracer>();
         shots->_random.Seed(GunSeed(muzzle, shooter.time().frameCount));
     }

@@ -30,8 +30,9 @@ public:
 
     // One frame of `shooter` attacking `target` with its gun's mouth at `muzzle` (world): lays a
     // tracer when the next one is due. The first call adds this component (and its tracer) to
-    // the shooter's object.
-    static void Shooting(Unit& shooter, engine::Vector3 muzzle, const Unit& target);
+    // the shooter's object and keeps it in `shots`, the shooter's own reference to it.
+    static void Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, engine::Vector3 muzzle,
+                         const Unit& target);
 
 private:
     void Step(engine::Vector3 muzzle, engine::Vector3 aim);

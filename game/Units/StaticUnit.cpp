@@ -38,7 +38,7 @@ void StaticUnit::InitActions() {
             AttackStep(_rotationObject.get());
             if (CurrentTarget) {
                 const engine::Transform& gun = _rotationObject ? *_rotationObject : UnitTransform();
-                ShotTracer::Shooting(*this, gun.TransformPoint(BarrelMouth), *CurrentTarget);
+                ShotTracer::Shooting(_shots, *this, gun.TransformPoint(BarrelMouth), *CurrentTarget);
             }
         },
         [this] {
@@ -68,8 +68,12 @@ void StaticUnit::SetAttackTarget(Unit& target) {
 }
 
 void StaticUnit::SetUnitMaterial(engine::Material* material) {
-    // Until the renderer has skinned meshes the turret only keeps the material it was given.
+    // Null (a scene without a skin table) changes nothing.
+    if (material == nullptr) {
+        return;
+    }
     _unitMaterial = material;
+    PaintSkinnedRenderers(material);
 }
 
 void StaticUnit::ConnectTo(UnitSystem& system, Core::Raft& raft) {

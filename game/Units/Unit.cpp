@@ -5,6 +5,7 @@
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Animator.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Core/Ship.h"
 #include "game/Units/UnitSystem.h"
 
@@ -105,13 +106,15 @@ void Unit::Update() {
     if (!Enable) {
         return;
     }
-    const UnitAction current = _currentAction;
-    if (current.Predicator && !current.Predicator()) {
+    // Copies of the two callbacks this frame runs: either may replace the current action.
+    const ActionCallback<bool> predicator = _currentAction.Predicator;
+    const ActionCallback<void> action = _currentAction.Action;
+    if (predicator && !predicator()) {
         SetCurrentAction(IdleAction());
         return;
     }
-    if (current.Action) {
-        current.Action();
+    if (action) {
+        action();
     }
 }
 
@@ -196,6 +199,12 @@ void Unit::AttackStep(engine::Transform* turning) {
     target->healty -= Damage * time().fixedDeltaTime * DamageStepFactor;
     if (target->healty <= 0.0f) {
         target->Die();
+    }
+}
+
+void Unit::PaintSkinnedRenderers(engine::Material* material) const {
+    for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>(false)) {
+        renderer->SetMaterial(material);
     }
 }
 

@@ -21,6 +21,7 @@ class SystemConsumer;
 
 namespace Kesto::Units {
 
+class ShotTracer;
 class UnitSystem;
 
 // A soldier or a turret. It stands in a raft's slot while it belongs to a ship, runs one action at
@@ -103,6 +104,10 @@ protected:
     bool AttackPredicate() const;
     void AttackStep(engine::Transform* turning);
 
+    // The colour of a unit: sub-mesh 0 (the uniform, the turret's paint) of every renderer on the
+    // unit's object and its active descendants; the fixed details keep theirs.
+    void PaintSkinnedRenderers(engine::Material* material) const;
+
     void SetAnimatorTrigger(const std::string& name) const;
     void ResetAnimatorTrigger(const std::string& name) const;
     void SetAnimatorBool(const std::string& name, bool value) const;
@@ -111,6 +116,7 @@ protected:
     engine::Ref<engine::Transform> _transform;
     engine::Ref<engine::Animator> _animator;
     engine::Ref<engine::Collider> _collider;
+    engine::Ref<ShotTracer> _shots;  // the visible shots, once the unit has fired
 
 private:
     friend class UnitSystem;

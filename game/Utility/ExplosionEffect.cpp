@@ -15,6 +15,7 @@ void ExplosionEffect::OnEnable() {
     if (_particles) {
         _particles->Play();
     }
+    _fireballRenderer = _fireball ? _fireball->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
     ShowAge();
     // A delayed call outlives the object's deactivation: an effect switched off early by anything
     // else drops the call it still had pending, so that it starts afresh and lives its full time.
@@ -45,7 +46,7 @@ void ExplosionEffect::ShowAge() {
         scale = _endScale * (1.0f - k * k);
     }
     _fireball->SetLocalScale(engine::Vector3(scale));
-    if (auto* renderer = _fireball->gameObject().GetComponent<engine::MeshRenderer>()) {
+    if (engine::MeshRenderer* renderer = _fireballRenderer.get()) {
         engine::Color tint = renderer->tint();
         tint.a = 1.0f - t;
         renderer->SetTint(tint);

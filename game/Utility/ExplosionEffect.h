@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+class MeshRenderer;
 class ParticleSystem;
 class Transform;
 }  // namespace engine
@@ -33,6 +34,7 @@ private:
     float _endScale = 1.6f;    // its size at the height of the blast
     engine::Ref<engine::Transform> _fireball;
     engine::Ref<engine::ParticleSystem> _particles;
+    engine::Ref<engine::MeshRenderer> _fireballRenderer;  // found again at every switch-on
     float _age = 0.0f;
 };
 

@@ -38,10 +38,14 @@ engine::Vector3 ShipLabelPlacement::Glide(engine::Vector3 current, engine::Vecto
     return current + (target - current) * std::min(1.0f, dt * 8.0f);
 }
 
-std::string ShipLabelPlacement::FormatWhole(float value) {
+double ShipLabelPlacement::Whole(float value) {
     // Halves away from zero; a value that rounds to nothing shows as "0", never "-0".
     const double rounded = std::round(static_cast<double>(value));
-    return fmt::format("{:.0f}", rounded == 0.0 ? 0.0 : rounded);
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+std::string ShipLabelPlacement::FormatWhole(float value) {
+    return fmt::format("{:.0f}", Whole(value));
 }
 
 std::string ShipLabelPlacement::FormatDistance(engine::Vector3 rawPoint) {
@@ -92,6 +96,7 @@ void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
         _canvasPlace = &holder->transform();
     }
     transform().SetParent(_canvasPlace.get(), false);
+    _placedKnown = false;  // read the offset under the new parent once
     UpdatePosition();
     SetLocalPosition(_pointOnCamera);
     transform().SetLocalScale(engine::Vector3(2.0f));
@@ -160,8 +165,28 @@ void ShipDisplayer::UpdatePosition() {
     }
     _rawPoint = placement.rawPoint;
     _pointOnCamera = placement.target;
-    SetLocalPosition(ShipLabelPlacement::Glide(localPosition(), _pointOnCamera, time().fixedDeltaTime));
+    // The label glides from where it was last put; once it has arrived it is left alone.
+    const engine::Vector3 current = _placedKnown ? _placed : localPosition();
+    const engine::Vector3 next = ShipLabelPlacement::Glide(current, _pointOnCamera, time().fixedDeltaTime);
+    if (!_placedKnown || next != current) {
+        SetLocalPosition(next);
+    }
 }
+
+namespace {
+
+// Shows `value` in `text` as FormatWhole does (and `unit` after it), formatting only when the
+// shown number changes; `shown` keeps the number on display (NaN before the first).
+void ShowWhole(engine::ui::Text& text, float value, double& shown, const char* unit = "") {
+    const double whole = ShipLabelPlacement::Whole(value);
+    if (whole == shown) {
+        return;
+    }
+    shown = whole;
+    text.SetText(ShipLabelPlacement::FormatWhole(value) + unit);
+}
+
+}  // namespace
 
 void ShipDisplayer::ShowNear() {
     if (_statsObject) {
@@ -171,10 +196,10 @@ void ShipDisplayer::ShowNear() {
         _distanceObject->SetActive(false);
     }
     if (_healtyText) {
-        _healtyText->SetText(ShipLabelPlacement::FormatWhole(HealtyData));
+        ShowWhole(*_healtyText, HealtyData, _shownHealty);
     }
     if (_damageText) {
-        _damageText->SetText(ShipLabelPlacement::FormatWhole(DamageData));
+        ShowWhole(*_damageText, DamageData, _shownDamage);
     }
 }
 
@@ -189,11 +214,15 @@ void ShipDisplayer::ShowFar() {
         return;
     }
     if (_distanceText) {
-        _distanceText->SetText(ShipLabelPlacement::FormatDistance(_rawPoint));
+        ShowWhole(*_distanceText, engine::math::Magnitude(_rawPoint) * 10.0f, _shownDistance, "m");
     }
     if (_distanceRect) {
-        _distanceRect->transform().SetLocalRotation(
-            engine::math::Euler(engine::Vector3(0.0f, 0.0f, ShipLabelPlacement::ArrowAngle(_rawPoint))));
+        const float angle = ShipLabelPlacement::ArrowAngle(_rawPoint);
+        if (angle != _shownAngle) {
+            _shownAngle = angle;
+            _distanceRect->transform().SetLocalRotation(
+                engine::math::Euler(engine::Vector3(0.0f, 0.0f, angle)));
+        }
     }
 }
 
@@ -224,6 +253,8 @@ engine::Vector3 ShipDisplayer::localPosition() const {
 }
 
 void ShipDisplayer::SetLocalPosition(engine::Vector3 position) {
+    _placed = position;
+    _placedKnown = true;
     if (_rectTransform) {
         _rectTransform->SetLocalPosition(engine::Vector2(position.x, position.y));
     }

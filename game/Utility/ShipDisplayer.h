@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "engine/content/Fields.h"
@@ -47,6 +48,7 @@ struct ShipLabelPlacement {
     static engine::Vector3 Glide(engine::Vector3 current, engine::Vector3 target, float dt);
 
     // The near display's numbers: rounded to a whole number, halves away from zero ("124").
+    static double Whole(float value);
     static std::string FormatWhole(float value);
     // The far display's distance: the offset's length times 10 as a whole number and "m" ("7m").
     static std::string FormatDistance(engine::Vector3 rawPoint);
@@ -131,6 +133,13 @@ private:
     engine::Vector3 _midPoint{0.0f};
     bool _isInit = false;
     engine::EventToken _clearCheckToken{};
+    // What the label shows and where it was put, so that each step changes only what moved.
+    double _shownHealty = std::numeric_limits<double>::quiet_NaN();
+    double _shownDamage = std::numeric_limits<double>::quiet_NaN();
+    double _shownDistance = std::numeric_limits<double>::quiet_NaN();
+    float _shownAngle = std::numeric_limits<float>::quiet_NaN();
+    engine::Vector3 _placed{0.0f};
+    bool _placedKnown = false;
 };
 
 }  // namespace Kesto::Utility

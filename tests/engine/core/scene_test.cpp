@@ -36,6 +36,56 @@ TEST_F(SceneTest, FirstFrameRunsCallbacksInFrameOrder) {
     EXPECT_EQ(journal, (Journal{"A:Update", "A:LateUpdate"}));
 }
 
+// Each step callback reaches only the behaviours that have it, in creation order; removals,
+// re-enabling and late arrivals keep that order (each step keeps a list of its own).
+TEST_F(SceneTest, EachStepReachesItsBehavioursInCreationOrder) {
+    struct UpdateOnly : Behaviour {
+        explicit UpdateOnly(Journal& j) : journal(j) {}
+        Journal& journal;
+        void Update() override { journal.push_back("B:Update"); }
+    };
+    struct LateOnly : Behaviour {
+        explicit LateOnly(Journal& j) : journal(j) {}
+        Journal& journal;
+        void LateUpdate() override { journal.push_back("D:LateUpdate"); }
+    };
+    GameObject& a = scene.CreateGameObject("A");
+    Recorder& recorderA = AddRecorder(a, journal, "A");
+    GameObject& b = scene.CreateGameObject("B");
+    b.AddComponent<UpdateOnly>(journal);
+    GameObject& c = scene.CreateGameObject("C", &a.transform());
+    AddRecorder(c, journal, "C");
+    scene.CreateGameObject("D").AddComponent<LateOnly>(journal);
+    AddRecorder(scene.CreateGameObject("E"), journal, "E");
+    engine.Frame(0.02f);  // the first frame finds out which class has which callback
+
+    journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal,
+              (Journal{"A:FixedUpdate", "C:FixedUpdate", "E:FixedUpdate", "A:Update", "B:Update", "C:Update",
+                       "E:Update", "A:LateUpdate", "C:LateUpdate", "D:LateUpdate", "E:LateUpdate"}));
+
+    Destroy(b);
+    Destroy(c);
+    recorderA.SetEnabled(false);
+    engine.Frame(0.02f);
+    journal.clear();
+    recorderA.SetEnabled(true);
+    AddRecorder(scene.CreateGameObject("F"), journal, "F");
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"A:OnEnable", "F:Awake", "F:OnEnable", "F:Start", "A:FixedUpdate",
+                                "E:FixedUpdate", "F:FixedUpdate", "A:Update", "E:Update", "F:Update",
+                                "A:LateUpdate", "D:LateUpdate", "E:LateUpdate", "F:LateUpdate"}));
+
+    // A removal after the lists were compacted finds its own place in them.
+    Destroy(*scene.Find("E"));
+    engine.Frame(0.02f);
+    journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"A:FixedUpdate", "F:FixedUpdate", "A:Update", "F:Update", "A:LateUpdate",
+                                "D:LateUpdate", "F:LateUpdate"}));
+}
+
 TEST_F(SceneTest, FixedStepsFollowScaledTime) {
     struct Counter : Behaviour {
         int steps = 0;

@@ -161,6 +161,37 @@ TEST_F(ShipLabelTest, NearTheLabelShowsHealthAndDamage) {
     EXPECT_EQ(TextOf(label, "Stats/Damage"), "9");
 }
 
+// The numbers are formatted only when the whole number shown changes: every change that shows
+// must still reach the text, also one made while the label showed the distance instead.
+TEST_F(ShipLabelTest, TheNumbersFollowEveryChangeThatShows) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip();
+    const struct {
+        float health, damage;
+        const char* shownHealth;
+        const char* shownDamage;
+    } steps[] = {
+        {123.6f, 9.4f, "124", "9"}, {123.7f, 9.4f, "124", "9"}, {122.4f, 9.6f, "122", "10"},
+        {-0.3f, 0.4f, "0", "0"},    {0.6f, 0.4f, "1", "0"},     {30.0f, 6.0f, "30", "6"},
+    };
+    for (const auto& step : steps) {
+        label.HealtyData = step.health;
+        label.DamageData = step.damage;
+        label.UpdatePosition();
+        EXPECT_EQ(TextOf(label, "Stats/Health"), step.shownHealth) << step.health;
+        EXPECT_EQ(TextOf(label, "Stats/Damage"), step.shownDamage) << step.damage;
+    }
+
+    _ship->transform().SetPosition(AtViewport(1.2f, 0.5f));
+    label.UpdatePosition();
+    label.HealtyData = 12.0f;  // changed while far away
+    label.UpdatePosition();
+    _ship->transform().SetPosition(AtViewport(0.5f, 0.5f));
+    label.UpdatePosition();
+    EXPECT_EQ(TextOf(label, "Stats/Health"), "12");
+    EXPECT_EQ(TextOf(label, "Stats/Damage"), "6");
+}
+
 TEST_F(ShipLabelTest, FarTheLabelSticksToTheEdgeWithDistanceAndArrow) {
     Overlay();
     ShipDisplayer& label = LabelledShip();

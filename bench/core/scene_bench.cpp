@@ -1,0 +1,265 @@
+// Whole game scenes, frame by frame: the cost of a battle frame and the heap allocations per frame
+// once a scene has settled. A plain timer rather than Google Benchmark: each workload pins its own
+// frames. Prints one line per workload:
+//   <name> frames=<n> us_per_frame=<t> allocs_per_frame=<a> max_allocs_in_a_frame=<m>
+// where the time is the processor time of the benchmark's thread.
+//
+// battle:     the sandbox, the player's ship of three rafts and twelve soldiers with four enemy
+//             ships touching it on every side, so that four battles start at once; measured from
+//             two seconds after they started (every gun has opened fire), while all of them are
+//             still being fought.
+// sandbox:    the bare sandbox scene left alone.
+// playground: the playground scene left alone (loose rafts and soldiers, an enemy, the labels).
+//
+// Allocations are counted in this binary only: the global operator new is replaced below, and
+// Bullet's allocator is pointed at a counting one.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <new>
+#include <string>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include "engine/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Config.h"
+#include "game/Game.h"
+
+namespace {
+
+std::atomic<long long> allocations{0};
+
+void* Allocate(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* BulletAllocate(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+
+void BulletFree(void* p) {
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr float FrameSeconds = 1.0f / 60.0f;  // the harness's fixed clock
+
+std::unique_ptr<engine::Engine> StartScene(const std::string& scene) {
+    engine::EngineConfig config;
+    config.openStore = false;
+    config.seed = 7;
+    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
+    config.platform.virtualClock = true;
+    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
+    auto engine = std::make_unique<engine::Engine>(std::move(config));
+    Kesto::RegisterGame(engine->content());
+    engine->content().LoadProject();
+    engine->content().BuildScene("scenes/" + scene);
+    return engine;
+}
+
+void Spawn(engine::Engine& engine, const char* prefab, float x, float z) {
+    engine.content().Instantiate(engine.content().GetPrefab(prefab), {x, 0.0f, z}, engine::math::Identity);
+}
+
+// The battle's opening: rafts and soldiers join the player's ship, then four enemies are placed
+// against its four sides.
+void SetUpBattle(engine::Engine& engine) {
+    engine.Frame(FrameSeconds);
+    Spawn(engine, "prefabs/rafts/raft", 2.1f, 0.0f);
+    Spawn(engine, "prefabs/rafts/raft", -2.1f, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        engine.Frame(FrameSeconds);
+    }
+    for (int i = 0; i < 12; ++i) {
+        Spawn(engine, "prefabs/units/soldier", 0.0f, 0.0f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        engine.Frame(FrameSeconds);
+    }
+    Spawn(engine, "prefabs/ships/enemy", 0.0f, 2.1f);
+    Spawn(engine, "prefabs/ships/enemy", 0.0f, -2.1f);
+    Spawn(engine, "prefabs/ships/enemy", 4.2f, 0.0f);
+    Spawn(engine, "prefabs/ships/enemy", -4.2f, 0.0f);
+}
+
+struct Measure {
+    long frames = 0;
+    double seconds = 0.0;
+    long long allocations = 0;
+    long long maxInFrame = 0;
+};
+
+// The thread's own processor time: on a machine shared with other work, time spent waiting for a
+// processor does not count against the frame.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+Measure RunFrames(engine::Engine& engine, long frames) {
+    Measure m;
+    m.frames = frames;
+    const double start = ThreadSeconds();
+    for (long i = 0; i < frames; ++i) {
+        const long long before = allocations.load(std::memory_order_relaxed);
+        engine.Frame(FrameSeconds);
+        const long long inFrame = allocations.load(std::memory_order_relaxed) - before;
+        m.allocations += inFrame;
+        m.maxInFrame = std::max(m.maxInFrame, inFrame);
+    }
+    m.seconds = ThreadSeconds() - start;
+    return m;
+}
+
+// The battles the player's ship is in, as the dump counts them.
+int PlayerBattles(engine::Engine& engine) {
+    nlohmann::ordered_json dump;
+    Kesto::Dump(engine, dump);
+    return dump["player"]["battles"].get<int>();
+}
+
+void Print(const char* name, const Measure& m) {
+    std::printf("%s frames=%ld us_per_frame=%.2f allocs_per_frame=%.2f max_allocs_in_a_frame=%lld\n", name,
+                m.frames, 1e6 * m.seconds / static_cast<double>(m.frames),
+                static_cast<double>(m.allocations) / static_cast<double>(m.frames), m.maxInFrame);
+}
+
+constexpr long BattleFrames = 300;  // five seconds of the battle: every ship is still fighting
+
+bool RunBattle(int repeats) {
+    Measure best;
+    for (int r = 0; r < repeats; ++r) {
+        auto engine = StartScene("sandbox");
+        SetUpBattle(*engine);
+        RunFrames(*engine, 120);  // the battles start, the ships bounce apart, every gun opens fire
+        if (PlayerBattles(*engine) != 4) {
+            std::printf("battle: the player is in %d battles, not 4; the set-up no longer holds\n",
+                        PlayerBattles(*engine));
+            return false;
+        }
+        const Measure m = RunFrames(*engine, BattleFrames);
+        if (PlayerBattles(*engine) != 4) {
+            std::printf("battle: a battle ended within the measured frames; the set-up no longer holds\n");
+            return false;
+        }
+        if (r == 0 || m.seconds < best.seconds) {
+            best = m;
+        }
+    }
+    Print("battle", best);
+    return true;
+}
+
+void RunIdle(const char* scene, int repeats) {
+    Measure best;
+    for (int r = 0; r < repeats; ++r) {
+        auto engine = StartScene(scene);
+        RunFrames(*engine, 120);  // settle: starts, first contacts, the labels' first layout
+        const Measure m = RunFrames(*engine, 600);
+        if (r == 0 || m.seconds < best.seconds) {
+            best = m;
+        }
+    }
+    Print(scene, best);
+}
+
+}  // namespace
+
+// Usage: scene_bench [repeats] [battle|sandbox|playground]. Each workload (all unless one is named)
+// runs `repeats` times (5 unless given); the fastest run is printed, as the machine's other work
+// only ever slows a run down.
+int main(int argc, char** argv) {
+    btAlignedAllocSetCustom(BulletAllocate, BulletFree);
+    engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string only = argc > 2 ? argv[2] : "";
+    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground") {
+        std::fprintf(stderr, "scene_bench: unknown workload '%s'\n", only.c_str());
+        return 2;
+    }
+    try {
+        bool ok = true;
+        if (only.empty() || only == "battle") {
+            ok = RunBattle(repeats);
+        }
+        for (const char* scene : {"sandbox", "playground"}) {
+            if (only.empty() || only == scene) {
+                RunIdle(scene, repeats);
+            }
+        }
+        return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "scene_bench: %s\n", e.what());
+        return EXIT_FAILURE;
+    }
+}
