@@ -568,6 +568,7 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
         Scene scratch(_engine);
         scratch.BeginConstruction();
         detail::Build build(*this, scratch, sink);
+        build.NoteChecks();
         if (folder == "scenes") {
             build.SceneObjects(*doc);
         } else if (!doc->root.is_object()) {
@@ -577,6 +578,7 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
             build.Template(*doc, nullptr);
         }
         build.ResolveRefs();
+        build.RunChecks();
         return;
     }
     // A data asset. One that names its type is read as that type; one that does not is checked

@@ -63,6 +63,8 @@ public:
     // --- registries ---
     // A component type that templates name in "type". Its fields come from T::Fields when T has one:
     //     static void Fields(engine::Fields<T>& f) { f.Field("_speed", &T::_speed); }
+    // A public `void Check(engine::CheckContext&) const` is run by ValidateAll on each component
+    // of the type it builds, after the tree's references are bound (see CheckContext in Fields.h).
     // Registering a name again for the same type is harmless; for another type it is an error.
     template <class T>
     void RegisterComponent(std::string typeName) {
@@ -73,6 +75,11 @@ public:
         type.self = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
         type.fields = DescribeFields<T>();
         type.type = std::type_index(typeid(T));
+        if constexpr (detail::HasCheck<T>) {
+            type.check = [](const void* self, CheckContext& check) {
+                static_cast<const T*>(self)->Check(check);
+            };
+        }
         RegisterComponentType(std::move(type));
     }
     bool HasComponentType(std::string_view typeName) const;
@@ -181,6 +188,7 @@ private:
         std::string name;
         std::function<std::unique_ptr<Component>()> create;
         void* (*self)(Component*) = nullptr;  // the component as the T its fields describe
+        void (*check)(const void* self, CheckContext&) = nullptr;  // T::Check, run by ValidateAll
         std::shared_ptr<const FieldList> fields;
         std::type_index type = std::type_index(typeid(void));
     };
