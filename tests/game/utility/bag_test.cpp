@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/Units/Unit.h"
 #include "game/Utility/Bag.h"
 #include "tests/game/core/GameFixture.h"
 #include "tests/game/utility/TempContent.h"
@@ -169,6 +170,32 @@ TEST(BagFieldTest, AComponentsBagHasItsSumsWhenBuiltAndAgainWhenAnOverrideReplac
     EXPECT_THAT(sums("prefabs/holder"), ElementsAre(1.0f, 4.0f, 4.0f));
     EXPECT_THAT(sums("prefabs/variant"), ElementsAre(2.0f, 2.5f, 2.5f));
     EXPECT_TRUE(log.entries().empty());
+}
+
+// A barracks-like holder of unit templates, checking its bag as the buildings do.
+class UnitBagHolder : public engine::Behaviour {
+public:
+    Utility::Bag<Units::Unit> Units;
+    static void Fields(engine::Fields<UnitBagHolder>& f) { f.Field("Units", &UnitBagHolder::Units); }
+    void Check(engine::CheckContext& check) const { Units.Check(check, "/Units", "unit"); }
+};
+
+TEST(BagFieldTest, ValidationRejectsAComponentsBagEntryOfTheWrongKindOrWeight) {
+    TempContent dir(true);
+    dir.Write("prefabs/holder.json", R"({"components": [{"type": "UnitBagHolder", "Units": {"list": [
+        {"Weight": 1, "Item": "prefabs/units/soldier"}, {"Weight": -1, "Item": "prefabs/rafts/raft"},
+        {"Weight": 1}]}}]})");
+    engine::Engine engine(dir.Config());
+    RegisterGame(engine.content());
+    engine.content().RegisterComponent<UnitBagHolder>("UnitBagHolder");
+    std::vector<std::string> errors;
+    for (const engine::ContentError& error : engine.content().ValidateAll()) {
+        errors.push_back(error.ToString());
+    }
+    const std::string at = "content/prefabs/holder.json: /components/0/Units/list/";
+    EXPECT_THAT(errors, ElementsAre(at + "1/Weight: a weight is 0 or more, not -1",
+                                    at + "1/Item: 'prefabs/rafts/raft' is not a unit template",
+                                    at + "2/Item: needs a unit template"));
 }
 
 }  // namespace
