@@ -1,8 +1,13 @@
 # The two commands of the README: `make play` and `make test`. Everything else is a helper.
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
+WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+
+# What the build folder is configured with. When it differs from the last configuration (say
+# `make play BUILD_TYPE=Debug` after a release build), configure runs again.
+CONFIGURED_WITH = $(BUILD_TYPE) WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 .PHONY: play test setup configure build sanitize clean format
 
@@ -16,8 +21,11 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null; \
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || \
+	    [ "$$(cat $(BUILD_DIR)/.configured-with 2>/dev/null)" != "$(CONFIGURED_WITH)" ]; then \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+			-DDRIFTHOLM_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null && \
+		echo "$(CONFIGURED_WITH)" > $(BUILD_DIR)/.configured-with; \
 	fi
 
 build: configure
@@ -25,6 +33,7 @@ build: configure
 	@test -x $(BUILD_DIR)/driftholm
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+# WERROR given to make reaches this build too.
 sanitize:
 	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DDRIFTHOLM_SANITIZE=ON -DDRIFTHOLM_BENCH=OFF"
 

@@ -1,21 +1,27 @@
 #include "app/Harness.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/StopSignal.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/core/Error.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
 #include "engine/render/Render.h"
@@ -28,6 +34,33 @@ namespace driftholm {
 namespace {
 
 constexpr double FrameSeconds = 1.0 / 60.0;  // the harness's fixed clock
+
+std::string g_programPath;  // argv[0]
+
+// The running binary: /proc/self/exe where there is one, else the program path, looked up in PATH
+// when it names no folder.
+std::filesystem::path BinaryPath() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec) {
+        return exe;
+    }
+    if (g_programPath.empty()) {
+        return {};
+    }
+    if (g_programPath.find('/') != std::string::npos) {
+        return fs::weakly_canonical(fs::absolute(g_programPath, ec), ec);
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path == nullptr ? "" : path);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / g_programPath;
+        if (fs::is_regular_file(candidate, ec)) {
+            return fs::weakly_canonical(fs::absolute(candidate, ec), ec);
+        }
+    }
+    return {};
+}
 
 // A script line that cannot run: stops the run with exit status 2.
 struct ScriptError : std::runtime_error {
@@ -57,9 +90,13 @@ std::vector<ScriptLine> ReadScript(const std::string& source) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (source != "-") {
+        // A folder opens as a stream on this system and reads as empty: say so instead.
+        if (std::filesystem::is_directory(source)) {
+            throw ScriptError("--script: '" + source + "' is a folder, not a script file");
+        }
         file.open(source);
         if (!file) {
-            throw ScriptError("cannot open script '" + source + "'");
+            throw ScriptError("--script: cannot open '" + source + "'");
         }
         in = &file;
     }
@@ -105,7 +142,7 @@ public:
     const std::string& sceneName() const { return _sceneName; }
 
     void RunFrames(long frames) {
-        for (long i = 0; i < frames && !quit(); ++i) {
+        for (long i = 0; i < frames && !quit() && StopSignal() == 0; ++i) {
             _engine.Frame(static_cast<float>(FrameSeconds));
         }
     }
@@ -221,14 +258,50 @@ std::string TypedText(const ScriptLine& line) {
     return at == std::string::npos || end < at ? std::string() : code.substr(at, end + 1 - at);
 }
 
+// `pref KEY VALUE`: stores the value as the game would, an int when it reads as a whole number
+// that fits one, a string otherwise. Like every write, it is committed by the next save.
+void SetPref(engine::Engine& engine, const std::string& key, const std::string& value) {
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (*end == '\0' && errno == 0 && number >= std::numeric_limits<int>::min() &&
+        number <= std::numeric_limits<int>::max()) {
+        engine.prefs().SetInt(key, static_cast<int>(number));
+    } else {
+        engine.prefs().SetString(key, value);
+    }
+}
+
+// Runs one debug-console command line. The console logs a failing command at error level; the
+// script's own message names the line, so on standard error the console's copy is left out (the
+// log file still has it). Other warnings the command logs are shown as usual.
+engine::DebugConsole::Result RunConsoleLine(engine::Engine& engine, const std::string& commandLine) {
+    std::vector<engine::LogEntry> shown;
+    const int sink = engine::Log::AddSink([&](const engine::LogEntry& entry) {
+        if (entry.level >= engine::LogLevel::Warning) {
+            shown.push_back(entry);
+        }
+    });
+    engine::Log::SetConsole(false);
+    auto result = engine.platform().console().Run(commandLine);
+    engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    engine::Log::RemoveSink(sink);
+    for (const engine::LogEntry& entry : shown) {
+        if (result || entry.message != result.message) {
+            std::cerr << '[' << engine::LogLevelName(entry.level) << "] " << entry.message << '\n';
+        }
+    }
+    return result;
+}
+
 void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
     const std::string& command = line.words[0];
     engine::Engine& engine = session.engine();
     if (command == "wait") {
         ExpectWords(line, 2, 2, "wait SECONDS");
         const double seconds = ParseNumber(line, 1, "SECONDS");
-        if (seconds < 0) {
-            throw ScriptError("SECONDS must not be negative");
+        if (seconds < 0 || seconds > MaxRunSeconds) {
+            throw ScriptError(fmt::format("SECONDS must lie in [0, {}] (a day of game time)", MaxRunSeconds));
         }
         session.RunSeconds(seconds);
     } else if (command == "frames") {
@@ -236,6 +309,9 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         const double frames = ParseNumber(line, 1, "N");
         if (frames < 0 || frames != std::floor(frames)) {
             throw ScriptError("N must be a whole number of frames");
+        }
+        if (frames > static_cast<double>(MaxRunFrames)) {
+            throw ScriptError(fmt::format("N must be at most {} frames (a day of game time)", MaxRunFrames));
         }
         session.RunFrames(static_cast<long>(frames));
     } else if (command == "console") {
@@ -245,12 +321,12 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         }
         const std::string commandLine =
             line.words.size() == 3 ? line.words[1] + " " + line.words[2] : line.words[1];
-        const auto result = engine.platform().console().Run(commandLine);
+        const auto result = RunConsoleLine(engine, commandLine);
         if (!result) {
             throw ScriptError(result.message);
         }
         if (!result.message.empty()) {
-            out << result.message << '\n';
+            out << result.message << std::endl;
         }
     } else if (command == "stick") {
         ExpectWords(line, 3, 3, "stick X Y");
@@ -262,6 +338,10 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         engine.input().SetJoystick({static_cast<float>(x), static_cast<float>(y)});
     } else if (command == "key") {
         ExpectWords(line, 2, 2, "key NAME");
+        if (!engine::Input::IsKeyName(line.words[1])) {
+            throw ScriptError("key: no key named '" + line.words[1] +
+                              "' (A..Z, Alpha0..Alpha9, F1..F12, Escape, Return, Space, LeftArrow, ...)");
+        }
         engine.input().PressKey(line.words[1]);
         session.RunFrames(1);
     } else if (command == "ad") {
@@ -284,8 +364,8 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         }
     } else if (command == "dump") {
         ExpectWords(line, 1, 1, "dump");
-        out << session.Dump().dump() << '\n';
-        out.flush();
+        // One flushed line per dump: a reader on a pipe sees each as soon as it is written.
+        out << session.Dump().dump() << std::endl;
     } else if (command == "screenshot") {
         ExpectWords(line, 2, 2, "screenshot FILE");
         std::string error;
@@ -298,6 +378,9 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
     } else if (command == "type") {
         ExpectWords(line, 3, line.words.size(), "type PATH TEXT");
         TypeIntoField(engine, line.words[1], TypedText(line));
+    } else if (command == "pref") {
+        ExpectWords(line, 3, 3, "pref KEY VALUE");
+        SetPref(engine, line.words[1], line.words[2]);
     } else if (command == "quit") {
         ExpectWords(line, 1, 1, "quit");
         session.Quit();
@@ -306,13 +389,32 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
     }
 }
 
-void OpenLog(const RunOptions& options) {
+// Opens --log; false with the reason in `error` when it cannot be written.
+bool OpenLog(const RunOptions& options, std::string& error) {
     if (!options.log.empty() && !engine::Log::SetFile(options.log)) {
-        throw std::runtime_error("cannot write the log file " + options.log.string());
+        error = "--log: cannot write '" + options.log.string() + "'";
+        return false;
     }
+    return true;
 }
 
 }  // namespace
+
+const char* const ScriptCommandHelp =
+    "Script lines (# starts a comment), run in order between frames:\n"
+    "  wait SECONDS           run frames for that many seconds (60 frames a second, at most a day)\n"
+    "  frames N               run N frames (at most a day's worth)\n"
+    "  console COMMAND [NUM]  run a debug-console command (console help lists them)\n"
+    "  stick X Y              hold the on-screen joystick at (X, Y), each in [-1, 1]\n"
+    "  key NAME               press a key for one frame (Escape, Return, Alpha1, A, F1, ...)\n"
+    "  ad load|show|close|click|reward|fail   drive the advert stand-in\n"
+    "  spawn PREFAB X Z       instantiate a content prefab at (X, 0, Z)\n"
+    "  click PATH             press the button or toggle at that scene path\n"
+    "  type PATH TEXT         type TEXT into the input field at PATH and end the edit\n"
+    "  pref KEY VALUE         store VALUE under KEY (a whole number as an int, else a string)\n"
+    "  dump                   print one JSON line describing the game state\n"
+    "  screenshot FILE        write a PNG (when offscreen rendering is available)\n"
+    "  quit                   end the run\n";
 
 engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClock) {
     engine::EngineConfig config;
@@ -350,6 +452,10 @@ std::string StartGame(engine::Engine& engine, const std::string& scene) {
     return content.ScenePath(0);
 }
 
+void SetProgramPath(const char* argv0) {
+    g_programPath = argv0 == nullptr ? std::string() : std::string(argv0);
+}
+
 std::filesystem::path FindContentDir() {
     namespace fs = std::filesystem;
     if (const char* env = std::getenv("DRIFTHOLM_CONTENT"); env != nullptr && *env != '\0') {
@@ -359,10 +465,8 @@ std::filesystem::path FindContentDir() {
         return fs::absolute("content");
     }
     // build/driftholm -> <repository>/content
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+    if (const fs::path binary = BinaryPath(); !binary.empty()) {
+        for (fs::path dir = binary.parent_path(); !dir.empty() && dir != dir.root_path();
              dir = dir.parent_path()) {
             if (fs::is_regular_file(dir / "content" / "project.json")) {
                 return dir / "content";
@@ -370,6 +474,61 @@ std::filesystem::path FindContentDir() {
         }
     }
     return fs::absolute("content");
+}
+
+std::string CheckRunOptions(const RunOptions& options, bool sim) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (sim && !options.script.empty() && options.script != "-") {
+        if (fs::is_directory(options.script, ec)) {
+            return "--script: '" + options.script + "' is a folder, not a script file";
+        }
+        if (!fs::is_regular_file(options.script, ec) || !std::ifstream(options.script)) {
+            return "--script: cannot open '" + options.script + "'";
+        }
+    }
+    if (!options.scene.empty()) {
+        const fs::path content = FindContentDir();
+        if (!fs::is_regular_file(content / "scenes" / (options.scene + ".json"), ec)) {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(content / "scenes", ec)) {
+                if (entry.path().extension() == ".json") {
+                    names.push_back(entry.path().stem().string());
+                }
+            }
+            std::sort(names.begin(), names.end());
+            std::string known;
+            for (const std::string& name : names) {
+                known += (known.empty() ? "" : ", ") + name;
+            }
+            return "--scene: no scene '" + options.scene + "' in " + (content / "scenes").string() +
+                   (known.empty() ? std::string() : " (there are: " + known + ")");
+        }
+    }
+    if (!options.dataDir.empty()) {
+        fs::create_directories(options.dataDir, ec);
+        if (!fs::is_directory(options.dataDir, ec)) {
+            return "--data-dir: cannot make the folder '" + options.dataDir.string() + "'";
+        }
+    }
+    if (!options.clock.empty()) {
+        std::string error;
+        if (!engine::DateTime::Parse(options.clock, &error)) {
+            return "--clock: " + error;
+        }
+    }
+    if (!options.log.empty() && !std::ofstream(options.log, std::ios::app)) {
+        return "--log: cannot write '" + options.log.string() + "'";
+    }
+    if (!options.events.empty()) {
+        if (options.events.has_parent_path()) {
+            fs::create_directories(options.events.parent_path(), ec);
+        }
+        if (!std::ofstream(options.events, std::ios::app)) {
+            return "--events: cannot write '" + options.events.string() + "'";
+        }
+    }
+    return {};
 }
 
 std::filesystem::path DefaultDataDir() {
@@ -383,18 +542,26 @@ std::filesystem::path DefaultDataDir() {
 }
 
 int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    std::string error = CheckRunOptions(options, /*sim=*/true);
     std::vector<ScriptLine> script;
-    try {
-        script = ReadScript(options.script);
-    } catch (const ScriptError& e) {
-        err << "driftholm sim: " << e.what() << '\n';
+    if (error.empty()) {
+        try {
+            script = ReadScript(options.script);
+        } catch (const ScriptError& e) {
+            error = e.what();
+        }
+    }
+    if (error.empty()) {
+        OpenLog(options, error);
+    }
+    if (!error.empty()) {
+        err << "driftholm sim: " << error << '\n';
         return ExitUsage;
     }
-    OpenLog(options);
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     Session session(options, /*virtualClock=*/true);
     for (const ScriptLine& line : script) {
-        if (session.quit()) {
+        if (session.quit() || StopSignal() != 0) {
             break;
         }
         try {
@@ -408,11 +575,19 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (options.seconds && !session.quit()) {
         session.RunSeconds(*options.seconds);
     }
+    session.engine().prefs().Save();  // also when a stop signal ended the run
     return ExitOk;
 }
 
 int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
-    OpenLog(options);
+    std::string error = CheckRunOptions(options, /*sim=*/false);
+    if (error.empty()) {
+        OpenLog(options, error);
+    }
+    if (!error.empty()) {
+        err << "driftholm play: " << error << '\n';
+        return ExitUsage;
+    }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     RunOptions play = options;
     if (play.scene.empty()) {
@@ -425,10 +600,15 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     out << "  store:       " << (engine.config().dataDir / "prefs.sqlite").string() << '\n';
     out << "  analytics:   "
         << (options.events.empty() ? engine.config().dataDir / "analytics.jsonl" : options.events).string()
-        << '\n';
+        << std::endl;
 
     const double seconds = options.seconds.value_or(5.0);
     session.RunSeconds(seconds);
+    if (StopSignal() != 0) {
+        engine.prefs().Save();
+        out << "  stopped after " << engine.time().frameCount << " frames" << std::endl;
+        return ExitOk;
+    }
     out << "  ran " << engine.time().frameCount << " frames, " << engine.time().time << " s of game time, "
         << engine.scene().objectCount() << " objects\n";
 
@@ -438,7 +618,6 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
         std::error_code ec;
         std::filesystem::create_directories(picture.parent_path(), ec);
     }
-    std::string error;
     const bool written = session.Screenshot(picture.string(), error);
     engine.prefs().Save();
     if (!written) {

@@ -37,9 +37,23 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
 std::string StartGame(engine::Engine& engine, const std::string& scene);
 
 // Exit statuses of the command line: 0 success, 2 bad arguments or a bad script line, 1 otherwise.
+// A run stopped by Ctrl+C or SIGTERM ends by that signal (see StopSignal.h).
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
+
+// The longest a run, a `wait` or a `frames` line may last: a day of game time. Anything longer is
+// a slip (`frames 1e12` would run for years), refused as a bad argument.
+inline constexpr double MaxRunSeconds = 86400.0;
+inline constexpr long MaxRunFrames = 86400L * 60L;
+
+// The script commands with their arguments, one per line, as `sim --help` and the README list them.
+extern const char* const ScriptCommandHelp;
+
+// Checks what `play` and `sim` can check before the game starts: the script is a readable file
+// (sim), the scene exists, the data folder can be made, the clock start reads as a date-time, the log and events files can be
+// written. Empty when all is well, else one message saying which option is wrong and why.
+std::string CheckRunOptions(const RunOptions& options, bool sim);
 
 // The headless harness: runs the real game with null rendering and audio at a fixed 60 frames a
 // second, driven by a script (see README). Prints `dump` lines to `out`.
@@ -56,8 +70,12 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
 // Loads every content file and prints every error; 0 when clean, 1 otherwise.
 int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);
 
-// Where content/ lives: $DRIFTHOLM_CONTENT, ./content, or next to the binary's folder.
+// Where content/ lives: $DRIFTHOLM_CONTENT, ./content, or beside a folder above the binary (found
+// through /proc/self/exe, or through the program path main was started with where there is no
+// /proc, as in a browser's file system).
 std::filesystem::path FindContentDir();
+// The program path the process was started with (argv[0]), for FindContentDir.
+void SetProgramPath(const char* argv0);
 
 // The default data folder: $XDG_DATA_HOME/driftholm or ~/.local/share/driftholm.
 std::filesystem::path DefaultDataDir();

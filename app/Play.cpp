@@ -1,14 +1,16 @@
-// `driftholm play` with a window: the game at the real frame rate, drawn with OpenGL ES, heard
+// `driftholm play` with a window: the game at its target frame rate, drawn with OpenGL ES, heard
 // through OpenAL, steered with the mouse (the on-screen joystick) or the keyboard.
 #include "app/Play.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <thread>
 
+#include "app/StopSignal.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
-#include "engine/audio/al/OpenAlDevice.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"
@@ -19,12 +21,20 @@
 #include "engine/ui/UI.h"
 #include "engine/window/ConsoleWindow.h"
 #include "engine/window/Window.h"
+#if DRIFTHOLM_WITH_OPENAL
+#include "engine/audio/al/OpenAlDevice.h"
+#endif
 
 namespace driftholm {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The desktop's frame rates: the game's target when it sets none, and the rate while the window
+// cannot be seen (the game goes on, slowly, sparing the battery and the fan).
+constexpr int DefaultFrameRate = 60;
+constexpr int OutOfSightFrameRate = 10;
 
 // The keyboard steers like the on-screen stick while any steering key is held; letting go
 // centres the stick once, so a mouse on the stick is never overridden.
@@ -47,16 +57,139 @@ private:
     bool _steering = false;
 };
 
+// Frames counted over half a second, for the console's display.
+class FrameRateMeter {
+public:
+    void Count(Clock::time_point now) {
+        ++_frames;
+        const double span = std::chrono::duration<double>(now - _since).count();
+        if (span >= 0.5) {
+            _perSecond = static_cast<float>(_frames / span);
+            _frames = 0;
+            _since = now;
+        }
+    }
+    float perSecond() const { return _perSecond; }
+
+private:
+    Clock::time_point _since = Clock::now();
+    int _frames = 0;
+    float _perSecond = 0.0f;
+};
+
+// Sleeps between frames so that they start `rate` times a second. A frame that ran late starts
+// the schedule afresh instead of being followed by a burst of frames to catch up.
+class FramePacer {
+public:
+    void Wait(int rate) {
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        _next += period;
+        const Clock::time_point now = Clock::now();
+        if (_next + period < now) {
+            _next = now;
+        } else if (_next > now) {
+            std::this_thread::sleep_until(_next);
+        }
+    }
+
+private:
+    Clock::time_point _next = Clock::now();
+};
+
+std::unique_ptr<engine::AudioDevice> OpenSound() {
+#if DRIFTHOLM_WITH_OPENAL
+    return engine::OpenAudioDevice();
+#else
+    return std::make_unique<engine::NullAudioDevice>();
+#endif
+}
+
 }  // namespace
+
+struct PlaySession {
+    engine::Window& window;
+    engine::Engine& engine;
+    engine::Renderer& renderer;
+    engine::GlBackend& backend;
+    engine::AudioDevice& audio;
+    engine::ConsoleWindow& console;
+    KeyboardStick keyboard;
+    FrameRateMeter meter;
+    Clock::time_point last = Clock::now();
+    bool drawing = true;  // the renderer is attached
+
+    // The frame rate the desktop aims for now.
+    int TargetFrameRate() const {
+        const int target =
+            engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : DefaultFrameRate;
+        return window.outOfSight() ? std::min(target, OutOfSightFrameRate) : target;
+    }
+};
+
+// One frame of the windowed game. The app-level order, in one place (the game's own order inside
+// step 2 is written down at Engine::Frame):
+//   1. Poll: the window's events since the last frame go into Input (keys the console window holds
+//      are kept from the game), and held steering keys move the stick.
+//   2. Frame: the engine's frame, timed by the real time since the last one (at most 0.1 s, so a
+//      dragged window does not run the game in one huge step); its rendering draws the picture
+//      at the window's framebuffer size.
+//   3. Present: the picture is copied onto the window's framebuffer.
+//   4. Console: the developer console window is drawn over it, with the frame rate.
+//   5. Audio: the sound device starts and stops voices to match the scene's sources.
+//   6. Swap: the window shows the finished frame.
+// While nothing of the window can be seen (iconified or hidden) the game goes on without drawing:
+// the frame renders nothing and steps 3, 4 and 6 are left out.
+bool PlayFrame(PlaySession& s) {
+    if (s.window.ShouldClose() || s.engine.platform().device().quitRequested() || StopSignal() != 0) {
+        return false;
+    }
+    const Clock::time_point frameStart = Clock::now();
+    const float delta = std::min(std::chrono::duration<float>(frameStart - s.last).count(), 0.1f);
+    s.last = frameStart;
+
+    s.window.PollEvents(s.engine.input());
+    s.keyboard.Apply(s.engine.input(), s.window.steeringKeysHeld());
+
+    const bool seen = !s.window.outOfSight();
+    if (seen && !s.drawing) {
+        s.renderer.Attach();
+    } else if (!seen && s.drawing) {
+        s.renderer.Detach();
+    }
+    s.drawing = seen;
+    const int width = s.window.framebufferWidth();
+    const int height = s.window.framebufferHeight();
+    s.renderer.SetPixelSize(width, height);
+    s.engine.Frame(delta > 0.0f ? delta : 1.0f / DefaultFrameRate);
+
+    s.meter.Count(frameStart);
+    if (seen) {
+        s.backend.PresentToWindow(width, height);
+        s.console.ShowFrameRate(s.meter.perSecond(), s.TargetFrameRate());
+        s.console.Draw(width, height);
+    }
+
+    s.audio.Update(s.engine.scene(), engine::AudioListener::volume());
+
+    if (seen) {
+        s.window.SwapBuffers();
+    }
+    return true;
+}
 
 bool CanOpenWindow() {
     return engine::Window::DisplayAvailable();
 }
 
 int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    if (const std::string problem = CheckRunOptions(options, /*sim=*/false); !problem.empty()) {
+        err << "driftholm play: " << problem << '\n';
+        return ExitUsage;
+    }
     if (!options.log.empty() && !engine::Log::SetFile(options.log)) {
-        err << "driftholm play: cannot write the log file " << options.log.string() << '\n';
-        return ExitFailure;
+        err << "driftholm play: --log: cannot write '" << options.log.string() << "'\n";
+        return ExitUsage;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     std::string error;
@@ -79,7 +212,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     renderer.SetUiHook(
         [&] { return &engine::ui::BuildDrawList(engine.scene(), engine.input().screenSize()); });
     renderer.Attach();
-    const std::unique_ptr<engine::AudioDevice> audio = engine::OpenAudioDevice();
+    const std::unique_ptr<engine::AudioDevice> audio = OpenSound();
     engine::PreloadAudioClips(engine.content());
     engine::ConsoleWindow console(engine, *window);
     window->SetCaptureQuery([&](bool keyboard) { return console.WantsInput(keyboard); });
@@ -89,28 +222,13 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         }
     });
     out << "Driftholm: " << backend.rendererName() << ", sound: " << audio->name() << ", scene '"
-        << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << '\n';
+        << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
 
-    KeyboardStick keyboard;
+    PlaySession session{*window, engine, renderer, backend, *audio, console, {}, {}, Clock::now(), true};
     const Clock::time_point begin = Clock::now();
-    Clock::time_point last = begin;
+    FramePacer pacer;
     int status = ExitOk;
-    while (!window->ShouldClose() && !engine.platform().device().quitRequested()) {
-        const Clock::time_point frameStart = Clock::now();
-        // A long stall (a dragged window) must not run the game in one huge step.
-        const float delta = std::min(std::chrono::duration<float>(frameStart - last).count(), 0.1f);
-        last = frameStart;
-
-        window->PollEvents(engine.input());
-        keyboard.Apply(engine.input(), window->steeringKeysHeld());
-        const int width = window->framebufferWidth();
-        const int height = window->framebufferHeight();
-        renderer.SetPixelSize(width, height);
-        engine.Frame(delta > 0.0f ? delta : 1.0f / 60.0f);
-        backend.PresentToWindow(width, height);
-        console.Draw(width, height);
-        audio->Update(engine.scene(), engine::AudioListener::volume());
-
+    while (PlayFrame(session)) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         if (options.seconds && elapsed >= *options.seconds) {
             if (!options.screenshot.empty()) {
@@ -126,16 +244,9 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
             }
             break;
         }
-        window->SwapBuffers();
-
-        // The game's target frame rate, on top of vsync.
-        const int target = engine.time().targetFrameRate;
-        if (target > 0) {
-            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
-                                                           std::chrono::duration<double>(1.0 / target)));
-        }
+        pacer.Wait(session.TargetFrameRate());
     }
-    engine.prefs().Save();  // a clean exit keeps everything the store was told
+    engine.prefs().Save();  // every way out keeps everything the store was told
     return status;
 }
 

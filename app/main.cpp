@@ -1,21 +1,51 @@
 // The driftholm executable: `play` (the game), `sim` (the headless harness) and `validate`
 // (content check). See README.md.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "app/Harness.h"
 #include "app/Play.h"
+#include "app/StopSignal.h"
 
 namespace {
 
-void AddRunOptions(CLI::App& command, driftholm::RunOptions& o) {
+// Game seconds: a number from 0 to a day, said plainly when it is not.
+std::string CheckSeconds(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(value >= 0.0 && value <= driftholm::MaxRunSeconds)) {
+        return "expected a number of seconds from 0 to " +
+               std::to_string(static_cast<long>(driftholm::MaxRunSeconds)) + ", got '" + text + "'";
+    }
+    return {};
+}
+
+// A seed: a whole number that fits 64 bits (CLI11 alone would wrap "-3" round to a huge one).
+std::string CheckSeed(const std::string& text) {
+    errno = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        (std::strtoull(text.c_str(), nullptr, 10), errno == ERANGE)) {
+        return "expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+    }
+    return {};
+}
+
+// The options of `play` and `sim`; only `sim` reads a script.
+void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
     command.add_option("--data-dir", o.dataDir,
                        "Folder for the store and analytics (default: user data folder)");
-    command.add_option("--seed", o.seed, "Seed of the shared random source")->each([&o](const std::string&) {
-        o.seedGiven = true;
-    });
-    command.add_option("--script", o.script, "Script file to run, or - for standard input");
-    command.add_option("--seconds", o.seconds, "Game seconds to run")->check(CLI::NonNegativeNumber);
+    command.add_option("--seed", o.seed, "Seed of the shared random source")
+        ->each([&o](const std::string&) { o.seedGiven = true; })
+        ->check(CLI::Validator(CheckSeed, "N"));
+    if (sim) {
+        command.add_option("--script", o.script, "Script file to run, or - for standard input");
+    }
+    command.add_option("--seconds", o.seconds, "Game seconds to run (at most a day)")
+        ->check(CLI::Validator(CheckSeconds, "SECONDS"));
     command.add_flag("--bot", o.bot, "Let the autopilot play");
     command.add_option("--scene", o.scene, "Load content/scenes/NAME.json instead of the boot scene");
     command.add_option("--events", o.events, "Write analytics events to this file");
@@ -30,18 +60,21 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    driftholm::SetProgramPath(argc > 0 ? argv[0] : nullptr);
+    driftholm::InstallStopSignals();
     CLI::App app{"Driftholm: steer a floating island, gather rafts, sink the boss."};
     app.require_subcommand(0, 1);
 
     driftholm::RunOptions playOptions;
     CLI::App* play = app.add_subcommand("play", "Start the game");
-    AddRunOptions(*play, playOptions);
+    AddRunOptions(*play, playOptions, /*sim=*/false);
     play->add_option("--screenshot", playOptions.screenshot,
                      "Write a PNG of the last frame to FILE (with --seconds: after that long)");
 
     driftholm::RunOptions simOptions;
     CLI::App* sim = app.add_subcommand("sim", "Run the game headless, driven by a script");
-    AddRunOptions(*sim, simOptions);
+    AddRunOptions(*sim, simOptions, /*sim=*/true);
+    sim->footer(driftholm::ScriptCommandHelp);
 
     std::string contentDir;
     CLI::App* validate = app.add_subcommand("validate", "Check every content file and report all errors");
@@ -54,21 +87,26 @@ int main(int argc, char** argv) {
         return code == 0 ? driftholm::ExitOk : driftholm::ExitUsage;
     }
 
+    int status = driftholm::ExitFailure;
     try {
         if (*sim) {
-            return driftholm::RunSim(simOptions, std::cout, std::cerr);
-        }
-        if (*validate) {
-            return driftholm::RunValidate(
+            status = driftholm::RunSim(simOptions, std::cout, std::cerr);
+        } else if (*validate && !contentDir.empty() && !std::filesystem::is_directory(contentDir)) {
+            std::cerr << "driftholm validate: --content: no folder '" << contentDir << "'\n";
+            status = driftholm::ExitUsage;
+        } else if (*validate) {
+            status = driftholm::RunValidate(
                 contentDir.empty() ? driftholm::FindContentDir() : std::filesystem::path(contentDir),
                 std::cout, std::cerr);
+        } else if (driftholm::CanOpenWindow()) {
+            status = driftholm::RunPlayWindowed(playOptions, std::cout, std::cerr);
+        } else {
+            status = driftholm::RunPlayHeadless(playOptions, std::cout, std::cerr);
         }
-        if (driftholm::CanOpenWindow()) {
-            return driftholm::RunPlayWindowed(playOptions, std::cout, std::cerr);
-        }
-        return driftholm::RunPlayHeadless(playOptions, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "driftholm: " << e.what() << '\n';
-        return driftholm::ExitFailure;
     }
+    // The game is gone and its store saved: a stop signal now ends the process as it asked.
+    driftholm::EndByStopSignal();
+    return status;
 }

@@ -95,6 +95,17 @@ public:
         RegisterAssetType(std::move(typeName), detail::AssetTypeOf<T>());
     }
 
+    // A table that a module above this one keeps per engine beside the types it registers here
+    // (the interface's action table): made on first use, it lives as long as this content.
+    template <class T>
+    T& ModuleTable() {
+        std::shared_ptr<void>& table = _moduleTables[std::type_index(typeid(T))];
+        if (!table) {
+            table = std::make_shared<T>();
+        }
+        return *static_cast<T*>(table.get());
+    }
+
     // A table of named records in one file at the content root: content/<file>.json maps each name
     // to a record of type T read through T::Fields, and a field of type T* names an entry. `what`
     // names the kind in errors ("unknown material 'Lava'"); an entry's `name` member, when T has
@@ -248,6 +259,7 @@ private:
     std::map<std::string, ComponentType, std::less<>> _componentTypes;
     std::map<std::type_index, std::string> _componentNames;
     std::map<std::string, const detail::AssetType*, std::less<>> _assetTypes;
+    std::map<std::type_index, std::shared_ptr<void>> _moduleTables;
     std::map<std::string, std::shared_ptr<PrefabAsset>, std::less<>> _prefabs;
     AssetCache _assets;
     std::vector<NamedTable> _named;

@@ -4,8 +4,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace engine {
+
+bool Input::IsKeyName(std::string_view name) {
+    static constexpr std::string_view named[] = {
+        "Escape",     "Return",  "KeypadEnter", "Space", "Backspace", "Delete",    "Tab",       "LeftArrow",
+        "RightArrow", "UpArrow", "DownArrow",   "Home",  "End",       "LeftShift", "RightShift"};
+    if (std::find(std::begin(named), std::end(named), name) != std::end(named)) {
+        return true;
+    }
+    if (name.size() == 1) {
+        return name[0] >= 'A' && name[0] <= 'Z';
+    }
+    if (name.size() == 6 && name.substr(0, 5) == "Alpha") {
+        return name[5] >= '0' && name[5] <= '9';
+    }
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        return name.size() == 2 || (name[1] == '1' && name[2] >= '0' && name[2] <= '2');
+    }
+    return false;
+}
 
 void Input::SetJoystick(Vector2 direction) {
     _joystick = {std::clamp(direction.x, -1.0f, 1.0f), std::clamp(direction.y, -1.0f, 1.0f)};

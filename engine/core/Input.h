@@ -35,6 +35,11 @@ public:
     // "Escape"; a window sends key repeats as further presses.
     bool GetKeyDown(const std::string& name) const { return _keysDown.count(name) > 0; }
     void PressKey(const std::string& name) { _keysDown.insert(name); }
+    // Whether a keyboard has a key of this name: "A".."Z", "Alpha0".."Alpha9", "F1".."F12",
+    // "Escape", "Return", "KeypadEnter", "Space", "Backspace", "Delete", "Tab", "LeftArrow",
+    // "RightArrow", "UpArrow", "DownArrow", "Home", "End", "LeftShift", "RightShift" (what the
+    // desktop window sends).
+    static bool IsKeyName(std::string_view name);
 
     // --- the pointer: the mouse on the desktop, the first touch on a phone ---
     Vector2 pointerPosition() const { return _pointerPosition; }

@@ -30,7 +30,26 @@ nlohmann::ordered_json EventRecord(const char* channel, const std::string& name,
 
 }  // namespace
 
-StandInAnalytics::StandInAnalytics(std::filesystem::path file) : _file(std::move(file)) {}
+// The file is made at once, so that a run that reports nothing still leaves one (empty) behind.
+StandInAnalytics::StandInAnalytics(std::filesystem::path file) : _file(std::move(file)) {
+    Open();
+}
+
+void StandInAnalytics::Open() {
+    if (_file.empty() || _out.is_open() || _openFailed) {
+        return;
+    }
+    std::error_code ignored;
+    if (_file.has_parent_path()) {
+        std::filesystem::create_directories(_file.parent_path(), ignored);
+    }
+    _out.open(_file, std::ios::app);
+    if (!_out.is_open()) {
+        _openFailed = true;  // reported once, not per event
+        Log::Error("Cannot open the analytics events file {}: events are kept in memory only",
+                   _file.string());
+    }
+}
 
 void StandInAnalytics::ReportEvent(const std::string& name, const AnalyticsParams& params) {
     Write(EventRecord(kSdkChannel, name, params));
@@ -48,18 +67,6 @@ void StandInAnalytics::CustomEvent(const std::string& name, const AnalyticsParam
 }
 
 void StandInAnalytics::Write(nlohmann::ordered_json record) {
-    if (!_file.empty() && !_out.is_open() && !_openFailed) {
-        std::error_code ignored;
-        if (_file.has_parent_path()) {
-            std::filesystem::create_directories(_file.parent_path(), ignored);
-        }
-        _out.open(_file, std::ios::app);
-        if (!_out.is_open()) {
-            _openFailed = true;  // reported once, not per event
-            Log::Error("Cannot open the analytics events file {}: events are kept in memory only",
-                       _file.string());
-        }
-    }
     if (_out.is_open()) {
         // Invalid UTF-8 in a name or value is replaced rather than aborting the game.
         _out << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';

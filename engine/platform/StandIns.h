@@ -28,7 +28,7 @@ namespace engine {
 //     {"channel":"engine","name":"Win","params":{"Islands":12,"Units":7}}
 //
 // "params" keeps the order in which the game added the parameters. With no file (empty path) the
-// records are only kept in memory.
+// records are only kept in memory. The file is made when the stand-in starts, even if no event follows.
 class StandInAnalytics final : public AnalyticsSdk, public EngineAnalytics {
 public:
     explicit StandInAnalytics(std::filesystem::path file);
@@ -42,6 +42,7 @@ public:
     const std::filesystem::path& file() const { return _file; }
 
 private:
+    void Open();
     void Write(nlohmann::ordered_json record);
 
     std::filesystem::path _file;

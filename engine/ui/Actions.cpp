@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/Actions.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Types.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine::ui {
 
@@ -80,13 +85,17 @@ void RegisterEngineActions(ActionTable& table) {
 
 }  // namespace
 
-ActionTable& Actions() {
-    static ActionTable table = [] {
-        ActionTable t;
-        RegisterEngineActions(t);
-        return t;
-    }();
-    return table;
+namespace {
+
+// The table as the content keeps it: made with the engine's own actions in it.
+struct EngineActionTable : ActionTable {
+    EngineActionTable() { RegisterEngineActions(*this); }
+};
+
+}  // namespace
+
+ActionTable& Actions(Content& content) {
+    return content.ModuleTable<EngineActionTable>();
 }
 
 void ActionTable::Add(std::string name, Kind kind,

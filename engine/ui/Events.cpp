@@ -1,27 +1,49 @@
-// The scene's interface hub: pointer routing, hit testing, input focus and the draw list; and the
-// on-screen joystick, the one widget that drives the engine's input.
+// The scene's interface hub: pointer routing, hit testing, input focus and the draw list.
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Widgets.h"
 #include "engine/ui/detail/Frame.h"
 
 namespace engine::ui {
 
 namespace detail {
 
-void RebuildGroups(GameObject& root) {
-    std::vector<VerticalLayoutGroup*> groups;
-    for (VerticalLayoutGroup* group : root.GetComponentsInChildren<VerticalLayoutGroup>()) {
-        if (group->enabled()) {
+namespace {
+
+// The enabled layout groups of an active subtree, parents before children.
+void CollectGroups(const GameObject& object, std::vector<VerticalLayoutGroup*>& groups) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& component : object.components()) {
+        auto* group = dynamic_cast<VerticalLayoutGroup*>(component.get());
+        if (group != nullptr && group->enabled()) {
             groups.push_back(group);
         }
     }
+    for (const Transform* child : object.transform().children()) {
+        CollectGroups(child->gameObject(), groups);
+    }
+}
+
+}  // namespace
+
+void RebuildGroups(GameObject& root) {
+    std::vector<VerticalLayoutGroup*> groups;
+    RebuildGroups(root, groups);
+}
+
+void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups) {
+    groups.clear();
+    CollectGroups(root, groups);
     // Inner lists first, so that a list fitted to its content has its height when its parent
     // stacks it; then outer first, so that widths handed down reach the inner lists' children.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
@@ -30,6 +52,63 @@ void RebuildGroups(GameObject& root) {
     for (VerticalLayoutGroup* group : groups) {
         group->Rebuild();
     }
+}
+
+namespace {
+
+// Appends an object's entry and, when it is active, its components and children.
+void ReadObject(CanvasTree& tree, GameObject& object, std::uint32_t parent, bool root) {
+    const auto index = static_cast<std::uint32_t>(tree.entries.size());
+    TreeEntry entry;
+    entry.object = &object;
+    entry.parent = root ? index : parent;
+    entry.componentCount = object.components().size();
+    entry.active = root || object.activeSelf();
+    entry.graphicsBegin = static_cast<std::uint32_t>(tree.graphics.size());
+    if (entry.active) {
+        for (const auto& component : object.components()) {
+            Component* c = component.get();
+            if (entry.rect == nullptr) {
+                entry.rect = dynamic_cast<RectTransform*>(c);
+            }
+            if (entry.group == nullptr) {
+                entry.group = dynamic_cast<CanvasGroup*>(c);
+            }
+            if (auto* graphic = dynamic_cast<Graphic*>(c)) {
+                tree.graphics.push_back(graphic);
+            }
+        }
+    }
+    entry.graphicsEnd = static_cast<std::uint32_t>(tree.graphics.size());
+    tree.entries.push_back(entry);
+    if (entry.active) {
+        for (Transform* child : object.transform().children()) {
+            ReadObject(tree, child->gameObject(), index, false);
+        }
+    }
+    tree.entries[index].end = static_cast<std::uint32_t>(tree.entries.size());
+}
+
+}  // namespace
+
+void CanvasTree::Refresh(GameObject& root, std::uint64_t currentMarks, std::uint64_t currentHierarchy) {
+    bool stale = marks != currentMarks || hierarchy != currentHierarchy || entries.empty() ||
+                 entries.front().object != &root;
+    // A component added or removed, or an object switched on that was off when read (its
+    // contents were not read), shows without any notice.
+    for (std::size_t i = 0; !stale && i < entries.size(); ++i) {
+        const TreeEntry& entry = entries[i];
+        stale = entry.object->components().size() != entry.componentCount ||
+                (!entry.active && entry.object->activeSelf());
+    }
+    if (!stale) {
+        return;
+    }
+    marks = currentMarks;
+    hierarchy = currentHierarchy;
+    entries.clear();
+    graphics.clear();
+    ReadObject(*this, root, 0, true);
 }
 
 }  // namespace detail
@@ -57,7 +136,35 @@ Behaviour* HandlerAbove(Graphic& hit) {
 
 // --- EventSystem ---
 
+EventSystem::EventSystem() = default;
+
+EventSystem::~EventSystem() {
+    SceneLists::Remove(*this);
+}
+
+void EventSystem::Awake() {
+    scene().lists().Add(*this);
+}
+
+void EventSystem::OnDestroy() {
+    SceneLists::Remove(*this);
+}
+
 EventSystem* EventSystem::Find(const Scene& scene) {
+    // The scene's list holds the awake event systems, so the renderer's search each frame is
+    // quick. Only when it does not show one top-level system (none awake yet, or several) are the
+    // top-level objects searched in order.
+    EventSystem* listed = nullptr;
+    int topLevel = 0;
+    for (EventSystem* events : scene.lists().Of<EventSystem>()) {
+        if (events->transform().parent() == nullptr) {
+            listed = events;
+            ++topLevel;
+        }
+    }
+    if (topLevel == 1) {
+        return listed;
+    }
     for (const Transform* root : scene.roots()) {
         if (auto* events = root->gameObject().GetComponent<EventSystem>()) {
             return events;
@@ -74,22 +181,28 @@ EventSystem& EventSystem::Of(Scene& scene) {
 }
 
 void EventSystem::Register(Canvas& canvas) {
-    _canvases.erase(
-        std::remove_if(_canvases.begin(), _canvases.end(), [](const Ref<Canvas>& c) { return !c; }),
-        _canvases.end());
-    for (const Ref<Canvas>& known : _canvases) {
-        if (known.get() == &canvas) {
+    ++_treeMarks;  // a canvas enabled above another makes that one an ordinary rectangle
+    _canvases.erase(std::remove_if(_canvases.begin(), _canvases.end(),
+                                   [](const CanvasEntry& entry) { return !entry.canvas; }),
+                    _canvases.end());
+    for (const CanvasEntry& known : _canvases) {
+        if (known.canvas.get() == &canvas) {
             return;
         }
     }
-    _canvases.emplace_back(&canvas);
+    CanvasEntry entry;
+    entry.canvas = &canvas;
+    entry.tree = std::make_unique<detail::CanvasTree>();
+    _canvases.push_back(std::move(entry));
+    _layoutsDirty = true;
 }
 
 std::vector<Canvas*> EventSystem::canvases() const {
     std::vector<Canvas*> out;
-    for (const Ref<Canvas>& canvas : _canvases) {
-        if (canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
-            out.push_back(canvas.get());
+    for (const CanvasEntry& entry : _canvases) {
+        Canvas* canvas = entry.canvas.get();
+        if (canvas != nullptr && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
+            out.push_back(canvas);
         }
     }
     std::stable_sort(out.begin(), out.end(),
@@ -97,19 +210,67 @@ std::vector<Canvas*> EventSystem::canvases() const {
     return out;
 }
 
+const std::vector<std::uint32_t>& EventSystem::SortCanvases() {
+    std::vector<std::uint32_t>& out = _sortedCanvases;
+    out.clear();
+    const std::uint64_t hierarchy = scene().hierarchyStamp();
+    for (std::size_t i = 0; i < _canvases.size(); ++i) {
+        CanvasEntry& entry = _canvases[i];
+        Canvas* canvas = entry.canvas.get();
+        if (canvas == nullptr || !canvas->isActiveAndEnabled()) {
+            continue;
+        }
+        // A move, or a canvas appearing or going above it, changes whether it is a root.
+        if (entry.rootStamp != hierarchy || entry.rootMarks != _treeMarks) {
+            entry.root = canvas->isRootCanvas();
+            entry.rootStamp = hierarchy;
+            entry.rootMarks = _treeMarks;
+        }
+        if (entry.root) {
+            out.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    // By sorting order, keeping the order of creation among equals: an insertion sort, stable like
+    // std::stable_sort but without its scratch buffer, and the list is a handful of canvases.
+    auto order = [this](std::uint32_t index) { return _canvases[index].canvas->sortingOrder(); };
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const std::uint32_t index = out[i];
+        std::size_t j = i;
+        for (; j > 0 && order(index) < order(out[j - 1]); --j) {
+            out[j] = out[j - 1];
+        }
+        out[j] = index;
+    }
+    return out;
+}
+
+detail::CanvasTree& EventSystem::FreshTree(CanvasEntry& entry) {
+    entry.tree->Refresh(entry.canvas->gameObject(), _treeMarks, scene().hierarchyStamp());
+    return *entry.tree;
+}
+
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
-    std::vector<Graphic*> hits;
+    return Raycast(screenPoint);
+}
+
+const std::vector<Graphic*>& EventSystem::Raycast(Vector2 screenPoint) {
+    std::vector<Graphic*>& hits = _hits;
+    hits.clear();
     const Vector2 screen = engine().input().screenSize();
-    for (Canvas* canvas : canvases()) {
-        detail::Walk(*canvas, screen, [&](const detail::Node& node) {
+    for (const std::uint32_t index : SortCanvases()) {
+        CanvasEntry& entry = _canvases[index];
+        Canvas& canvas = *entry.canvas;
+        if (!canvas.gameObject().activeInHierarchy()) {
+            continue;
+        }
+        detail::Walk(FreshTree(entry), canvas, screen, [&](const detail::Node& node) {
             if (!node.groups.blocksRaycasts) {
                 return;
             }
             bool inside = false;
             bool tested = false;
-            for (const auto& component : node.object.components()) {
-                auto* graphic = dynamic_cast<Graphic*>(component.get());
-                if (graphic == nullptr || !graphic->enabled() || !graphic->raycastTarget()) {
+            for (Graphic* graphic : node.graphics) {
+                if (!graphic->enabled() || !graphic->raycastTarget()) {
                     continue;
                 }
                 if (!tested) {
@@ -127,8 +288,18 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
 }
 
 void EventSystem::RebuildLayouts() {
-    for (Canvas* canvas : canvases()) {
-        detail::RebuildGroups(canvas->gameObject());
+    const Vector2 screen = engine().input().screenSize();
+    const std::uint64_t hierarchy = scene().hierarchyStamp();
+    if (!_layoutsDirty && hierarchy == _layoutHierarchy && screen == _layoutScreen) {
+        return;
+    }
+    // Cleared first: what the groups change while placing marks the layouts again, so a layout
+    // that needs another pass to settle gets it, as it did when every frame rebuilt.
+    _layoutsDirty = false;
+    _layoutHierarchy = hierarchy;
+    _layoutScreen = screen;
+    for (const std::uint32_t index : SortCanvases()) {
+        detail::RebuildGroups(_canvases[index].canvas->gameObject(), _groups);
     }
 }
 
@@ -138,14 +309,18 @@ const DrawList& EventSystem::BuildDrawList(Vector2 screenSize) {
     _drawList.screenSize = screenSize;
     RebuildLayouts();
     detail::DrawContext context{_drawList, screenSize, ++builds, detail::Frame{}, 1.0f};
-    const std::vector<Canvas*> list = canvases();
+    const std::vector<std::uint32_t>& list = SortCanvases();
     // Everything a quad will point into first (glyphs may grow the atlas), then the quads.
     for (const bool populate : {false, true}) {
-        for (Canvas* canvas : list) {
-            detail::Walk(*canvas, screenSize, [&](const detail::Node& node) {
-                for (const auto& component : node.object.components()) {
-                    auto* graphic = dynamic_cast<Graphic*>(component.get());
-                    if (graphic == nullptr || !graphic->enabled()) {
+        for (const std::uint32_t index : list) {
+            CanvasEntry& entry = _canvases[index];
+            Canvas& canvas = *entry.canvas;
+            if (!canvas.gameObject().activeInHierarchy()) {
+                continue;
+            }
+            detail::Walk(FreshTree(entry), canvas, screenSize, [&](const detail::Node& node) {
+                for (Graphic* graphic : node.graphics) {
+                    if (!graphic->enabled()) {
                         continue;
                     }
                     context.frame = node.frame;
@@ -175,7 +350,7 @@ PointerHandler* EventSystem::pressedHandler() const {
 }
 
 void EventSystem::Press(Vector2 position) {
-    const std::vector<Graphic*> hits = RaycastAll(position);
+    const std::vector<Graphic*>& hits = Raycast(position);
     Behaviour* owner = hits.empty() ? nullptr : HandlerAbove(*hits.front());
     if (_focused && _focused.get() != owner) {
         SetFocus(nullptr);  // a press anywhere else ends the edit
@@ -200,7 +375,7 @@ void EventSystem::Release(Vector2 position) {
     if (handler == nullptr) {
         return;
     }
-    const std::vector<Graphic*> hits = RaycastAll(position);
+    const std::vector<Graphic*>& hits = Raycast(position);
     const bool over = !hits.empty() && hits.front()->transform().IsChildOf(owner->transform());
     Guarded([&] { handler->OnPointerUp({position, _pressPosition}, over); });
 }
@@ -254,120 +429,6 @@ std::vector<Graphic*> RaycastAll(Scene& scene, Vector2 screenPoint) {
         return events->RaycastAll(screenPoint);
     }
     return {};
-}
-
-// --- Joystick ---
-
-void Joystick::Fields(engine::Fields<Joystick>& f) {
-    f.Base<Graphic>();
-    f.Field("deadZone", &Joystick::_deadZone);
-    f.Field("maxRadius", &Joystick::_maxRadius);
-    f.Field("hideWhenReleased", &Joystick::_hideWhenReleased);
-    f.Field("background", &Joystick::_background);
-    f.Field("handle", &Joystick::_handle);
-}
-
-Vector2 Joystick::MapOffset(Vector2 offset, float deadZone, float maxRadius) {
-    const float length = glm::length(offset);
-    if (length <= deadZone || length < 1e-6f) {
-        return Vector2(0.0f);
-    }
-    // From 0 at the dead zone's edge to 1 at the maximum radius, so the stick starts gently.
-    const float range = maxRadius - deadZone;
-    const float magnitude = range > 0.0f ? std::min(1.0f, (length - deadZone) / range) : 1.0f;
-    const Vector2 direction = offset / length * magnitude;
-    return glm::clamp(direction, Vector2(-1.0f), Vector2(1.0f));
-}
-
-void Joystick::Awake() {
-    SetVisuals(_background.get(), _handle.get());
-}
-
-void Joystick::SetVisuals(RectTransform* background, RectTransform* handle) {
-    _background = background;
-    _handle = handle;
-    if (background != nullptr) {
-        _restPosition = background->anchoredPosition();
-    }
-    ShowVisuals(_held || !_hideWhenReleased);
-}
-
-void Joystick::OnEnable() {
-    ShowVisuals(_held || !_hideWhenReleased);
-}
-
-void Joystick::OnDisable() {
-    Release();
-}
-
-Vector2 Joystick::ZoneLocal(Vector2 screenPoint) const {
-    detail::Frame frame;
-    detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
-    return frame.ToLocal(screenPoint);
-}
-
-bool Joystick::OnPointerDown(const PointerEvent& event) {
-    if (!isActiveAndEnabled()) {
-        return false;
-    }
-    _held = true;
-    _origin = ZoneLocal(event.position);
-    _offset = Vector2(0.0f);
-    _direction = Vector2(0.0f);
-    engine().input().SetJoystick(_direction);
-    ShowVisuals(true);
-    PlaceVisuals();
-    return true;
-}
-
-void Joystick::OnPointerDrag(const PointerEvent& event) {
-    if (!_held) {
-        return;
-    }
-    _offset = ZoneLocal(event.position) - _origin;
-    _direction = MapOffset(_offset, _deadZone, _maxRadius);
-    engine().input().SetJoystick(_direction);
-    PlaceVisuals();
-}
-
-void Joystick::Release() {
-    if (!_held) {
-        return;
-    }
-    _held = false;
-    _offset = Vector2(0.0f);
-    _direction = Vector2(0.0f);
-    engine().input().SetJoystick(_direction);  // once: a harness `stick` keeps its value afterwards
-    if (RectTransform* background = _background.get()) {
-        background->SetAnchoredPosition(_restPosition);
-    }
-    if (RectTransform* handle = _handle.get()) {
-        handle->SetAnchoredPosition(Vector2(0.0f));
-    }
-    if (_hideWhenReleased) {
-        ShowVisuals(false);
-    }
-}
-
-void Joystick::ShowVisuals(bool shown) {
-    RectTransform* visual = _background ? _background.get() : _handle.get();
-    if (visual != nullptr && &visual->gameObject() != &gameObject()) {
-        visual->gameObject().SetActive(shown);
-    }
-}
-
-void Joystick::PlaceVisuals() {
-    const float length = glm::length(_offset);
-    const Vector2 knob = length > _maxRadius && length > 0.0f ? _offset * (_maxRadius / length) : _offset;
-    RectTransform* background = _background.get();
-    if (background != nullptr) {
-        background->SetLocalPosition(_origin);
-    }
-    if (RectTransform* handle = _handle.get()) {
-        const bool onBackground =
-            background != nullptr && handle->transform().parent() == &background->transform();
-        handle->SetLocalPosition(onBackground ? knob : _origin + knob);
-    }
 }
 
 }  // namespace engine::ui

@@ -7,7 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/detail/Frame.h"
 #include "engine/ui/detail/Resources.h"
 #include "engine/ui/detail/TextLayout.h"
@@ -41,6 +42,10 @@ Color Faded(Color c, float alpha) {
 void Graphic::Fields(engine::Fields<Graphic>& f) {
     f.Field("color", &Graphic::_color);
     f.Field("raycastTarget", &Graphic::_raycastTarget);
+}
+
+void Graphic::OnDestroy() {
+    detail::MarkTreeChanged(*this, _events);
 }
 
 // --- Image ---
@@ -151,6 +156,12 @@ struct TextCache {
     const FontMetrics* metrics = nullptr;
     StyledText styled;
     TextLayout layout;
+    LayoutScratch scratch;
+    // The font last looked up and the name it was looked up by, so that drawing a text each
+    // frame does not build the lookup's key again.
+    bool fontKnown = false;
+    std::string fontName;
+    Font* font = nullptr;
 };
 
 }  // namespace detail
@@ -191,12 +202,18 @@ void Text::SetText(std::string text) {
 
 namespace {
 
-detail::Font* FontOf(const Text& text) {
-    return detail::Font::Get(text.font().empty() ? DefaultFont : text.font(), text.engine().content().root());
+detail::Font* FontOf(const Text& text, detail::TextCache& cache) {
+    if (!cache.fontKnown || cache.fontName != text.font()) {
+        cache.fontKnown = true;
+        cache.fontName = text.font();
+        cache.font = detail::Font::Get(text.font().empty() ? DefaultFont : text.font(),
+                                       text.engine().content().root());
+    }
+    return cache.font;
 }
 
-const detail::FontMetrics& MetricsOf(const Text& text) {
-    if (const detail::Font* font = FontOf(text)) {
+const detail::FontMetrics& MetricsOf(const Text& text, detail::TextCache& cache) {
+    if (const detail::Font* font = FontOf(text, cache)) {
         return *font;
     }
     return detail::Font::Fallback();
@@ -220,14 +237,14 @@ Rect BoxOf(const Text& text) {
 }
 
 const detail::TextLayout& LayoutIn(const Text& text, detail::TextCache& cache, const Rect& box) {
-    const detail::FontMetrics* metrics = &MetricsOf(text);
+    const detail::FontMetrics* metrics = &MetricsOf(text, cache);
     const detail::TextSettings settings = SettingsOf(text);
     if (cache.valid && cache.text == text.text() && cache.rich == text.richText() && cache.box == box &&
         cache.metrics == metrics && SameSettings(cache.settings, settings)) {
         return cache.layout;
     }
     if (!cache.valid || cache.text != text.text() || cache.rich != text.richText()) {
-        cache.styled = detail::ParseRichText(text.text(), text.richText());
+        detail::ParseRichText(text.text(), text.richText(), cache.styled, cache.scratch);
     }
     cache.valid = true;
     cache.text = text.text();
@@ -235,7 +252,7 @@ const detail::TextLayout& LayoutIn(const Text& text, detail::TextCache& cache, c
     cache.settings = settings;
     cache.box = box;
     cache.metrics = metrics;
-    cache.layout = detail::LayoutText(cache.styled, *metrics, settings, box);
+    detail::LayoutText(cache.styled, *metrics, settings, box, cache.layout, cache.scratch);
     return cache.layout;
 }
 
@@ -271,7 +288,7 @@ float Text::preferredWidth() {
     s.wrap = false;
     s.overflow = TextOverflow::Overflow;
     const auto styled = detail::ParseRichText(_text, _richText);
-    return detail::LayoutText(styled, MetricsOf(*this), s, {{0.0f, 0.0f}, {1e9f, 1e9f}}).width;
+    return detail::LayoutText(styled, MetricsOf(*this, *_cache), s, {{0.0f, 0.0f}, {1e9f, 1e9f}}).width;
 }
 
 float Text::preferredHeight() {
@@ -279,7 +296,8 @@ float Text::preferredHeight() {
     s.overflow = TextOverflow::Overflow;
     const Rect box = BoxOf(*this);
     const auto styled = detail::ParseRichText(_text, _richText);
-    return detail::LayoutText(styled, MetricsOf(*this), s, {box.min, {box.max.x, box.min.y + 1e9f}}).height;
+    return detail::LayoutText(styled, MetricsOf(*this, *_cache), s, {box.min, {box.max.x, box.min.y + 1e9f}})
+        .height;
 }
 
 std::string Text::plainText() {
@@ -293,7 +311,7 @@ void Text::SetCaret(int index, Color color, float width) {
 }
 
 void Text::Prepare(detail::DrawContext& context) {
-    detail::Font* font = FontOf(*this);
+    detail::Font* font = FontOf(*this, *_cache);
     if (font == nullptr) {
         return;
     }
@@ -308,7 +326,7 @@ void Text::Prepare(detail::DrawContext& context) {
 }
 
 void Text::Populate(detail::DrawContext& context) {
-    detail::Font* font = FontOf(*this);
+    detail::Font* font = FontOf(*this, *_cache);
     if (font == nullptr) {
         return;
     }

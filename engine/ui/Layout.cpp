@@ -7,7 +7,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Types.h"
 #include "engine/ui/detail/Frame.h"
 
 namespace engine::ui {
@@ -45,8 +47,6 @@ Frame ChildFrame(const Frame& parent, const RectTransform& rect, Vector2 scale) 
     return frame;
 }
 
-namespace {
-
 Vector2 LocalScale2(const GameObject& object) {
     const Vector3 s = object.transform().localScale();
     return {s.x, s.y};
@@ -62,27 +62,38 @@ void Apply(GroupState& state, const CanvasGroup& group) {
     }
 }
 
-void ApplyGroups(GroupState& state, const GameObject& object) {
-    if (const auto* group = object.GetComponent<CanvasGroup>(); group != nullptr && group->enabled()) {
-        Apply(state, *group);
+namespace {
+
+// The frame of `object` under the topmost canvas at or above it, in one climb: the recursion goes
+// up to the top of the scene, and on its way back down the first canvas met is the root; the
+// rectangles below it are applied from there. Nothing is collected. False outside every canvas.
+bool FrameUnderRoot(const GameObject& object, Vector2 screenSize, Frame& frame) {
+    const Transform* parent = object.transform().parent();
+    if (parent != nullptr && FrameUnderRoot(parent->gameObject(), screenSize, frame)) {
+        if (const auto* rect = object.GetComponent<RectTransform>()) {
+            frame = ChildFrame(frame, *rect, LocalScale2(object));
+        }
+        return true;
     }
+    if (const auto* canvas = object.GetComponent<Canvas>()) {
+        frame = CanvasFrame(*canvas, screenSize);
+        return true;
+    }
+    return false;
 }
 
-void WalkChildren(GameObject& object, const Frame& frame, const GroupState& groups, Vector2 screenSize,
-                  const std::function<void(const Node&)>& visit) {
-    for (Transform* child : object.transform().children()) {
-        GameObject& childObject = child->gameObject();
-        if (!childObject.activeSelf()) {
-            continue;
-        }
-        Frame childFrame = frame;
-        if (const auto* rect = childObject.GetComponent<RectTransform>()) {
-            childFrame = ChildFrame(frame, *rect, LocalScale2(childObject));
-        }
-        GroupState childGroups = groups;
-        ApplyGroups(childGroups, childObject);
-        visit({childObject, childFrame, childGroups});
-        WalkChildren(childObject, childFrame, childGroups, screenSize, visit);
+// Applies the groups at and above `t`, farthest first, up to the nearest that ignores its parents.
+void ApplyGroupsFrom(const Transform* t, GroupState& state) {
+    if (t == nullptr) {
+        return;
+    }
+    const auto* group = t->gameObject().GetComponent<CanvasGroup>();
+    const bool counts = group != nullptr && group->enabled();
+    if (!counts || !group->ignoreParentGroups()) {
+        ApplyGroupsFrom(t->parent(), state);
+    }
+    if (counts) {
+        Apply(state, *group);
     }
 }
 
@@ -99,63 +110,40 @@ Canvas* RootCanvasOf(const GameObject& object) {
 }
 
 bool FrameOf(const GameObject& object, Vector2 screenSize, Frame& out) {
-    // The object and its ancestors, nearest first; the topmost canvas among them is the root (an
-    // inner canvas is an ordinary rectangle).
-    std::vector<const GameObject*> chain;
-    std::size_t rootIndex = 0;
-    const Canvas* root = nullptr;
-    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        chain.push_back(&t->gameObject());
-        if (const auto* canvas = t->gameObject().GetComponent<Canvas>()) {
-            root = canvas;
-            rootIndex = chain.size() - 1;
-        }
+    // The topmost canvas at or above the object is the root (an inner canvas is an ordinary
+    // rectangle).
+    if (FrameUnderRoot(object, screenSize, out)) {
+        return true;
     }
-    if (root == nullptr) {
-        out = Frame{};
-        if (const auto* rect = object.GetComponent<RectTransform>()) {
-            out = ChildFrame(Frame{}, *rect, LocalScale2(object));
-        }
-        return false;
+    out = Frame{};
+    if (const auto* rect = object.GetComponent<RectTransform>()) {
+        out = ChildFrame(Frame{}, *rect, LocalScale2(object));
     }
-    Frame frame = CanvasFrame(*root, screenSize);
-    for (std::size_t i = rootIndex; i-- > 0;) {
-        if (const auto* rect = chain[i]->GetComponent<RectTransform>()) {
-            frame = ChildFrame(frame, *rect, LocalScale2(*chain[i]));
-        }
-    }
-    out = frame;
-    return true;
+    return false;
 }
 
 GroupState GroupStateOf(const GameObject& object) {
-    std::vector<const CanvasGroup*> groups;  // nearest first
-    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        const auto* group = t->gameObject().GetComponent<CanvasGroup>();
-        if (group != nullptr && group->enabled()) {
-            groups.push_back(group);
-            if (group->ignoreParentGroups()) {
-                break;
-            }
-        }
-    }
     GroupState state;
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        Apply(state, **it);
-    }
+    ApplyGroupsFrom(&object.transform(), state);
     return state;
 }
 
-void Walk(Canvas& canvas, Vector2 screenSize, const std::function<void(const Node&)>& visit) {
-    GameObject& object = canvas.gameObject();
-    if (!object.activeInHierarchy()) {
-        return;
+void MarkLayoutsDirty(const Component& component, Ref<EventSystem>& events) {
+    if (!events) {
+        events = EventSystem::Find(component.scene());  // made dirty when it is created
     }
-    const Frame frame = CanvasFrame(canvas, screenSize);
-    GroupState groups;
-    ApplyGroups(groups, object);
-    visit({object, frame, groups});
-    WalkChildren(object, frame, groups, screenSize, visit);
+    if (EventSystem* found = events.get()) {
+        found->SetLayoutsDirty();
+    }
+}
+
+void MarkTreeChanged(const Component& component, Ref<EventSystem>& events) {
+    if (!events) {
+        events = EventSystem::Find(component.scene());
+    }
+    if (EventSystem* found = events.get()) {
+        found->SetTreeChanged();
+    }
 }
 
 Color Multiply(Color a, Color b) {
@@ -237,6 +225,62 @@ Rect ParentRect(const RectTransform& rect) {
 
 }  // namespace
 
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    if (min != _anchorMin || max != _anchorMax) {
+        _anchorMin = min;
+        _anchorMax = max;
+        SizeChanged();
+    }
+}
+
+void RectTransform::SetPivot(Vector2 v) {
+    if (v != _pivot) {
+        _pivot = v;
+        PlacementChanged();
+    }
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+    if (v != _anchoredPosition) {
+        _anchoredPosition = v;
+        PlacementChanged();
+    }
+}
+
+void RectTransform::SetSizeDelta(Vector2 v) {
+    if (v != _sizeDelta) {
+        _sizeDelta = v;
+        SizeChanged();
+    }
+}
+
+void RectTransform::SizeChanged() {
+    // A size reaches every group below (their boxes) and the group stacking this one.
+    detail::MarkLayoutsDirty(*this, _events);
+}
+
+void RectTransform::PlacementChanged() {
+    // Moving a rectangle changes no size, so only the group that places it (and puts it back)
+    // cares; a label following a ship across the screen every frame rebuilds nothing.
+    const VerticalLayoutGroup* group = _placedBy.get();
+    if (group != nullptr && transform().parent() == &group->transform()) {
+        detail::MarkLayoutsDirty(*this, _events);
+    }
+}
+
+void RectTransform::OnEnable() {
+    detail::MarkLayoutsDirty(*this, _events);
+}
+
+void RectTransform::OnDisable() {
+    detail::MarkLayoutsDirty(*this, _events);
+}
+
+void RectTransform::OnDestroy() {
+    detail::MarkLayoutsDirty(*this, _events);
+    detail::MarkTreeChanged(*this, _events);
+}
+
 Rect RectTransform::rect() const {
     detail::Frame frame;
     detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
@@ -266,12 +310,12 @@ Vector2 RectTransform::localPosition() const {
 
 void RectTransform::SetLocalPosition(Vector2 position) {
     const Rect parent = ParentRect(*this);
-    _anchoredPosition =
-        position - (parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size());
+    SetAnchoredPosition(position -
+                        (parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size()));
 }
 
 void RectTransform::SetSize(Vector2 size) {
-    _sizeDelta = size - (_anchorMax - _anchorMin) * ParentRect(*this).size();
+    SetSizeDelta(size - (_anchorMax - _anchorMin) * ParentRect(*this).size());
 }
 
 Canvas* RectTransform::canvas() const {
@@ -297,6 +341,20 @@ float Canvas::ScaleFactor(Vector2 screenSize) const {
     return std::exp2(byWidth + (byHeight - byWidth) * match);
 }
 
+void Canvas::SetReferenceResolution(Vector2 v) {
+    _referenceResolution = v;
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetLayoutsDirty();
+    }
+}
+
+void Canvas::SetMatchWidthOrHeight(float v) {
+    _matchWidthOrHeight = v;
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetLayoutsDirty();
+    }
+}
+
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
         if (t->gameObject().GetComponent<Canvas>() != nullptr) {
@@ -308,6 +366,18 @@ bool Canvas::isRootCanvas() const {
 
 void Canvas::OnEnable() {
     Attach();
+}
+
+void Canvas::OnDisable() {
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetLayoutsDirty();
+    }
+}
+
+void Canvas::OnDestroy() {
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetTreeChanged();  // a canvas inside this one may be a root canvas now
+    }
 }
 
 void Canvas::Update() {
@@ -323,6 +393,14 @@ void Canvas::Attach() {
 }
 
 // --- CanvasGroup ---
+
+void CanvasGroup::OnEnable() {
+    detail::MarkTreeChanged(*this, _events);  // a group added: the widgets below look again
+}
+
+void CanvasGroup::OnDestroy() {
+    detail::MarkTreeChanged(*this, _events);
+}
 
 void CanvasGroup::Fields(engine::Fields<CanvasGroup>& f) {
     f.Field("alpha", &CanvasGroup::_alpha);
@@ -346,6 +424,31 @@ void VerticalLayoutGroup::Fields(engine::Fields<VerticalLayoutGroup>& f) {
     f.Field("childAlignment", &VerticalLayoutGroup::_childAlignment);
     f.Field("childControlWidth", &VerticalLayoutGroup::_childControlWidth);
     f.Field("fitHeightToChildren", &VerticalLayoutGroup::_fitHeightToChildren);
+}
+
+void VerticalLayoutGroup::SetPadding(const Padding& p) {
+    _padding = p;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetSpacing(float v) {
+    _spacing = v;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetChildAlignment(TextAnchor v) {
+    _childAlignment = v;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetChildControlWidth(bool v) {
+    _childControlWidth = v;
+    Changed();
+}
+
+void VerticalLayoutGroup::SetFitHeightToChildren(bool v) {
+    _fitHeightToChildren = v;
+    Changed();
 }
 
 void VerticalLayoutGroup::Rebuild() {
@@ -400,6 +503,9 @@ void VerticalLayoutGroup::Rebuild() {
         }
         // Pinned to the group's top-left corner, so the child's own pivot does not matter.
         const Vector2 pivot = child.rect->pivot();
+        if (child.rect->_placedBy.get() != this) {
+            child.rect->_placedBy = this;
+        }
         child.rect->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
         child.rect->SetSizeDelta(child.size);
         child.rect->SetAnchoredPosition({x + pivot.x * child.size.x, -(y + (1.0f - pivot.y) * child.size.y)});
@@ -421,7 +527,10 @@ std::pair<Vector2, Vector2> SafeArea::Anchors(Vector2 screenSize, ScreenRect are
 }
 
 void SafeArea::Apply() {
-    auto* rect = GetComponent<RectTransform>();
+    if (!_rect) {
+        _rect = GetComponent<RectTransform>();
+    }
+    RectTransform* rect = _rect.get();
     if (rect == nullptr) {
         return;
     }

@@ -63,12 +63,6 @@ bool ParseColorTag(const std::u32string& text, std::size_t at, Color& color, std
     return true;
 }
 
-struct LineRange {
-    std::size_t begin = 0;
-    std::size_t end = 0;  // exclusive; the breaking new line is not part of the line
-    float width = 0.0f;   // without trailing spaces
-};
-
 bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t';
 }
@@ -87,9 +81,9 @@ float RangeWidth(const StyledText& text, const FontMetrics& font, float size, st
 
 // Breaks the text into lines: at new lines always, and with `wrap` before a word that would pass
 // `maxWidth` (inside a word that is longer than a whole line). Spaces may hang past the edge.
-std::vector<LineRange> BreakLines(const StyledText& text, const FontMetrics& font, float size, float maxWidth,
-                                  bool wrap) {
-    std::vector<LineRange> lines;
+void BreakLines(const StyledText& text, const FontMetrics& font, float size, float maxWidth, bool wrap,
+                std::vector<LineRange>& lines) {
+    lines.clear();
     const std::size_t n = text.chars.size();
     std::size_t paragraph = 0;
     while (paragraph <= n) {
@@ -125,11 +119,10 @@ std::vector<LineRange> BreakLines(const StyledText& text, const FontMetrics& fon
         lines.push_back({lineStart, paragraphEnd, RangeWidth(text, font, size, lineStart, paragraphEnd)});
         paragraph = paragraphEnd + 1;
     }
-    return lines;
 }
 
+// The size of the text laid out at one font size; its lines go into a vector of the caller's.
 struct Measure {
-    std::vector<LineRange> lines;
     float width = 0.0f;
     float height = 0.0f;
     bool fits = true;
@@ -148,13 +141,13 @@ float BlockHeight(const FontMetrics& font, float size, float spacing, std::size_
 }
 
 Measure MeasureAt(const StyledText& text, const FontMetrics& font, const TextSettings& s, float size,
-                  const Rect& box) {
+                  const Rect& box, std::vector<LineRange>& lines) {
     Measure m;
-    m.lines = BreakLines(text, font, size, box.width(), s.wrap);
-    for (const LineRange& line : m.lines) {
+    BreakLines(text, font, size, box.width(), s.wrap, lines);
+    for (const LineRange& line : lines) {
         m.width = std::max(m.width, line.width);
     }
-    m.height = BlockHeight(font, size, s.lineSpacing, m.lines.size());
+    m.height = BlockHeight(font, size, s.lineSpacing, lines.size());
     m.fits = m.height <= box.height() + Epsilon && m.width <= box.width() + Epsilon;
     return m;
 }
@@ -163,6 +156,12 @@ Measure MeasureAt(const StyledText& text, const FontMetrics& font, const TextSet
 
 std::u32string DecodeUtf8(std::string_view utf8) {
     std::u32string out;
+    DecodeUtf8(utf8, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view utf8, std::u32string& out) {
+    out.clear();
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -202,7 +201,6 @@ std::u32string DecodeUtf8(std::string_view utf8) {
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
-    return out;
 }
 
 std::string EncodeUtf8(std::u32string_view text) {
@@ -215,11 +213,22 @@ std::string EncodeUtf8(std::u32string_view text) {
 }
 
 StyledText ParseRichText(std::string_view utf8, bool rich) {
-    const std::u32string chars = DecodeUtf8(utf8);
     StyledText out;
+    LayoutScratch scratch;
+    ParseRichText(utf8, rich, out, scratch);
+    return out;
+}
+
+void ParseRichText(std::string_view utf8, bool rich, StyledText& out, LayoutScratch& scratch) {
+    std::u32string& chars = scratch.chars;
+    DecodeUtf8(utf8, chars);
+    out.chars.clear();
+    out.colors.clear();
+    out.palette.clear();
     out.chars.reserve(chars.size());
     out.colors.reserve(chars.size());
-    std::vector<int> open;
+    std::vector<int>& open = scratch.open;
+    open.clear();
     std::size_t i = 0;
     while (i < chars.size()) {
         if (rich && chars[i] == '<') {
@@ -243,13 +252,21 @@ StyledText ParseRichText(std::string_view utf8, bool rich) {
         out.colors.push_back(open.empty() ? -1 : open.back());
         ++i;
     }
-    return out;
 }
 
 TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const TextSettings& settings,
                       const Rect& box) {
+    TextLayout out;
+    LayoutScratch scratch;
+    LayoutText(text, font, settings, box, out, scratch);
+    return out;
+}
+
+void LayoutText(const StyledText& text, const FontMetrics& font, const TextSettings& settings,
+                const Rect& box, TextLayout& out, LayoutScratch& scratch) {
+    std::vector<LineRange>& lines = scratch.lines;
     float size = std::max(settings.fontSize, 0.0f);
-    Measure m = MeasureAt(text, font, settings, size, box);
+    Measure m = MeasureAt(text, font, settings, size, box, lines);
     bool cut = false;
     if (!m.fits && settings.overflow == TextOverflow::Shrink) {
         // The largest whole size from the minimum up that fits; the minimum (and cutting) if none.
@@ -263,10 +280,11 @@ TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const Tex
         Measure bestMeasure;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
-            Measure trial = MeasureAt(text, font, settings, static_cast<float>(mid), box);
+            Measure trial = MeasureAt(text, font, settings, static_cast<float>(mid), box, scratch.trial);
             if (trial.fits) {
                 best = static_cast<float>(mid);
-                bestMeasure = std::move(trial);
+                bestMeasure = trial;
+                std::swap(scratch.best, scratch.trial);
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
@@ -274,24 +292,26 @@ TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const Tex
         }
         if (best > 0.0f) {
             size = best;
-            m = std::move(bestMeasure);
+            m = bestMeasure;
+            std::swap(lines, scratch.best);
         } else {
             size = minimum;
-            m = MeasureAt(text, font, settings, size, box);
+            m = MeasureAt(text, font, settings, size, box, lines);
             cut = true;
         }
     } else if (!m.fits && settings.overflow == TextOverflow::Truncate) {
         cut = true;
     }
 
-    TextLayout out;
+    out.glyphs.clear();
+    out.lines.clear();
+    out.width = 0.0f;
     out.fontSize = size;
     out.ascent = font.ascent() * size;
     out.descent = font.descent() * size;
     out.fits = m.fits;
     const float lineHeight = LineHeight(font, size, settings.lineSpacing);
 
-    std::vector<LineRange> lines = std::move(m.lines);
     if (cut) {
         // Whole lines that fit below each other, and (unwrapped) what fits of each line.
         const float first = out.ascent - out.descent;
@@ -352,7 +372,6 @@ TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const Tex
     if (cut) {
         out.fits = false;
     }
-    return out;
 }
 
 Vector2 CaretPosition(const TextLayout& layout, int index) {

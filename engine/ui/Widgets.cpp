@@ -1,4 +1,5 @@
-// The interactive widgets: buttons, toggles, sliders and input fields.
+// The interactive widgets: buttons, toggles, sliders and input fields; and the on-screen joystick,
+// the one widget that drives the engine's input.
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/ui/UI.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Actions.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Widgets.h"
 #include "engine/ui/detail/Frame.h"
 #include "engine/ui/detail/TextLayout.h"
 
@@ -26,11 +32,52 @@ Graphic* Selectable::targetGraphic() const {
     if (_targetGraphic) {
         return _targetGraphic.get();
     }
-    return GetComponent<Graphic>();
+    const std::size_t components = gameObject().components().size();
+    if (!_ownGraphic || components != _ownGraphicComponents) {
+        _ownGraphic = GetComponent<Graphic>();
+        _ownGraphicComponents = components;
+    }
+    return _ownGraphic.get();
 }
 
 bool Selectable::IsInteractable() const {
-    return _interactable && isActiveAndEnabled() && detail::GroupStateOf(gameObject()).interactable;
+    return _interactable && isActiveAndEnabled() && GroupsAllowInteraction();
+}
+
+bool Selectable::GroupsAllowInteraction() const {
+    if (!_events) {
+        _events = EventSystem::Find(scene());
+        _groupsMarks = UINT64_MAX;
+    }
+    const EventSystem* events = _events.get();
+    if (events == nullptr) {
+        return detail::GroupStateOf(gameObject()).interactable;
+    }
+    const std::uint64_t hierarchy = scene().hierarchyStamp();
+    if (_groupsMarks != events->treeMarks() || _groupsHierarchy != hierarchy) {
+        _groupsMarks = events->treeMarks();
+        _groupsHierarchy = hierarchy;
+        _groups.clear();
+        for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+            if (const auto* group = t->gameObject().GetComponent<CanvasGroup>()) {
+                _groups.push_back(group);
+            }
+        }
+    }
+    // As detail::GroupStateOf combines them: every enabled group up to the nearest that ignores
+    // its parents.
+    for (const CanvasGroup* group : _groups) {
+        if (!group->enabled()) {
+            continue;
+        }
+        if (!group->interactable()) {
+            return false;
+        }
+        if (group->ignoreParentGroups()) {
+            break;
+        }
+    }
+    return true;
 }
 
 bool Selectable::OnPointerDown(const PointerEvent& event) {
@@ -67,7 +114,7 @@ void Button::Fields(engine::Fields<Button>& f) {
 }
 
 void Button::Awake() {
-    Actions().Check(_onClickCalls, Describe("Button.onClick"));
+    Actions(engine().content()).Check(_onClickCalls, Describe("Button.onClick"));
 }
 
 bool Button::Click() {
@@ -76,7 +123,7 @@ bool Button::Click() {
     }
     const std::string owner = Describe("Button.onClick");
     for (const PersistentCall& call : _onClickCalls) {
-        Actions().Invoke(call, std::monostate{}, owner);
+        Actions(engine().content()).Invoke(call, std::monostate{}, owner);
     }
     onClick.Raise();
     return true;
@@ -100,7 +147,7 @@ void Toggle::Fields(engine::Fields<Toggle>& f) {
 
 void Toggle::Awake() {
     UpdateVisual();
-    Actions().Check(_onValueChangedCalls, Describe("Toggle.onValueChanged"));
+    Actions(engine().content()).Check(_onValueChangedCalls, Describe("Toggle.onValueChanged"));
 }
 
 void Toggle::SetIsOn(bool on) {
@@ -111,7 +158,7 @@ void Toggle::SetIsOn(bool on) {
     UpdateVisual();
     const std::string owner = Describe("Toggle.onValueChanged");
     for (const PersistentCall& call : _onValueChangedCalls) {
-        Actions().Invoke(call, on, owner);
+        Actions(engine().content()).Invoke(call, on, owner);
     }
     onValueChanged.Raise(on);
 }
@@ -164,7 +211,7 @@ void Slider::Fields(engine::Fields<Slider>& f) {
 void Slider::Awake() {
     _value = Clamp(_value);
     UpdateVisuals();
-    Actions().Check(_onValueChangedCalls, Describe("Slider.onValueChanged"));
+    Actions(engine().content()).Check(_onValueChangedCalls, Describe("Slider.onValueChanged"));
 }
 
 float Slider::Clamp(float v) const {
@@ -181,7 +228,7 @@ void Slider::SetValue(float value) {
     UpdateVisuals();
     const std::string owner = Describe("Slider.onValueChanged");
     for (const PersistentCall& call : _onValueChangedCalls) {
-        Actions().Invoke(call, value, owner);
+        Actions(engine().content()).Invoke(call, value, owner);
     }
     onValueChanged.Raise(value);
 }
@@ -325,8 +372,8 @@ void InputField::Awake() {
         shown->SetRichText(false);  // what the player types is shown as typed
     }
     SetTextWithoutNotify(_text);
-    Actions().Check(_onValueChangedCalls, Describe("InputField.onValueChanged"));
-    Actions().Check(_onEndEditCalls, Describe("InputField.onEndEdit"));
+    Actions(engine().content()).Check(_onValueChangedCalls, Describe("InputField.onValueChanged"));
+    Actions(engine().content()).Check(_onEndEditCalls, Describe("InputField.onEndEdit"));
 }
 
 void InputField::SetTextComponent(Text* text) {
@@ -367,7 +414,7 @@ void InputField::Changed() {
     UpdateVisuals();
     const std::string owner = Describe("InputField.onValueChanged");
     for (const PersistentCall& call : _onValueChangedCalls) {
-        Actions().Invoke(call, _text, owner);
+        Actions(engine().content()).Invoke(call, _text, owner);
     }
     onValueChanged.Raise(_text);
 }
@@ -400,7 +447,7 @@ void InputField::DeactivateInputField() {
     UpdateVisuals();
     const std::string owner = Describe("InputField.onEndEdit");
     for (const PersistentCall& call : _onEndEditCalls) {
-        Actions().Invoke(call, _text, owner);
+        Actions(engine().content()).Invoke(call, _text, owner);
     }
     onEndEdit.Raise(_text);
 }
@@ -446,7 +493,8 @@ void InputField::Update() {
     if (!input.typedText().empty()) {
         InsertText(input.typedText());
     }
-    std::u32string text = detail::DecodeUtf8(_text);
+    std::u32string& text = _decoded;  // kept: a focused field decodes its text every frame
+    detail::DecodeUtf8(_text, text);
     const int length = static_cast<int>(text.size());
     _caret = std::clamp(_caret, 0, length);
     bool edited = false;
@@ -545,6 +593,120 @@ void InputField::UpdateVisuals() {
     }
     // With the whole text selected the caret waits at its end: the first key replaces it all.
     shown->SetCaret(caretOn ? _caret : -1, _caretColor, _caretWidth);
+}
+
+// --- Joystick ---
+
+void Joystick::Fields(engine::Fields<Joystick>& f) {
+    f.Base<Graphic>();
+    f.Field("deadZone", &Joystick::_deadZone);
+    f.Field("maxRadius", &Joystick::_maxRadius);
+    f.Field("hideWhenReleased", &Joystick::_hideWhenReleased);
+    f.Field("background", &Joystick::_background);
+    f.Field("handle", &Joystick::_handle);
+}
+
+Vector2 Joystick::MapOffset(Vector2 offset, float deadZone, float maxRadius) {
+    const float length = glm::length(offset);
+    if (length <= deadZone || length < 1e-6f) {
+        return Vector2(0.0f);
+    }
+    // From 0 at the dead zone's edge to 1 at the maximum radius, so the stick starts gently.
+    const float range = maxRadius - deadZone;
+    const float magnitude = range > 0.0f ? std::min(1.0f, (length - deadZone) / range) : 1.0f;
+    const Vector2 direction = offset / length * magnitude;
+    return glm::clamp(direction, Vector2(-1.0f), Vector2(1.0f));
+}
+
+void Joystick::Awake() {
+    SetVisuals(_background.get(), _handle.get());
+}
+
+void Joystick::SetVisuals(RectTransform* background, RectTransform* handle) {
+    _background = background;
+    _handle = handle;
+    if (background != nullptr) {
+        _restPosition = background->anchoredPosition();
+    }
+    ShowVisuals(_held || !_hideWhenReleased);
+}
+
+void Joystick::OnEnable() {
+    ShowVisuals(_held || !_hideWhenReleased);
+}
+
+void Joystick::OnDisable() {
+    Release();
+}
+
+Vector2 Joystick::ZoneLocal(Vector2 screenPoint) const {
+    detail::Frame frame;
+    detail::FrameOf(gameObject(), engine().input().screenSize(), frame);
+    return frame.ToLocal(screenPoint);
+}
+
+bool Joystick::OnPointerDown(const PointerEvent& event) {
+    if (!isActiveAndEnabled()) {
+        return false;
+    }
+    _held = true;
+    _origin = ZoneLocal(event.position);
+    _offset = Vector2(0.0f);
+    _direction = Vector2(0.0f);
+    engine().input().SetJoystick(_direction);
+    ShowVisuals(true);
+    PlaceVisuals();
+    return true;
+}
+
+void Joystick::OnPointerDrag(const PointerEvent& event) {
+    if (!_held) {
+        return;
+    }
+    _offset = ZoneLocal(event.position) - _origin;
+    _direction = MapOffset(_offset, _deadZone, _maxRadius);
+    engine().input().SetJoystick(_direction);
+    PlaceVisuals();
+}
+
+void Joystick::Release() {
+    if (!_held) {
+        return;
+    }
+    _held = false;
+    _offset = Vector2(0.0f);
+    _direction = Vector2(0.0f);
+    engine().input().SetJoystick(_direction);  // once: a harness `stick` keeps its value afterwards
+    if (RectTransform* background = _background.get()) {
+        background->SetAnchoredPosition(_restPosition);
+    }
+    if (RectTransform* handle = _handle.get()) {
+        handle->SetAnchoredPosition(Vector2(0.0f));
+    }
+    if (_hideWhenReleased) {
+        ShowVisuals(false);
+    }
+}
+
+void Joystick::ShowVisuals(bool shown) {
+    RectTransform* visual = _background ? _background.get() : _handle.get();
+    if (visual != nullptr && &visual->gameObject() != &gameObject()) {
+        visual->gameObject().SetActive(shown);
+    }
+}
+
+void Joystick::PlaceVisuals() {
+    const float length = glm::length(_offset);
+    const Vector2 knob = length > _maxRadius && length > 0.0f ? _offset * (_maxRadius / length) : _offset;
+    RectTransform* background = _background.get();
+    if (background != nullptr) {
+        background->SetLocalPosition(_origin);
+    }
+    if (RectTransform* handle = _handle.get()) {
+        const bool onBackground =
+            background != nullptr && handle->transform().parent() == &background->transform();
+        handle->SetLocalPosition(onBackground ? knob : _origin + knob);
+    }
 }
 
 }  // namespace engine::ui

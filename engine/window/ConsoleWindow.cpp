@@ -230,6 +230,8 @@ void ConsoleWindow::Draw(int framebufferWidth, int framebufferHeight) {
                                  ImGuiCond_FirstUseEver);
         bool open = true;
         if (ImGui::Begin("Console", &open)) {
+            ImGui::Text("%.0f fps (target %d)", static_cast<double>(_framesPerSecond), _targetFrameRate);
+            ImGui::Separator();
             const float footer = ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeightWithSpacing();
             ImGui::BeginChild("log", {0.0f, -footer}, false, ImGuiWindowFlags_HorizontalScrollbar);
             for (const LogEntry& line : _lines) {

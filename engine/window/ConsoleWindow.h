@@ -26,6 +26,11 @@ public:
     void Draw(int framebufferWidth, int framebufferHeight);
     // Whether the console holds the keyboard (typing a command) or the mouse (over the window).
     bool WantsInput(bool keyboard) const;
+    // The frame rate the window runs at and the one it aims for, shown above the log.
+    void ShowFrameRate(float framesPerSecond, int target) {
+        _framesPerSecond = framesPerSecond;
+        _targetFrameRate = target;
+    }
 
 private:
     struct Renderer;
@@ -38,6 +43,8 @@ private:
     std::deque<LogEntry> _lines;
     std::string _command;
     int _sink = 0;
+    float _framesPerSecond = 0.0f;
+    int _targetFrameRate = 0;
     bool _scrollDown = false;
     bool _focusInput = false;
     bool _f1Held = false;

@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-// The names game code and input fields use for keys.
+// The names game code and input fields use for keys (Input::IsKeyName knows the same set).
 const char* KeyName(int key) {
     static const std::string letters[26] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
                                             "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
@@ -240,6 +240,10 @@ bool Window::ShouldClose() const {
 
 void Window::RequestClose() {
     glfwSetWindowShouldClose(_window, GLFW_TRUE);
+}
+
+bool Window::outOfSight() const {
+    return _iconified || glfwGetWindowAttrib(_window, GLFW_VISIBLE) == GLFW_FALSE;
 }
 
 int Window::framebufferWidth() const {

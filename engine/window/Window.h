@@ -45,6 +45,9 @@ public:
     // The drawable size in pixels (differs from the window size on high-density screens).
     int framebufferWidth() const;
     int framebufferHeight() const;
+    // Whether nothing of the window can be seen: iconified or hidden. (Losing focus alone does not
+    // count; the game is told of that through the hidden handler.)
+    bool outOfSight() const;
     // Whether the keyboard arrows or WASD were held this frame.
     bool steeringKeysHeld() const { return _steering; }
 

@@ -1,8 +1,11 @@
 // Offscreen rendering without any display server: EGL's surfaceless platform gives an OpenGL ES
 // context with no window; the backend draws into its own framebuffer. A plain eglGetDisplay
 // would need an X or Wayland display, so the platform display is asked for explicitly.
+// A build without DRIFTHOLM_WITH_OFFSCREEN has no such context: headless screenshots say so.
+#if DRIFTHOLM_WITH_OFFSCREEN
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#endif
 
 #include <stb_image_write.h>
 
@@ -10,6 +13,8 @@
 #include "engine/render/gl/GlBackend.h"
 
 namespace engine {
+
+#if DRIFTHOLM_WITH_OFFSCREEN
 
 namespace {
 
@@ -74,6 +79,21 @@ OffscreenContext::~OffscreenContext() {
 bool OffscreenContext::MakeCurrent() {
     return eglMakeCurrent(_display, NoSurface(), NoSurface(), _context) == EGL_TRUE;
 }
+
+#else
+
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
+    error = "offscreen rendering is not part of this build (DRIFTHOLM_WITH_OFFSCREEN is off)";
+    return nullptr;
+}
+
+OffscreenContext::~OffscreenContext() = default;
+
+bool OffscreenContext::MakeCurrent() {
+    return false;
+}
+
+#endif
 
 std::unique_ptr<Renderer> CreateOffscreenRenderer(Engine& engine, int width, int height, std::string& error) {
     auto context = OffscreenContext::Create(error);

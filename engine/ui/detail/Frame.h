@@ -4,9 +4,14 @@
 // canvas in drawing order, and the context graphics add their quads through.
 
 #include <cstdint>
-#include <functional>
+#include <span>
+#include <vector>
 
-#include "engine/ui/UI.h"
+#include "engine/core/GameObject.h"
+#include "engine/math/Math.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Layout.h"
 
 namespace engine::ui::detail {
 
@@ -41,15 +46,83 @@ struct GroupState {
     bool blocksRaycasts = true;
 };
 GroupState GroupStateOf(const GameObject& object);
+// Adds a group below those already in `state`.
+void Apply(GroupState& state, const CanvasGroup& group);
+// The Transform's local scale in the rectangle's plane.
+Vector2 LocalScale2(const GameObject& object);
 
-// Visits the active objects of a root canvas's subtree in drawing order (parents before
-// children, children in sibling order) with their frames and group state.
+// A root canvas's object tree as the per-frame walks (drawing, hit testing) read it: each object's
+// rectangle, canvas group and graphics, found once and kept until the tree changes, so that a frame
+// looks nothing up by type. Parents come before their children, children in sibling order.
+struct TreeEntry {
+    GameObject* object = nullptr;
+    RectTransform* rect = nullptr;
+    CanvasGroup* group = nullptr;
+    std::uint32_t parent = 0;  // the parent's entry (the root's is itself)
+    std::uint32_t end = 0;     // one past the last entry of this object's subtree
+    std::uint32_t graphicsBegin = 0;
+    std::uint32_t graphicsEnd = 0;
+    std::size_t componentCount = 0;  // when read, to notice a component added or removed since
+    bool active = true;              // activeSelf when read; an inactive object's contents are not read
+};
+
+struct CanvasTree {
+    // What the tree was read under: the event system's count of destroyed interface components
+    // and the scene's hierarchy stamp (objects created, destroyed, moved or reordered).
+    std::uint64_t marks = UINT64_MAX;
+    std::uint64_t hierarchy = UINT64_MAX;
+    std::vector<TreeEntry> entries;
+    std::vector<Graphic*> graphics;
+    // Per entry, filled by each walk.
+    std::vector<Frame> frames;
+    std::vector<GroupState> groups;
+
+    // Reads the tree below `root` again when it may have changed since it was read.
+    void Refresh(GameObject& root, std::uint64_t currentMarks, std::uint64_t currentHierarchy);
+};
+
+// An active object of a walk with its frame, group state and graphics (enabled or not).
 struct Node {
     GameObject& object;
     const Frame& frame;
     const GroupState& groups;
+    std::span<Graphic* const> graphics;
 };
-void Walk(Canvas& canvas, Vector2 screenSize, const std::function<void(const Node&)>& visit);
+
+// Visits the active objects of a root canvas's subtree in drawing order (parents before
+// children, children in sibling order) with their frames and group state. The tree must be
+// fresh (CanvasTree::Refresh) and the canvas active.
+template <class Visit>
+void Walk(CanvasTree& tree, const Canvas& canvas, Vector2 screenSize, Visit&& visit) {
+    const std::size_t count = tree.entries.size();
+    tree.frames.resize(count);
+    tree.groups.resize(count);
+    for (std::size_t i = 0; i < count;) {
+        const TreeEntry& entry = tree.entries[i];
+        if (i == 0) {
+            tree.frames[0] = CanvasFrame(canvas, screenSize);
+            tree.groups[0] = GroupState{};
+        } else if (!entry.object->activeSelf()) {
+            i = entry.end;
+            continue;
+        } else {
+            const Frame& parent = tree.frames[entry.parent];
+            tree.frames[i] =
+                entry.rect != nullptr ? ChildFrame(parent, *entry.rect, LocalScale2(*entry.object)) : parent;
+            tree.groups[i] = tree.groups[entry.parent];
+        }
+        if (entry.group != nullptr && entry.group->enabled()) {
+            Apply(tree.groups[i], *entry.group);
+        }
+        const std::span<Graphic* const> graphics(tree.graphics.data() + entry.graphicsBegin,
+                                                 entry.graphicsEnd - entry.graphicsBegin);
+        visit(Node{*entry.object, tree.frames[i], tree.groups[i], graphics});
+        ++i;
+    }
+}
+
+// Tells the scene's event system that an interface component it may have read is going.
+void MarkTreeChanged(const Component& component, Ref<EventSystem>& events);
 
 // The quads of one frame, and where the current graphic sits.
 struct DrawContext {
@@ -69,8 +142,10 @@ struct DrawContext {
                    Color color);
 };
 
-// Rebuilds the enabled layout groups of an active subtree: inner ones first, then outer ones.
+// Rebuilds the enabled layout groups of an active subtree: inner ones first, then outer ones. The
+// second form collects the groups into `groups`, keeping its storage.
 void RebuildGroups(GameObject& root);
+void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups);
 
 Color Multiply(Color a, Color b);
 

@@ -4,15 +4,18 @@
 // shrinking to fit, alignment) over any font's metrics, so that all of it is testable with a
 // made-up font.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/ui/UI.h"
+#include "engine/math/Math.h"
+#include "engine/ui/Types.h"
 
 namespace engine::ui::detail {
 
-std::u32string DecodeUtf8(std::string_view utf8);  // invalid bytes become U+FFFD
+std::u32string DecodeUtf8(std::string_view utf8);             // invalid bytes become U+FFFD
+void DecodeUtf8(std::string_view utf8, std::u32string& out);  // into `out`, keeping its storage
 std::string EncodeUtf8(std::u32string_view text);
 
 // Characters with their colour: -1 is the text's own colour, otherwise an index into `palette`.
@@ -22,9 +25,28 @@ struct StyledText {
     std::vector<Color> palette;
 };
 
+// A line of a layout by the characters it holds.
+struct LineRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // exclusive; the breaking new line is not part of the line
+    float width = 0.0f;   // without trailing spaces
+};
+
+// What parsing and laying out a text work in, kept by a text from one call to the next so that a
+// changed text is laid out again without allocating once these have grown.
+struct LayoutScratch {
+    std::u32string chars;
+    std::vector<int> open;
+    std::vector<LineRange> lines;
+    std::vector<LineRange> trial;
+    std::vector<LineRange> best;
+};
+
 // Strips <color=#RRGGBB> / <color=#RRGGBBAA> ... </color> tags (nested), colouring what they hold.
-// Anything that is not a well-formed tag stays as text; an unclosed tag colours to the end.
+// Anything that is not a well-formed tag stays as text; an unclosed tag colours to the end. The
+// second form writes into `out`, keeping its storage.
 StyledText ParseRichText(std::string_view utf8, bool rich);
+void ParseRichText(std::string_view utf8, bool rich, StyledText& out, LayoutScratch& scratch);
 
 // A font's shape per em: sizes scale linearly with the em size.
 class FontMetrics {
@@ -75,6 +97,8 @@ struct TextLayout {
 
 TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const TextSettings& settings,
                       const Rect& box);
+void LayoutText(const StyledText& text, const FontMetrics& font, const TextSettings& settings,
+                const Rect& box, TextLayout& out, LayoutScratch& scratch);
 
 // Where a caret after `index` characters stands: x and the baseline of its line.
 Vector2 CaretPosition(const TextLayout& layout, int index);

@@ -47,7 +47,7 @@ TEST(StandInAnalytics, WritesBothChannelsWithParametersInInsertionOrder) {
 TEST(StandInAnalytics, AppendsToTheNamedFileAcrossRuns) {
     TempDir dir;
     engine::PlatformOptions options;
-    options.eventsFile = dir.path() / "runs" / "events.jsonl";  // folder made on first write
+    options.eventsFile = dir.path() / "runs" / "events.jsonl";  // folder made at start
     {
         engine::StandInPlatform first(options, dir.path());
         first.analytics().ReportEvent("a", {{"n", 1}});

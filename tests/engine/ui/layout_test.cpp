@@ -1,6 +1,10 @@
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -13,6 +17,10 @@ namespace {
 
 using engine::ScreenRect;
 using ui::Rect;
+
+ui::EventSystem& EventSystemOf(engine::Scene& scene) {
+    return *ui::EventSystem::Find(scene);
+}
 
 void ExpectRect(const Rect& actual, const Rect& expected, const std::string& what) {
     constexpr float tolerance = 1e-3f;
@@ -205,7 +213,7 @@ TEST_F(LayoutTest, VerticalLayoutStacksActiveChildrenInsideThePadding) {
     EXPECT_FLOAT_EQ(list.rect().height(), 300.0f);
     ExpectRect(items[0]->screenRect(), {{30, 160}, {480, 260}}, "keeps its width (450 from the first pass)");
 
-    // Layouts also rebuild by themselves each frame: a new item joins the list.
+    // Layouts also rebuild by themselves in the next frame: a new item joins the list.
     items[0]->SetSizeDelta({100, 100});
     AddBox("Item3", {0, 0}, {100, 20}, &list.gameObject());
     Frame();
@@ -262,6 +270,138 @@ TEST_F(LayoutTest, DrawListIsInTopDownPixelsWithGroupAlphaAndTints) {
     EXPECT_GT(alpha(n - 3, n / 2), 128);
     EXPECT_EQ(alpha(n - 1, 0), 0);
     EXPECT_EQ(alpha(n - 1, n - 1), 0);
+}
+
+// The event system keeps what it found on each canvas between frames (rectangles, groups,
+// graphics). Every kind of change to the tree must still reach drawing and hit testing: the draw
+// list and the hits after the change are those a fresh read of the tree gives, and differ from
+// those before it.
+TEST(CanvasTreeTest, EveryKindOfTreeChangeReachesDrawingAndHitTesting) {
+    struct Screen {
+        Screen() : engine(BareConfig()) {
+            canvasObject = &scene().CreateGameObject("Canvas");
+            canvasObject->AddComponent<ui::Canvas>();
+            back = &Box("Back", {0, 0}, {400, 400}, *canvasObject);
+            front = &Box("Front", {50, 0}, {100, 100}, *canvasObject);
+            hidden = &Box("Hidden", {0, 50}, {60, 60}, *canvasObject);
+            hidden->SetActive(false);
+            plain = &scene().CreateGameObject("Plain", &canvasObject->transform());
+            inPlain = &Box("InPlain", {-50, 0}, {80, 80}, *plain);
+            bare = &scene().CreateGameObject("Bare", &canvasObject->transform());
+            bare->AddComponent<ui::Image>().SetColor({0, 0, 1, 0.5f});
+            Frame();
+            Draw();
+        }
+        engine::Scene& scene() { return engine.scene(); }
+        GameObject& Box(const std::string& name, Vector2 position, Vector2 size, GameObject& parent) {
+            GameObject& object = scene().CreateGameObject(name, &parent.transform());
+            auto& rect = object.AddComponent<ui::RectTransform>();
+            rect.SetAnchoredPosition(position);
+            rect.SetSizeDelta(size);
+            object.AddComponent<ui::Image>();
+            return object;
+        }
+        void Frame() { engine.Frame(1.0f / 60.0f); }
+        const ui::DrawList& Draw() { return ui::BuildDrawList(scene(), engine.input().screenSize()); }
+        // The quads and the names under the pointer at the centre, and left and right of it.
+        std::string Seen() {
+            std::string seen;
+            for (const ui::Quad& q : Draw().quads) {
+                seen += fmt::format("[{},{} {},{} {:.3f},{:.3f},{:.3f},{:.3f}]", q.min.x, q.min.y, q.max.x,
+                                    q.max.y, q.color.r, q.color.g, q.color.b, q.color.a);
+            }
+            for (const float x : {-50.0f, 0.0f, 50.0f}) {
+                seen += " |";
+                for (ui::Graphic* hit : ui::RaycastAll(scene(), {540 + x, 960})) {
+                    seen += " " + hit->gameObject().name();
+                }
+            }
+            return seen;
+        }
+        engine::Engine engine;
+        GameObject* canvasObject = nullptr;
+        GameObject* back = nullptr;
+        GameObject* front = nullptr;
+        GameObject* hidden = nullptr;
+        GameObject* plain = nullptr;
+        GameObject* inPlain = nullptr;
+        GameObject* bare = nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> change;
+        std::function<void(Screen&)> prepare = nullptr;  // drawn once before the change
+    };
+    // A canvas drawn first (under the others) that a canvas above it turns into an ordinary
+    // rectangle, drawn with that one.
+    auto underCanvas = [](Screen& s) {
+        GameObject& sub = s.scene().CreateGameObject("Sub", &s.scene().CreateGameObject("Top").transform());
+        sub.AddComponent<ui::Canvas>().SetSortingOrder(-1);
+        s.Box("OnSub", {0, 0}, {700, 700}, sub);
+    };
+    auto top = [](Screen& s) -> GameObject& { return *s.scene().Find("Top"); };
+    const Case cases[] = {
+        {"a canvas added above another", [&](Screen& s) { top(s).AddComponent<ui::Canvas>(); }, underCanvas},
+        {"the canvas above another destroyed",
+         [&](Screen& s) { s.scene().Destroy(*top(s).GetComponent<ui::Canvas>()); },
+         [&](Screen& s) {
+             underCanvas(s);
+             top(s).AddComponent<ui::Canvas>();
+         }},
+        {"an image added", [](Screen& s) { s.plain->AddComponent<ui::Image>(); }},
+        {"an image destroyed", [](Screen& s) { s.scene().Destroy(*s.front->GetComponent<ui::Image>()); }},
+        {"an image replaced by a text",
+         [](Screen& s) {
+             s.scene().Destroy(*s.front->GetComponent<ui::Image>());
+             s.front->AddComponent<ui::Text>().SetText("x");
+         }},
+        {"an object with images destroyed", [](Screen& s) { s.scene().Destroy(*s.plain); }},
+        {"an object without interface components destroyed", [](Screen& s) { s.scene().Destroy(*s.bare); }},
+        {"an object created",
+         [](Screen& s) {
+             s.Box("New", {0, -50}, {30, 30}, *s.front);
+         }},
+        {"an object switched on", [](Screen& s) { s.hidden->SetActive(true); }},
+        {"an object switched off", [](Screen& s) { s.plain->SetActive(false); }},
+        {"a graphic disabled", [](Screen& s) { s.back->GetComponent<ui::Image>()->SetEnabled(false); }},
+        {"a graphic no longer hit",
+         [](Screen& s) { s.front->GetComponent<ui::Image>()->SetRaycastTarget(false); }},
+        {"a rectangle added", [](Screen& s) { s.bare->AddComponent<ui::RectTransform>(); }},
+        {"a rectangle destroyed",
+         [](Screen& s) { s.scene().Destroy(*s.front->GetComponent<ui::RectTransform>()); }},
+        {"a canvas group added", [](Screen& s) { s.plain->AddComponent<ui::CanvasGroup>().SetAlpha(0.5f); }},
+        {"an object moved under another",
+         [](Screen& s) { s.front->transform().SetParent(&s.plain->transform(), false); }},
+        {"the drawing order", [](Screen& s) { s.back->transform().SetAsLastSibling(); }},
+        {"an object moved out of the canvas",
+         [](Screen& s) { s.front->transform().SetParent(nullptr, false); }},
+        {"a second canvas inside the first",
+         [](Screen& s) {
+             GameObject& other = s.scene().CreateGameObject("Other");
+             other.AddComponent<ui::Canvas>();
+             s.Box("OnOther", {0, 0}, {500, 500}, other);
+             s.Frame();
+             other.transform().SetParent(&s.plain->transform(), false);
+         }},
+    };
+    for (const Case& test : cases) {
+        Screen screen;
+        if (test.prepare) {
+            test.prepare(screen);
+            screen.Frame();
+        }
+        const std::string before = screen.Seen();
+        test.change(screen);
+        screen.Frame();
+        const std::string after = screen.Seen();
+        // Read afresh: a new event system, which every canvas joins again in its next Update.
+        screen.scene().Destroy(EventSystemOf(screen.scene()).gameObject());
+        screen.Frame();
+        screen.Frame();
+        const std::string fresh = screen.Seen();
+        EXPECT_EQ(after, fresh) << test.name;
+        EXPECT_NE(before, fresh) << test.name << ": the change shows nothing; it tests nothing";
+    }
 }
 
 TEST(ImageSpriteTest, SpritesFromContentDrawWholeSlicedOrNotAtAll) {
@@ -322,6 +462,283 @@ TEST(ImageSpriteTest, SpritesFromContentDrawWholeSlicedOrNotAtAll) {
     ui::BuildDrawList(engine.scene(), {1080, 1920});
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "missing.png"));
+}
+
+// --- layouts rebuilt only when dirty ---
+
+// A screen whose lists have settled: Canvas/Safe (the safe area)/Panel/List, a vertical list of
+// A, B, a nested list fitted to its items I0 and I1, C, a hidden H and Plain (no rectangle yet);
+// and Panel/Other, a box whose two children no group places yet. One engine per screen, so that
+// a table of cases can build a fresh one for each.
+struct ListScreen {
+    ListScreen() : engine(BareConfig()) {
+        canvasObject = &scene().CreateGameObject("Canvas");
+        canvas = &canvasObject->AddComponent<ui::Canvas>();
+        auto& safe = AddBox("Safe", {0, 0}, {0, 0}, canvasObject);
+        safe.SetAnchors({0, 0}, {1, 1});
+        safe.gameObject().AddComponent<ui::SafeArea>();
+        panel = &AddBox("Panel", {0, 0}, {0, 0}, &safe.gameObject());
+        panel->SetAnchors({0, 0}, {1, 1});
+        list = &AddBox("List", {0, -50}, {-100, 1400}, &panel->gameObject());
+        list->SetAnchors({0, 1}, {1, 1});
+        list->SetPivot({0.5f, 1});
+        group = &list->gameObject().AddComponent<ui::VerticalLayoutGroup>();
+        group->SetPadding({10, 20, 30, 0});
+        group->SetSpacing(5);
+        GameObject& l = list->gameObject();
+        a = &AddBox("A", {0, 0}, {200, 100}, &l);
+        b = &AddBox("B", {0, 0}, {200, 150}, &l);
+        inner = &AddBox("Inner", {0, 0}, {200, 10}, &l);
+        innerGroup = &inner->gameObject().AddComponent<ui::VerticalLayoutGroup>();
+        innerGroup->SetFitHeightToChildren(true);
+        i0 = &AddBox("I0", {0, 0}, {50, 40}, &inner->gameObject());
+        AddBox("I1", {0, 0}, {50, 60}, &inner->gameObject());
+        c = &AddBox("C", {0, 0}, {200, 80}, &l);
+        hidden = &AddBox("H", {0, 0}, {200, 70}, &l);
+        hidden->gameObject().SetActive(false);
+        plain = &scene().CreateGameObject("Plain", &l.transform());
+        other = &AddBox("Other", {0, -500}, {600, 400}, &panel->gameObject());
+        AddBox("O0", {100, 100}, {80, 30}, &other->gameObject());
+        AddBox("O1", {-100, -100}, {90, 50}, &other->gameObject());
+    }
+
+    engine::Scene& scene() { return engine.scene(); }
+    engine::Input& input() { return engine.input(); }
+    void Frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            engine.Frame(1.0f / 60.0f);
+        }
+    }
+    void Draw() { ui::BuildDrawList(scene(), input().screenSize()); }
+    // A centred box of `size` at `position` from its parent's centre.
+    ui::RectTransform& AddBox(const std::string& name, Vector2 position, Vector2 size, GameObject* parent) {
+        auto& rect = scene().CreateGameObject(name, &parent->transform()).AddComponent<ui::RectTransform>();
+        rect.SetAnchoredPosition(position);
+        rect.SetSizeDelta(size);
+        return rect;
+    }
+
+    // Where every rectangle of the screen lies, by path (a missing object reads as NaN).
+    std::vector<Rect> Snapshot() {
+        static const char* const paths[] = {"Safe",
+                                            "Safe/Panel",
+                                            "Safe/Panel/List",
+                                            "Safe/Panel/List/A",
+                                            "Safe/Panel/List/B",
+                                            "Safe/Panel/List/Inner",
+                                            "Safe/Panel/List/Inner/I0",
+                                            "Safe/Panel/List/Inner/I1",
+                                            "Safe/Panel/List/C",
+                                            "Safe/Panel/List/H",
+                                            "Safe/Panel/List/Plain",
+                                            "Safe/Panel/List/D",
+                                            "Safe/Panel/Other/O0",
+                                            "Safe/Panel/Other/O1",
+                                            "Safe/B"};
+        std::vector<Rect> rects;
+        for (const char* path : paths) {
+            engine::Transform* found = canvasObject->transform().Find(path);
+            auto* rect = found != nullptr ? found->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+            const float nan = std::nanf("");
+            rects.push_back(rect != nullptr ? rect->screenRect() : Rect{Vector2(nan), Vector2(nan)});
+        }
+        return rects;
+    }
+
+    engine::Engine engine;
+    GameObject* canvasObject = nullptr;
+    ui::Canvas* canvas = nullptr;
+    ui::RectTransform* panel = nullptr;
+    ui::RectTransform* list = nullptr;
+    ui::VerticalLayoutGroup* group = nullptr;
+    ui::RectTransform* a = nullptr;
+    ui::RectTransform* b = nullptr;
+    ui::RectTransform* inner = nullptr;
+    ui::VerticalLayoutGroup* innerGroup = nullptr;
+    ui::RectTransform* i0 = nullptr;
+    ui::RectTransform* c = nullptr;
+    ui::RectTransform* hidden = nullptr;
+    GameObject* plain = nullptr;
+    ui::RectTransform* other = nullptr;
+};
+
+bool Same(const std::vector<Rect>& x, const std::vector<Rect>& y) {
+    constexpr float tolerance = 1e-3f;
+    auto near = [](float p, float q) {
+        return (std::isnan(p) && std::isnan(q)) || std::abs(p - q) <= tolerance;
+    };
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!near(x[i].min.x, y[i].min.x) || !near(x[i].min.y, y[i].min.y) || !near(x[i].max.x, y[i].max.x) ||
+            !near(x[i].max.y, y[i].max.y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs a change once, in its LateUpdate: after the event system's Update, before drawing.
+class LateChange : public engine::Behaviour {
+public:
+    std::function<void()> change;
+    void LateUpdate() override {
+        if (change) {
+            std::exchange(change, nullptr)();
+        }
+    }
+};
+
+// Each kind of change, made after the layouts settled, must reach them: the rectangles after the
+// next frame are those a full rebuild gives, and differ from those right after the change (so the
+// change needed a rebuild). Each runs three ways: between frames with the layout read headless
+// (no drawing) or after drawing, and during the frame after the event system's Update, read after
+// drawing.
+TEST(DirtyLayoutTest, EveryKindOfChangeAfterTheFirstFrameReachesTheLayout) {
+    using Screen = ListScreen;
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> prepare;  // before the first frame
+        std::function<void(Screen&)> change;
+        // Headless, a change that takes effect late (a destruction at the end of the frame, the
+        // safe area in its own Update, which may run after the event system's) reaches the layout
+        // one frame later, as it always did.
+        int headlessFrames = 1;
+        bool duringFrame = true;  // false: applied in a component's Update, so not within the frame
+    };
+    const Case cases[] = {
+        {"an item's height", nullptr,
+         [](Screen& t) {
+             t.a->SetSizeDelta({t.a->sizeDelta().x, 170});
+         }},
+        {"an item's size through SetSize", nullptr,
+         [](Screen& t) {
+             t.b->SetSize({10, 30});
+         }},
+        {"an item moved by code is put back", nullptr,
+         [](Screen& t) {
+             t.a->SetAnchoredPosition({300, 300});
+         }},
+        {"an item moved by its local position", nullptr,
+         [](Screen& t) {
+             t.c->SetLocalPosition({0, 0});
+         }},
+        {"an item's pivot", nullptr,
+         [](Screen& t) {
+             t.b->SetPivot({0, 0});
+         }},
+        {"an item's anchors", nullptr,
+         [](Screen& t) {
+             t.c->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+         }},
+        {"an item switched off", nullptr, [](Screen& t) { t.b->gameObject().SetActive(false); }},
+        {"an item switched on", nullptr, [](Screen& t) { t.hidden->gameObject().SetActive(true); }},
+        {"an item added", nullptr,
+         [](Screen& t) {
+             t.AddBox("D", {0, 0}, {200, 90}, &t.list->gameObject());
+         }},
+        {"an item destroyed", nullptr, [](Screen& t) { t.scene().Destroy(t.b->gameObject()); }, 2},
+        {"an item's rectangle destroyed", nullptr, [](Screen& t) { t.scene().Destroy(*t.b); }, 2},
+        {"a rectangle added to a child", nullptr,
+         [](Screen& t) {
+             t.plain->AddComponent<ui::RectTransform>().SetSizeDelta({200, 45});
+         }},
+        {"an item moved into the nested list", nullptr,
+         [](Screen& t) { t.b->transform().SetParent(&t.inner->transform(), false); }},
+        {"an item moved out of the lists", nullptr,
+         [](Screen& t) { t.b->transform().SetParent(t.panel->transform().parent(), false); }},
+        {"the items' order", nullptr, [](Screen& t) { t.c->transform().SetSiblingIndex(0); }},
+        {"a nested item's height", nullptr,
+         [](Screen& t) {
+             t.i0->SetSizeDelta({50, 140});
+         }},
+        {"the spacing", nullptr, [](Screen& t) { t.group->SetSpacing(25); }},
+        {"the padding", nullptr,
+         [](Screen& t) {
+             t.group->SetPadding({40, 0, 60, 0});
+         }},
+        {"the alignment", nullptr,
+         [](Screen& t) { t.group->SetChildAlignment(ui::TextAnchor::MiddleCenter); }},
+        {"child width control switched on",
+         [](Screen& t) {
+             t.group->SetChildControlWidth(false);
+             t.group->SetChildAlignment(ui::TextAnchor::UpperCenter);
+         },
+         [](Screen& t) { t.group->SetChildControlWidth(true); }},
+        {"the list fitted to its items", nullptr, [](Screen& t) { t.group->SetFitHeightToChildren(true); }},
+        {"a list switched on", [](Screen& t) { t.group->SetEnabled(false); },
+         [](Screen& t) { t.group->SetEnabled(true); }},
+        {"a list's object switched on", [](Screen& t) { t.list->gameObject().SetActive(false); },
+         [](Screen& t) { t.list->gameObject().SetActive(true); }},
+        {"a layout group added", nullptr,
+         [](Screen& t) { t.other->gameObject().AddComponent<ui::VerticalLayoutGroup>(); }},
+        {"the list's own width", nullptr,
+         [](Screen& t) {
+             t.list->SetSizeDelta({-300, 1400});
+         }},
+        {"an ancestor's width", nullptr,
+         [](Screen& t) {
+             t.panel->SetSizeDelta({-200, 0});
+         }},
+        {"the canvas's reference size", nullptr,
+         [](Screen& t) {
+             t.canvas->SetReferenceResolution({720, 1280});
+         }},
+        {"the canvas's match on a square screen",
+         [](Screen& t) {
+             t.input().SetScreenSize({1080, 1080});
+         },
+         [](Screen& t) { t.canvas->SetMatchWidthOrHeight(1.0f); }},
+        {"the screen's size", nullptr,
+         [](Screen& t) {
+             t.input().SetScreenSize({1080, 1080});
+         }},
+        {"the safe area", nullptr,
+         [](Screen& t) {
+             t.input().SetSafeArea({{100, 0}, {980, 1920}});
+         },
+         2, false},
+    };
+    enum class Mode { BetweenFramesHeadless, BetweenFramesDrawn, DuringTheFrame };
+    for (const Case& test : cases) {
+        for (const Mode mode :
+             {Mode::BetweenFramesHeadless, Mode::BetweenFramesDrawn, Mode::DuringTheFrame}) {
+            if (mode == Mode::DuringTheFrame && !test.duringFrame) {
+                continue;
+            }
+            const std::string what =
+                std::string(test.name) + (mode == Mode::BetweenFramesHeadless ? " (headless)"
+                                          : mode == Mode::BetweenFramesDrawn  ? " (drawn)"
+                                                                              : " (in the frame)");
+            ListScreen t;
+            if (test.prepare) {
+                test.prepare(t);
+            }
+            t.Frame(2);
+            t.Draw();
+            std::vector<Rect> changed;
+            if (mode == Mode::DuringTheFrame) {
+                auto& late = t.scene().CreateGameObject("Late").AddComponent<LateChange>();
+                late.change = [&] {
+                    test.change(t);
+                    changed = t.Snapshot();
+                };
+                t.Frame();
+                t.Draw();
+            } else {
+                test.change(t);
+                changed = t.Snapshot();
+                t.Frame(mode == Mode::BetweenFramesHeadless ? test.headlessFrames : 1);
+                if (mode == Mode::BetweenFramesDrawn) {
+                    t.Draw();
+                }
+            }
+            const std::vector<Rect> after = t.Snapshot();
+            ui::LayoutRebuilder::ForceRebuildLayoutImmediate(*t.panel);
+            const std::vector<Rect> rebuilt = t.Snapshot();
+            EXPECT_TRUE(Same(after, rebuilt)) << what << ": the layout missed the change";
+            EXPECT_FALSE(Same(changed, rebuilt))
+                << what << ": the change alone already shows; it tests nothing";
+        }
+    }
 }
 
 }  // namespace

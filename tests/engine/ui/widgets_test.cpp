@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -129,6 +130,77 @@ TEST_F(ButtonTest, CoversAndGroupsDecideWhetherItCanBeClicked) {
     button->SetInteractable(true);
     EXPECT_TRUE(button->Click());
     EXPECT_EQ(clicks, 2);
+}
+
+// A widget keeps the list of canvas groups above it between frames; every change to them after
+// the first frame still decides whether it can be clicked (and its tint).
+TEST(GroupChangeTest, EveryChangeToTheGroupsAboveAWidgetReachesIt) {
+    struct Screen : UiTest {
+        Screen() {
+            outer = &AddBox("Outer", {0, 0}, {600, 600}).gameObject();
+            inner = &AddBox("Inner", {0, 0}, {500, 500}, outer).gameObject();
+            aside = &AddBox("Aside", {0, 0}, {10, 10}).gameObject();
+            GameObject& object = AddPanel("Button", {0, 0}, {300, 100}, inner);
+            button = &object.AddComponent<ui::Button>();
+            image = object.GetComponent<ui::Image>();
+            Frame();
+        }
+        void TestBody() override {}
+        using UiTest::Frame;
+        using UiTest::scene;
+        GameObject* outer = nullptr;
+        GameObject* inner = nullptr;
+        GameObject* aside = nullptr;
+        ui::Button* button = nullptr;
+        ui::Image* image = nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> prepare;  // before the first frame
+        std::function<void(Screen&)> change;
+        bool interactable;  // after the change
+    };
+    auto off = [](GameObject& object) -> ui::CanvasGroup& {
+        auto& group = object.AddComponent<ui::CanvasGroup>();
+        group.SetInteractable(false);
+        return group;
+    };
+    const Case cases[] = {
+        {"a locked group added above", nullptr, [&](Screen& s) { off(*s.outer); }, false},
+        {"a group above locked", [](Screen& s) { s.outer->AddComponent<ui::CanvasGroup>(); },
+         [](Screen& s) { s.outer->GetComponent<ui::CanvasGroup>()->SetInteractable(false); }, false},
+        {"a locked group unlocked", [&](Screen& s) { off(*s.outer); },
+         [](Screen& s) { s.outer->GetComponent<ui::CanvasGroup>()->SetInteractable(true); }, true},
+        {"a locked group disabled", [&](Screen& s) { off(*s.outer); },
+         [](Screen& s) { s.outer->GetComponent<ui::CanvasGroup>()->SetEnabled(false); }, true},
+        {"a locked group destroyed", [&](Screen& s) { off(*s.outer); },
+         [](Screen& s) { s.scene().Destroy(*s.outer->GetComponent<ui::CanvasGroup>()); }, true},
+        {"a nearer group ignores the locked one", [&](Screen& s) { off(*s.outer); },
+         [](Screen& s) { s.inner->AddComponent<ui::CanvasGroup>().SetIgnoreParentGroups(true); }, true},
+        {"the widget moved under a locked group", [&](Screen& s) { off(*s.aside); },
+         [](Screen& s) { s.button->transform().SetParent(&s.aside->transform(), false); }, false},
+        {"the widget moved away from a locked group", [&](Screen& s) { off(*s.outer); },
+         [](Screen& s) { s.button->transform().SetParent(&s.aside->transform(), false); }, true},
+        {"a locked group's object put above", [&](Screen& s) { off(*s.aside); },
+         [](Screen& s) { s.inner->transform().SetParent(&s.aside->transform(), false); }, false},
+    };
+    for (const Case& test : cases) {
+        Screen s;
+        if (test.prepare) {
+            test.prepare(s);
+        }
+        s.Frame(2);
+        const bool before = s.button->IsInteractable();
+        test.change(s);
+        s.Frame();  // destruction is at the end of the frame, the tint in LateUpdate
+        s.Frame();
+        EXPECT_NE(before, test.interactable) << test.name << ": the change changes nothing";
+        EXPECT_EQ(s.button->IsInteractable(), test.interactable) << test.name;
+        EXPECT_EQ(s.button->Click(), test.interactable) << test.name;
+        EXPECT_EQ(s.image->stateTint(),
+                  test.interactable ? s.button->normalColor() : s.button->disabledColor())
+            << test.name;
+    }
 }
 
 TEST_F(ButtonTest, AFailingListenerIsLoggedAndTheOthersStillRun) {
@@ -350,15 +422,48 @@ TEST(WiredContentTest, ContentWiresWidgetEventsToActions) {
 
     // The game adds its own actions to the same table.
     int called = 0;
-    ui::Actions().RegisterOnObject(
-        "Test.Count", ui::ActionTable::Kind::Int,
-        [&](GameObject&, const ui::ActionValue& v) { called += std::get<int>(v); });
+    ui::Actions(engine.content())
+        .RegisterOnObject("Test.Count", ui::ActionTable::Kind::Int,
+                          [&](GameObject&, const ui::ActionValue& v) { called += std::get<int>(v); });
     ui::PersistentCall call;
     call.target = &target;
     call.method = "Test.Count";
     call.intValue = 4;
-    ui::Actions().Invoke(call, std::monostate{}, "test");
+    ui::Actions(engine.content()).Invoke(call, std::monostate{}, "test");
     EXPECT_EQ(called, 4);
+}
+
+// Actions belong to the engine that registered them, as its component types do: a game's action
+// must not reach an engine started after it (a test after another) or beside it.
+TEST(WiredContentTest, ActionsAreRegisteredPerEngine) {
+    int called = 0;
+    {
+        engine::Engine first(BareConfig());
+        ui::Actions(first.content())
+            .RegisterOnObject("Test.Count", ui::ActionTable::Kind::None,
+                              [&](GameObject&, const ui::ActionValue&) { ++called; });
+        ASSERT_NE(ui::Actions(first.content()).Find("Test.Count"), nullptr);
+
+        engine::Engine beside(BareConfig());
+        EXPECT_EQ(ui::Actions(beside.content()).Find("Test.Count"), nullptr);
+        EXPECT_NE(ui::Actions(beside.content()).Find("GameObject.SetActive"), nullptr);
+    }
+    engine::Engine later(BareConfig());
+    EXPECT_EQ(ui::Actions(later.content()).Find("Test.Count"), nullptr);
+    EXPECT_NE(ui::Actions(later.content()).Find("Button.Click"), nullptr)
+        << "every engine has the engine's own";
+
+    // A button wired to the other engine's action reports it unknown and calls nothing.
+    GameObject& canvas = later.scene().CreateGameObject("Canvas");
+    canvas.AddComponent<ui::Canvas>();
+    GameObject& target = later.scene().CreateGameObject("Target");
+    ui::PersistentCall call;
+    call.target = &target;
+    call.method = "Test.Count";
+    LogCapture log;
+    ui::Actions(later.content()).Invoke(call, std::monostate{}, "Canvas/Button (Button.onClick)");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Canvas/Button (Button.onClick): unknown action 'Test.Count'"));
+    EXPECT_EQ(called, 0);
 }
 
 }  // namespace
