@@ -2,6 +2,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "game/Balance/StageSetting.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
@@ -87,6 +88,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
     content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
+    content.RegisterAsset<Balance::StageSetting>("StageSetting");
+    content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

@@ -408,6 +408,9 @@ void Build::ReadComponents(TreeReader& reader, const Json& j, GameObject& object
             continue;
         }
         Component& component = object.AddComponent(type->create());
+        if (_noteChecks && type->check != nullptr) {
+            _checks.push_back({reader.file(), reader.pointer(), type, &component});
+        }
         ReadComponentFields(reader, entry, *type, component, "type", false);
     }
 }
@@ -489,6 +492,14 @@ void Build::ResolveRefs() {
         }
     }
     _refs.clear();
+}
+
+void Build::RunChecks() {
+    for (const PendingCheck& pending : _checks) {
+        CheckContext check(_content, _sink, pending.file, pending.pointer);
+        pending.type->check(pending.type->self(pending.component), check);
+    }
+    _checks.clear();
 }
 
 }  // namespace engine::detail

@@ -138,6 +138,40 @@ void Content::ThrowNoRootComponent(const PrefabRef& prefab, std::type_index type
                             detail::TypeName(*this, type)));
 }
 
+bool Content::RootHasComponent(const PrefabRef& prefab, const std::function<bool(const Component&)>& test) {
+    // A variant's root places another template: its components come on top of that template's, so
+    // the chain is followed down to a plain root. The bound only stops a template that places
+    // itself, which loading reports on its own.
+    constexpr int MaxVariantDepth = 64;
+    PrefabRef current = prefab;
+    for (int depth = 0; current && depth < MaxVariantDepth; ++depth) {
+        const detail::Json& root = current->root;
+        if (!root.is_object()) {
+            return false;
+        }
+        if (const auto components = root.find("components");
+            components != root.end() && components->is_array()) {
+            for (const detail::Json& entry : *components) {
+                const auto type = entry.is_object() ? entry.find("type") : entry.end();
+                if (!entry.is_object() || type == entry.end() || !type->is_string()) {
+                    continue;
+                }
+                const ComponentType* registered = FindComponentType(type->get_ref<const std::string&>());
+                if (registered != nullptr && test(*registered->create())) {
+                    return true;
+                }
+            }
+        }
+        const auto placed = root.find("prefab");
+        if (placed == root.end() || !placed->is_string()) {
+            return false;
+        }
+        detail::LoadFailure failure;
+        current = TryGetPrefab(placed->get_ref<const std::string&>(), failure);
+    }
+    return false;
+}
+
 // --- files ---
 
 std::string Content::FileName(std::string_view contentPath) const {
@@ -534,6 +568,7 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
         Scene scratch(_engine);
         scratch.BeginConstruction();
         detail::Build build(*this, scratch, sink);
+        build.NoteChecks();
         if (folder == "scenes") {
             build.SceneObjects(*doc);
         } else if (!doc->root.is_object()) {
@@ -543,6 +578,7 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
             build.Template(*doc, nullptr);
         }
         build.ResolveRefs();
+        build.RunChecks();
         return;
     }
     // A data asset. One that names its type is read as that type; one that does not is checked

@@ -63,6 +63,8 @@ public:
     // --- registries ---
     // A component type that templates name in "type". Its fields come from T::Fields when T has one:
     //     static void Fields(engine::Fields<T>& f) { f.Field("_speed", &T::_speed); }
+    // A public `void Check(engine::CheckContext&) const` is run by ValidateAll on each component
+    // of the type it builds, after the tree's references are bound (see CheckContext in Fields.h).
     // Registering a name again for the same type is harmless; for another type it is an error.
     template <class T>
     void RegisterComponent(std::string typeName) {
@@ -73,6 +75,11 @@ public:
         type.self = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
         type.fields = DescribeFields<T>();
         type.type = std::type_index(typeid(T));
+        if constexpr (detail::HasCheck<T>) {
+            type.check = [](const void* self, CheckContext& check) {
+                static_cast<const T*>(self)->Check(check);
+            };
+        }
         RegisterComponentType(std::move(type));
     }
     bool HasComponentType(std::string_view typeName) const;
@@ -121,6 +128,16 @@ public:
     // Loads (once) and returns the template at a content path ("prefabs/rafts/raft", no ".json").
     // Throws engine::Error naming the file when it is missing or not valid JSON.
     PrefabRef GetPrefab(const std::string& path);
+
+    // Whether a template's root carries a component of type C or of a type derived from it, counting
+    // the components a variant adds to the template it places. What kind of thing a template is (a
+    // raft, a unit) is told by these; checks of content use it, nothing per frame does. False for
+    // null and for a template that cannot be read.
+    template <class C>
+    bool TemplateRootHas(const PrefabRef& prefab) {
+        return RootHasComponent(prefab,
+                                [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; });
+    }
 
     // Builds a new object tree from a template. Creation callbacks run once the whole tree exists
     // and its fields are filled. With a position, the root is placed at that world pose; otherwise
@@ -182,6 +199,7 @@ private:
         std::string name;
         std::function<std::unique_ptr<Component>()> create;
         void* (*self)(Component*) = nullptr;  // the component as the T its fields describe
+        void (*check)(const void* self, CheckContext&) = nullptr;  // T::Check, run by ValidateAll
         std::shared_ptr<const FieldList> fields;
         std::type_index type = std::type_index(typeid(void));
     };
@@ -214,6 +232,9 @@ private:
         }
         ThrowNoRootComponent(prefab, std::type_index(typeid(T)));
     }
+    // Makes one detached component of each type listed on the root (never added to an object, so no
+    // callback runs) and asks `test` about it.
+    bool RootHasComponent(const PrefabRef& prefab, const std::function<bool(const Component&)>& test);
     [[noreturn]] void ThrowNoRootComponent(const PrefabRef& prefab, std::type_index type) const;
 
     // "content/<path>.json" as errors name it, and where it lies on disk.

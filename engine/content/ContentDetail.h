@@ -106,6 +106,12 @@ public:
     std::vector<GameObject*> SceneObjects(const PrefabAsset& scene);
     // Binds every reference read so far; unresolved ones are reported.
     void ResolveRefs();
+    // From now on, components whose type has a Check are noted, for RunChecks. Only validation
+    // asks: the game's own builds skip the checks.
+    void NoteChecks() { _noteChecks = true; }
+    // Runs the Check of every noted component on the tree as built (after ResolveRefs). Errors
+    // name the file and entry where the component was listed.
+    void RunChecks();
     // The outermost objects this build created (a template's root, a scene's top-level objects),
     // for cleaning up after a throw.
     const std::vector<GameObject*>& topObjects() const { return _tops; }
@@ -123,6 +129,12 @@ private:
         // override of that field can drop it before it is read anew.
         const Component* owner;
         std::string field;
+    };
+    struct PendingCheck {
+        std::string file;
+        std::string pointer;  // of the component's entry, "/children/0/components/2"
+        const Content::ComponentType* type;
+        Component* component;
     };
     enum class Role { TemplateRoot, SceneTop, Child };
 
@@ -144,6 +156,8 @@ private:
     Scene& _scene;
     ErrorSink& _sink;
     std::vector<PendingRef> _refs;
+    bool _noteChecks = false;
+    std::vector<PendingCheck> _checks;
     std::vector<Transform*> _sceneRoots;  // a scene file's top-level objects, which its paths start from
     std::vector<GameObject*> _tops;
     std::vector<std::string> _templateStack;  // templates being built, to catch one that includes itself

@@ -352,7 +352,7 @@ namespace engine {
 
 void CheckContext::Error(std::string_view pointer, std::string message) {
     ++_errorCount;
-    _sink.Add(_file, std::string(pointer), std::move(message));
+    _sink.Add(_file, _prefix + std::string(pointer), std::move(message));
 }
 
 }  // namespace engine

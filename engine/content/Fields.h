@@ -30,6 +30,8 @@
 //
 // A data-asset type may also check rules its field types cannot express, with a public
 // `void Check(engine::CheckContext& check) const` that reports `check.Error("/Nodes/3", "...")`;
-// it runs after the asset's fields are read (see CheckContext in FieldsDetail.h).
+// it runs after the asset's fields are read (see CheckContext in FieldsDetail.h). A record that
+// derives values from its fields (a weighted bag's running sums) computes them in a public
+// `void OnFieldsRead()`, called whenever it has been read as a field value.
 
 #include "engine/content/FieldsDetail.h"

@@ -45,13 +45,16 @@ struct ErrorSink;
 //     }
 //
 // which runs once the asset's fields are read, both when the game loads it and in `driftholm
-// validate`. Each error names the asset's file and the JSON pointer given ("" for the file as a
-// whole), as field errors do. An asset that reports any error is not handed out: GetAsset throws
-// with the messages and a reference to it stays empty.
+// validate`. A component type may have the same member: `driftholm validate` runs it on every
+// such component of the templates and scenes it builds, once the tree is complete. Each error names the
+// asset's file and the JSON pointer given ("" for the file as a whole), as field errors do. An asset that
+// reports any error is not handed out: GetAsset throws with the messages and a reference to it stays empty.
 class CheckContext {
 public:
-    CheckContext(Content& content, detail::ErrorSink& sink, std::string file)
-        : _content(content), _sink(sink), _file(std::move(file)) {}
+    // `prefix` goes before every pointer: a component's checks report below its entry in the
+    // template ("/components/2").
+    CheckContext(Content& content, detail::ErrorSink& sink, std::string file, std::string prefix = {})
+        : _content(content), _sink(sink), _file(std::move(file)), _prefix(std::move(prefix)) {}
 
     // "<file>: <pointer>: <message>", e.g. pointer "/Nodes/3/Bag" for a value inside a list.
     void Error(std::string_view pointer, std::string message);
@@ -66,6 +69,7 @@ private:
     Content& _content;
     detail::ErrorSink& _sink;
     std::string _file;
+    std::string _prefix;
     int _errorCount = 0;
 };
 
@@ -290,6 +294,12 @@ template <class T>
 concept HasCheck = requires(const T& asset, CheckContext& check) {
     { asset.Check(check) } -> std::same_as<void>;
 };
+// A record that derives values from what was read (a weighted bag's running sums) has a public
+// `void OnFieldsRead()`, called each time the record has been read as a field value.
+template <class T>
+concept HasOnFieldsRead = requires(T& record) {
+    { record.OnFieldsRead() } -> std::same_as<void>;
+};
 
 template <class T>
 inline constexpr bool IsLeaf =
@@ -403,6 +413,9 @@ void ReadValue(Reader& r, const Json& j, T& out) {
         }
     } else if constexpr (HasOwnFields<T>) {
         ReadRecord(r, j, FieldsOf<T>(), &out);
+        if constexpr (HasOnFieldsRead<T>) {
+            out.OnFieldsRead();
+        }
     } else {
         static_assert(
             HasOwnFields<T>,

@@ -132,5 +132,62 @@ TEST_F(ChecksTest, AReferenceToAnAssetThatFailsItsChecksStaysEmpty) {
                     "content/routes/good.json: /Return: asset 'routes/empty' did not pass its checks"));
 }
 
+// Checks tell what kind of thing a template is by the components of its root.
+TEST_F(ChecksTest, ATemplateRootHasAComponentOfItsTypeOrDerivedFromItOrAddedByAVariant) {
+    dir.Write("prefabs/soldier.json", R"({"components": [{"type": "Probe"}, {"type": "Soldier"}],
+                                          "children": [{"components": [{"type": "Marker"}]}]})");
+    dir.Write("prefabs/marked_soldier.json",
+              R"({"prefab": "prefabs/soldier", "components": [{"type": "Marker"}]})");
+    dir.Write("prefabs/veteran.json", R"({"prefab": "prefabs/marked_soldier", "name": "Veteran"})");
+    engine::Content& c = content();
+    const auto soldier = c.GetPrefab("prefabs/soldier");
+    const auto veteran = c.GetPrefab("prefabs/veteran");
+    EXPECT_TRUE(c.TemplateRootHas<Soldier>(soldier));
+    EXPECT_TRUE(c.TemplateRootHas<BaseUnit>(soldier));  // derived from it
+    EXPECT_FALSE(c.TemplateRootHas<Marked>(soldier));   // only a child has one
+    EXPECT_TRUE(c.TemplateRootHas<Marked>(veteran));    // added by the variant it places
+    EXPECT_TRUE(c.TemplateRootHas<BaseUnit>(veteran));  // through two variants
+    EXPECT_FALSE(c.TemplateRootHas<Ferry>(veteran));
+    EXPECT_FALSE(c.TemplateRootHas<Probe>(nullptr));
+}
+
+// A dock holds ferries' berths; its own rule is that a berth number is 0 or more.
+class Dock : public engine::Behaviour {
+public:
+    std::vector<int> berths;
+    static void Fields(engine::Fields<Dock>& f) { f.Field("berths", &Dock::berths); }
+    void Check(engine::CheckContext& check) const {
+        for (std::size_t i = 0; i < berths.size(); ++i) {
+            if (berths[i] < 0) {
+                check.Error(fmt::format("/berths/{}", i), "a berth is 0 or more");
+            }
+        }
+    }
+};
+
+TEST_F(ChecksTest, ValidateChecksComponentsAsBuiltUnderTheirEntryOnceAndTheGameDoesNot) {
+    content().RegisterComponent<Dock>("Dock");
+    dir.Write("prefabs/dock.json", R"({"children": [{"name": "Pier", "components": [
+        {"type": "Probe"}, {"type": "Dock", "berths": [1, -1]}]}]})");
+    // Placed twice, once with an override that breaks another berth: the values as built count.
+    dir.Write("prefabs/harbour.json", R"({"children": [{"prefab": "prefabs/dock"},
+        {"prefab": "prefabs/dock", "overrides": {"Pier/Dock": {"berths": [-3]}}}]})");
+    std::vector<std::string> errors;
+    for (const engine::ContentError& error : content().ValidateAll()) {
+        if (error.file.starts_with("content/prefabs/")) {  // the fixture's routes aside
+            errors.push_back(error.ToString());
+        }
+    }
+    EXPECT_THAT(errors,
+                ElementsAre("content/prefabs/dock.json: /children/0/components/1/berths/1: a berth is 0 "
+                            "or more",
+                            "content/prefabs/dock.json: /children/0/components/1/berths/0: a berth is 0 "
+                            "or more"));
+
+    engine::LogCapture log;
+    Spawn("prefabs/harbour");
+    EXPECT_TRUE(log.entries().empty());
+}
+
 }  // namespace
 }  // namespace contenttest
