@@ -51,8 +51,8 @@ inline constexpr long MaxRunFrames = 86400L * 60L;
 extern const char* const ScriptCommandHelp;
 
 // Checks what `play` and `sim` can check before the game starts: the script is a readable file
-// (sim), the scene exists, the data folder can be made, the clock start reads as a date-time, the log and events files can be
-// written. Empty when all is well, else one message saying which option is wrong and why.
+// (sim), the scene exists, the data folder can be made, the clock start reads as a date-time, the log and
+// events files can be written. Empty when all is well, else one message saying which option is wrong and why.
 std::string CheckRunOptions(const RunOptions& options, bool sim);
 
 // The headless harness: runs the real game with null rendering and audio at a fixed 60 frames a
