@@ -1,5 +1,6 @@
 #include "game/Core/Ship.h"
 
+#include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "game/Core/ConnectSystem.h"
@@ -75,6 +76,14 @@ void Ship::OnRaftContact(Raft& selfRaft, Raft& otherRaft) {
 void Ship::Fields(engine::Fields<Ship>& f) {
     f.Base<SystemConsumer>();
     f.Field("Rafts", &Ship::Rafts);
+}
+
+Ship& AsShip(SystemConsumer& consumer) {
+    auto* ship = dynamic_cast<Ship*>(&consumer);
+    if (ship == nullptr) {
+        throw engine::Error("No such system in ship");
+    }
+    return *ship;
 }
 
 }  // namespace Kesto::Core

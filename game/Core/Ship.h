@@ -39,4 +39,8 @@ protected:
     void OnRaftContact(Raft& selfRaft, Raft& otherRaft) override;
 };
 
+// The ship a system was given at Init. Systems only ever live on ships, so anything else is the
+// same set-up error as a missing system.
+Ship& AsShip(SystemConsumer& consumer);
+
 }  // namespace Kesto::Core

@@ -16,14 +16,6 @@ namespace Kesto::Skins {
 
 namespace {
 
-Core::Ship& AsShip(Core::SystemConsumer& consumer) {
-    auto* ship = dynamic_cast<Core::Ship*>(&consumer);
-    if (ship == nullptr) {
-        throw engine::Error("No such system in ship");
-    }
-    return *ship;
-}
-
 // A null material (no skin table in the scene) leaves the template's colours.
 void PaintBorders(const Core::Raft& raft, engine::Material* material) {
     if (material == nullptr) {
@@ -47,7 +39,7 @@ int Wrap(int id) {
 
 void SkinSystem::Init(Core::SystemConsumer& ship) {
     AbstractShipSystem::Init(ship);
-    _ship = &AsShip(ship);
+    _ship = &Core::AsShip(ship);
 }
 
 void SkinSystem::Paint() {
@@ -140,7 +132,7 @@ void RandomSkinToShip::Init(Core::SystemConsumer& ship) {
     const int player = ship.engine().prefs().GetInt(PlayerSkin::ActiveSkinKey, 0);
     // One of the seven skins after the player's, going round the table.
     ApplySkin(ship, Wrap(player + SkinCollector::RandomSkinRange(1, SkinCollector::SkinCount)));
-    _ship = &AsShip(ship);
+    _ship = &Core::AsShip(ship);
 }
 
 }  // namespace Kesto::Skins

@@ -11,14 +11,6 @@ namespace Kesto::World {
 
 namespace {
 
-Core::Ship& AsShip(Core::SystemConsumer& consumer) {
-    auto* ship = dynamic_cast<Core::Ship*>(&consumer);
-    if (ship == nullptr) {
-        throw engine::Error("No such system in ship");
-    }
-    return *ship;
-}
-
 void DisableAll(const std::vector<engine::Ref<Units::Unit>>& units) {
     // A copy: a unit's own handling must not shift the list under the walk.
     const std::vector<engine::Ref<Units::Unit>> snapshot = units;
@@ -35,7 +27,7 @@ void DisableAll(const std::vector<engine::Ref<Units::Unit>>& units) {
 
 void DisablingSystem::Init(Core::SystemConsumer& ship) {
     AbstractShipSystem::Init(ship);
-    _ship = &AsShip(ship);
+    _ship = &Core::AsShip(ship);
     _group = _ship->GetComponentInChildren<engine::CameraTargetGroup>(true);
 }
 
@@ -68,7 +60,7 @@ void DisablingSystem::DisableShip() {
 
 void DeadUnitSystem::Init(Core::SystemConsumer& ship) {
     AbstractShipSystem::Init(ship);
-    _ship = &AsShip(ship);
+    _ship = &Core::AsShip(ship);
 }
 
 void DeadUnitSystem::DisableShip() {
