@@ -20,6 +20,7 @@
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
+#include "game/TileSpecialization/SpecializationSystem.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/ShipStats.h"
@@ -63,6 +64,8 @@ void RegisterShipSystems() {
     RegisterSystem<Skins::SkinSystem>("SkinSystem", "Kesto.Skins");
     RegisterSystem<Skins::PlayerSkin>("PlayerSkin", "Kesto.Skins");
     RegisterSystem<Skins::RandomSkinToShip>("RandomSkinToShip", "Kesto.Skins");
+    RegisterSystem<TileSpecialization::SpecializationSystem>("SpecializationSystem",
+                                                             "Kesto.TileSpecialization");
 }
 
 }  // namespace
