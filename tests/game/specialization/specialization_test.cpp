@@ -125,7 +125,7 @@ TEST_F(SpecializationTest, TheGameStateMutesTheBuildingOutsidePlayWithoutAnEvent
 
 // Every building of a joining raft is listed and told, in component order, and hears the ship's
 // battles and new units in that order; a building on a raft the ship started with never joined
-// and hears nothing.
+// and hears nothing, and one destroyed is forgotten.
 TEST_F(SpecializationTest, AllBuildingsOfAJoiningRaftAreToldInComponentOrder) {
     Core::Ship& ship = CollectingShip(1);
     auto& aboard = ship.Rafts.front()->gameObject().AddComponent<ProbeSpec>();
@@ -144,6 +144,14 @@ TEST_F(SpecializationTest, AllBuildingsOfAJoiningRaftAreToldInComponentOrder) {
     EXPECT_THAT(log, ElementsAre("first end", "second end", "first unit", "second unit"));
     EXPECT_EQ(aboard.ship(), nullptr);
     EXPECT_EQ(aboard.connects, 0);
+
+    // A building destroyed while listed is passed over, and the ship's defeat no longer reaches it.
+    auto buildings = raft.GetComponents<ProbeSpec>();
+    engine.scene().Destroy(*buildings.front());
+    Frames(1);
+    EXPECT_THAT(HeardBattle(ship), ElementsAre("second start"));
+    ship.Disable();
+    EXPECT_EQ(buildings.back()->disconnects, 1);
 }
 
 // A building whose ship has no specialization system stays idle; one whose ship has no skins
