@@ -1,7 +1,10 @@
 #include "game/TileSpecialization/SpecBehaviour.h"
 
+#include <string>
+
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Skins/SkinSystem.h"
@@ -73,6 +76,22 @@ void SpecBehaviour::StopListening() {
 void SpecBehaviour::Fields(engine::Fields<SpecBehaviour>& f) {
     f.Field("_materialPointers", &SpecBehaviour::_materialPointers);
     f.Field("_functionalMuted", &SpecBehaviour::_functionalMuted);
+}
+
+void SpecBehaviour::Check(engine::CheckContext& check) const {
+    for (std::size_t i = 0; i < _materialPointers.size(); ++i) {
+        const Skins::SkinMaterialPointer& pointer = _materialPointers[i];
+        const engine::MeshRenderer* renderer = pointer.Renderer.get();
+        if (renderer == nullptr) {
+            continue;
+        }
+        const auto slots = static_cast<std::int32_t>(renderer->materials().size());
+        if (pointer.MaterialToRedraw < 0 || pointer.MaterialToRedraw >= slots) {
+            check.Error("/_materialPointers/" + std::to_string(i) + "/MaterialToRedraw",
+                        "slot " + std::to_string(pointer.MaterialToRedraw) + " is not on the renderer of " +
+                            renderer->gameObject().name() + ", which has " + std::to_string(slots));
+        }
+    }
 }
 
 }  // namespace Kesto::TileSpecialization

@@ -63,6 +63,9 @@ public:
     void OnDestroy() override;
 
     static void Fields(engine::Fields<SpecBehaviour>& f);
+    // Content check: every material pointer with a renderer names a slot that renderer has. A
+    // kind with a check of its own calls this one too.
+    void Check(engine::CheckContext& check) const;
 
 protected:
     std::vector<Skins::SkinMaterialPointer> _materialPointers;  // renderer slots in the raft colour

@@ -41,6 +41,8 @@ public:
 
     void PointAt(engine::MeshRenderer& renderer, int slot) { _materialPointers.push_back({&renderer, slot}); }
 
+    static void Fields(engine::Fields<ProbeSpec>& f) { f.Base<SpecBehaviour>(); }
+
 private:
     void Note(const char* what) {
         if (log != nullptr) {

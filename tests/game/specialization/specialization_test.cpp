@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/specialization/SpecFixture.h"
+#include "tests/game/utility/TempContent.h"
 #include "tests/support/Errors.h"
 
 namespace Kesto::TileSpecialization::testing {
@@ -190,6 +191,27 @@ TEST_F(SpecializationTest, TheShipTemplatesCollectBuildings) {
     for (const char* enemy : {"prefabs/ships/enemy", "prefabs/ships/boss"}) {
         EXPECT_TRUE(SpawnShip(enemy, 0.0f, 40.0f).HasSystem<SpecializationSystem>()) << enemy;
     }
+}
+
+// Validation rejects a material pointer to a slot its renderer does not have, before any ship
+// collects the building; a pointer without a renderer is allowed.
+TEST(SpecializationContentTest, ValidationRejectsAPointerToAMissingMaterialSlot) {
+    Kesto::testing::TempContent dir(true);
+    dir.Write("prefabs/rafts/probe.json", R"({"components": [{"type": "ProbeSpec", "_materialPointers": [
+        {"Renderer": "Tent", "MaterialToRedraw": 1}, {"Renderer": "Tent", "MaterialToRedraw": 2},
+        {"MaterialToRedraw": 5}, {"Renderer": "Tent", "MaterialToRedraw": -1}]}],
+        "children": [{"name": "Tent", "components": [{"type": "MeshRenderer", "materials": ["Wood", "Detail"]}]}]})");
+    engine::Engine engine(dir.Config());
+    RegisterGame(engine.content());
+    engine.content().RegisterComponent<ProbeSpec>("ProbeSpec");
+    std::vector<std::string> errors;
+    for (const engine::ContentError& error : engine.content().ValidateAll()) {
+        errors.push_back(error.ToString());
+    }
+    const std::string at = "content/prefabs/rafts/probe.json: /components/0/_materialPointers/";
+    EXPECT_THAT(errors,
+                ElementsAre(at + "1/MaterialToRedraw: slot 2 is not on the renderer of Tent, which has 2",
+                            at + "3/MaterialToRedraw: slot -1 is not on the renderer of Tent, which has 2"));
 }
 
 }  // namespace
