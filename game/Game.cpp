@@ -17,6 +17,7 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
@@ -93,6 +94,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
+    content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

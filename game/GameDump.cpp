@@ -9,6 +9,7 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
@@ -139,6 +140,11 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+
+    const Localization::LocalizationManager* localization =
+        Localization::LocalizationManager::SceneLocalization();
+    dump["language"] =
+        localization != nullptr ? nlohmann::ordered_json(localization->languageName()) : nullptr;
 }
 
 }  // namespace Kesto
