@@ -304,7 +304,9 @@ public:
                 }
                 ++_image.version;
             } else {
-                // The atlas is full for this frame: not kept, so that a later frame tries again.
+                // The atlas is full for this frame: not kept, so that the next frame, with the atlas
+                // emptied, places it.
+                _overflowed = true;
                 _failed = glyph;
                 _failed.ok = false;
                 return _failed;
@@ -318,7 +320,10 @@ public:
             return;
         }
         _build = build;
-        if (_image.height >= AtlasMaxHeight && _nextY > AtlasMaxHeight * 7 / 8) {
+        // Emptied when nearly full, or when a glyph found no room last frame: the glyphs in use are
+        // placed again as the texts of this frame ask for them.
+        if (_image.height >= AtlasMaxHeight && (_overflowed || _nextY > AtlasMaxHeight * 7 / 8)) {
+            _overflowed = false;
             _glyphs.clear();
             _shelves.clear();
             _nextY = 0;
@@ -369,6 +374,7 @@ private:
     Image2D _image;
     std::unordered_map<std::uint64_t, Font::Glyph> _glyphs;
     Font::Glyph _failed;
+    bool _overflowed = false;
     std::vector<Shelf> _shelves;
     int _nextY = 0;
     std::uint64_t _build = 0;
@@ -653,8 +659,14 @@ std::vector<std::filesystem::path> FontFolders(const std::filesystem::path& cont
         folders.push_back(std::filesystem::path(home) / ".fonts");
     }
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    for (const std::string& dir :
-         Split(dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share", ':')) {
+    std::vector<std::string> shared = Split(dataDirs != nullptr ? dataDirs : "", ':');
+    for (const char* standard : {"/usr/local/share", "/usr/share"}) {
+        if (std::find(shared.begin(), shared.end(), standard) == shared.end()) {
+            shared.emplace_back(
+                standard);  // where Debian's font packages put them, whatever the variable says
+        }
+    }
+    for (const std::string& dir : shared) {
         folders.push_back(std::filesystem::path(dir) / "fonts");
     }
     return folders;

@@ -51,7 +51,7 @@ void LocalizationManager::OnDestroy() {
 void LocalizationManager::ChooseLang() {
     _lang = _libLang.empty() ? engine::AssetRef<engine::TextAsset>() : _libLang.front();
     const std::string language = engine().platform().device().language();
-    engine::Log::Info("{}", language);
+    engine::Log::Info("Device language: {}", language);
     for (const auto& table : _libLang) {
         if (table && table->name == language) {
             _lang = table;
