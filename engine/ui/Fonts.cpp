@@ -179,6 +179,9 @@ public:
             for (auto it = std::filesystem::recursive_directory_iterator(
                      folder, std::filesystem::directory_options::follow_directory_symlink, ec);
                  !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                if (it.depth() > 6) {
+                    it.disable_recursion_pending();  // a folder linked into itself ends here
+                }
                 const std::string ext = it->path().extension().string();
                 if (ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".TTF" || ext == ".OTF") {
                     _files.emplace(it->path().filename().string(), it->path());
@@ -546,16 +549,13 @@ void ChainFont::Shape(const std::u32string& chars, ShapedText& out) const {
         s.faces[i] = entry;
     }
     // A text that opens with common characters takes the script of the first that has one.
-    for (std::size_t i = 0; i < n && s.scripts[i] == HB_SCRIPT_COMMON; ++i) {
-        std::size_t j = i;
-        while (j < n && s.scripts[j] == HB_SCRIPT_COMMON) {
-            ++j;
+    if (s.scripts[0] == HB_SCRIPT_COMMON) {
+        std::size_t first = 0;
+        while (first < n && s.scripts[first] == HB_SCRIPT_COMMON) {
+            ++first;
         }
-        const hb_script_t next = j < n ? s.scripts[j] : HB_SCRIPT_LATIN;
-        for (std::size_t k = i; k < j; ++k) {
-            s.scripts[k] = next;
-        }
-        break;
+        std::fill(s.scripts.begin(), s.scripts.begin() + static_cast<std::ptrdiff_t>(first),
+                  first < n ? s.scripts[first] : HB_SCRIPT_LATIN);
     }
 
     // Runs of one face, script and level; each new line is a run of its own.
