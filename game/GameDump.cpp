@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "game/Ads/AdvertManager.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
@@ -139,6 +140,12 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+
+    // The advert manager: the current advert's status (null before the first) and whether the
+    // waiting screen is up.
+    const auto& adStatus = Ads::AdvertManager::CurrentAdStatus;
+    dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
+    dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
 }
 
 }  // namespace Kesto

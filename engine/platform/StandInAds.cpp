@@ -224,7 +224,7 @@ void StandInAds::StepUnit(const std::string& id, Unit& unit, double delta) {
             }
             break;
         case AdState::Showing:
-            if (_showSeconds <= 0.0) {
+            if (_showSeconds <= 0.0 || unit.scripted) {
                 break;  // stays until closed
             }
             unit.timeLeft -= delta;
@@ -250,6 +250,9 @@ void StandInAds::Enter(Unit& unit, AdState state, double timeLeft) {
     unit.since = _tick;
     if (state != AdState::Showing) {
         unit.rewarded = false;
+    }
+    if (state == AdState::Empty) {
+        unit.scripted = false;  // the script's advert is gone; the next one plays by itself
     }
 }
 
@@ -369,6 +372,26 @@ bool StandInAds::Reward(const std::string& adUnitId) {
     return true;
 }
 
+bool StandInAds::Finish(const std::string& adUnitId) {
+    std::string id;
+    Unit* unit = ControlUnit(adUnitId, "finish", id);
+    if (unit == nullptr) {
+        return false;
+    }
+    if (unit->state != AdState::Showing) {
+        return Refuse("finish", id, *unit);
+    }
+    if (!unit->rewarded) {
+        unit->rewarded = true;
+        Log::Info("Ads stand-in: {} granted its reward", id);
+        OnRewardedRewardReceived.Raise(id, _reward);
+    }
+    if (unit->state == AdState::Showing) {  // a reward handler may have closed it already
+        Hidden(id, *unit);
+    }
+    return true;
+}
+
 bool StandInAds::Fail(const std::string& adUnitId) {
     std::string id;
     Unit* unit = ControlUnit(adUnitId, "fail", id);
@@ -402,14 +425,24 @@ bool StandInAds::Drive(std::string_view action, std::string* error) {
         done = Click();
     } else if (action == "reward") {
         done = Reward();
+    } else if (action == "finish") {
+        done = Finish();
     } else if (action == "fail") {
         done = Fail();
     } else {
         if (error != nullptr) {
             *error = fmt::format(
-                "unknown ad action \"{}\" (expected load, show, close, click, reward or fail)", action);
+                "unknown ad action \"{}\" (expected load, show, close, click, reward, finish or fail)",
+                action);
         }
         return false;
+    }
+    if (done) {
+        // From now on the script decides when this advert ends.
+        if (Unit* unit = _lastUnit.empty() ? nullptr : &UnitFor(_lastUnit);
+            unit != nullptr && unit->state != AdState::Empty) {
+            unit->scripted = true;
+        }
     }
     if (!done && error != nullptr) {
         *error = _lastUnit.empty() ? fmt::format("ad {}: no advert unit has been loaded or shown yet", action)
@@ -424,6 +457,11 @@ bool StandInAds::Drive(std::string_view action, std::string* error) {
 AdState StandInAds::state(const std::string& adUnitId) const {
     const Unit* unit = FindUnit(adUnitId.empty() ? _lastUnit : adUnitId);
     return unit != nullptr ? unit->state : AdState::Empty;
+}
+
+bool StandInAds::scripted(const std::string& adUnitId) const {
+    const Unit* unit = FindUnit(adUnitId.empty() ? _lastUnit : adUnitId);
+    return unit != nullptr && unit->scripted;
 }
 
 float StandInAds::showTimeLeft(const std::string& adUnitId) const {
