@@ -296,7 +296,13 @@ StandInAds::Unit* StandInAds::ControlUnit(const std::string& adUnitId, const cha
         Log::Warning("Ad {}: no advert unit has been loaded or shown yet", control);
         return nullptr;
     }
-    return &UnitFor(resolved);
+    Unit& unit = UnitFor(resolved);
+    if (_driving) {
+        // Marked before the control acts, so that an advert it ends (and a load that a handler
+        // starts in its place) is not the script's.
+        unit.scripted = true;
+    }
+    return &unit;
 }
 
 bool StandInAds::Refuse(const char* control, const std::string& id, const Unit& unit) const {
@@ -414,6 +420,12 @@ bool StandInAds::Fail(const std::string& adUnitId) {
 }
 
 bool StandInAds::Drive(std::string_view action, std::string* error) {
+    // The advert the control acts on is the script's from now on (ControlUnit marks it).
+    _driving = true;
+    struct EndDriving {
+        bool& driving;
+        ~EndDriving() { driving = false; }
+    } endDriving{_driving};
     bool done = false;
     if (action == "load") {
         done = Load();
@@ -432,17 +444,10 @@ bool StandInAds::Drive(std::string_view action, std::string* error) {
     } else {
         if (error != nullptr) {
             *error = fmt::format(
-                "unknown ad action \"{}\" (expected load, show, close, click, reward, finish or fail)",
+                "unknown ad action \"{}\" (expected load, show, close, click, reward, fail or finish)",
                 action);
         }
         return false;
-    }
-    if (done) {
-        // From now on the script decides when this advert ends.
-        if (Unit* unit = _lastUnit.empty() ? nullptr : &UnitFor(_lastUnit);
-            unit != nullptr && unit->state != AdState::Empty) {
-            unit->scripted = true;
-        }
     }
     if (!done && error != nullptr) {
         *error = _lastUnit.empty() ? fmt::format("ad {}: no advert unit has been loaded or shown yet", action)

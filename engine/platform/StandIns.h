@@ -285,6 +285,7 @@ private:
     std::map<std::string, Unit> _units;
     std::vector<RefusedShow> _refusedShows;
     std::string _lastUnit;
+    bool _driving = false;  // inside Drive(): the controlled advert becomes the script's
     std::uint64_t _tick = 0;
     int _testPageOpens = 0;
     AdReward _reward{"Reward", 1};
