@@ -464,6 +464,14 @@ AdState StandInAds::state(const std::string& adUnitId) const {
     return unit != nullptr ? unit->state : AdState::Empty;
 }
 
+std::vector<std::pair<std::string, AdState>> StandInAds::units() const {
+    std::vector<std::pair<std::string, AdState>> list;
+    for (const auto& [id, unit] : _units) {
+        list.emplace_back(id, unit.state);
+    }
+    return list;
+}
+
 bool StandInAds::scripted(const std::string& adUnitId) const {
     const Unit* unit = FindUnit(adUnitId.empty() ? _lastUnit : adUnitId);
     return unit != nullptr && unit->scripted;

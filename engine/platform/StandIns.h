@@ -243,6 +243,8 @@ public:
     bool initializing() const { return _initializing; }
     const std::string& sdkKey() const { return _sdkKey; }
     const std::string& lastUnit() const { return _lastUnit; }
+    // Every advert unit the game has used, with its state, by unit id.
+    std::vector<std::pair<std::string, AdState>> units() const;
     int testPageOpenCount() const { return _testPageOpens; }
     // What the SDK reports as the reward of a watched advert.
     void SetReward(AdReward reward) { _reward = std::move(reward); }
