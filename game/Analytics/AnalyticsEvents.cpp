@@ -27,7 +27,7 @@ std::vector<AnalyticsParamSpec> AdvertParams(const char* result) {
 std::vector<AnalyticsEventSpec> MakeRegistry() {
     const AnalyticsParamSpec levelNumber{"level_number", "int", "\"Level\" + 1"};
     const AnalyticsParamSpec stageCount{"stage_count", "int", "\"StageStartCountAllTime\""};
-    const AnalyticsParamSpec stageNumber{"stage_number", "int", "stage index + 1 (1 to 5)"};
+    const AnalyticsParamSpec stageNumber{"stage_number", "int", "stage index + 1, 1 to 5"};
     const AnalyticsParamSpec levelDiff{"level_diff", "string", "\"normal\""};
     const AnalyticsParamSpec levelType{"level_type", "string", "\"normal\""};
     const AnalyticsParamSpec stageName{"stage_name", "string", "\"StageStartCountAllTime\" as decimal text"};
@@ -79,7 +79,8 @@ std::vector<AnalyticsEventSpec> MakeRegistry() {
           continued}},
         {"video_ads_available", AnalyticsChannel::Sdk,
          "just before an offer asks for a rewarded advert; and when a waited-for advert has loaded",
-         AdvertParams("\"success\" or \"not_available\" (the unit's status); \"waited\" after waiting")},
+         AdvertParams(
+             "the unit's status, \"success\" or \"not_available\"; \"waited\" from the advert manager")},
         {"video_ads_started", AnalyticsChannel::Sdk, "right after a loaded advert is asked to show",
          AdvertParams("\"start\"")},
         {"video_ads_watch", AnalyticsChannel::Sdk,

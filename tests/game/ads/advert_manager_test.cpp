@@ -350,6 +350,21 @@ TEST_F(AdvertManagerTest, StartingAgainSubscribesOnce) {
     EXPECT_EQ(Funnel(), (std::vector<std::string>{"video_ads_started:start", "video_ads_watch:watched"}));
 }
 
+// The lose screen stops game time; the advert offered there still plays its seconds and pays.
+TEST_F(AdvertManagerTest, AnAdvertPlaysInUnscaledTimeWhileTheGameStandsStill) {
+    Build("fill", 3.0f);
+    LoadFirst();
+    engine().time().timeScale = 0.0f;
+    Offer offer;
+    Request(offer, Placements::RevivePlayerByAd);
+    Frames(1);
+    Seconds(2.9);
+    EXPECT_EQ(offer.rewards, 0);
+    Seconds(0.2);
+    EXPECT_EQ(offer.rewards, 1);
+    EXPECT_EQ(Funnel().back(), "video_ads_watch:watched");
+}
+
 TEST_F(AdvertManagerTest, EveryPlacementReachesTheFunnelAsWritten) {
     for (const char* placement : Placements::All) {
         Seconds(1.1);
