@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/StandIns.h"
 #include "game/Ads/AdvertManager.h"
+#include "game/Game.h"
 #include "tests/support/Engine.h"
 
 namespace Kesto::Ads {
@@ -348,6 +349,22 @@ TEST_F(AdvertManagerTest, StartingAgainSubscribesOnce) {
     ads().Close();
     EXPECT_EQ(offer.rewards, 1);
     EXPECT_EQ(Funnel(), (std::vector<std::string>{"video_ads_started:start", "video_ads_watch:watched"}));
+}
+
+// The harness's dump carries the status (null before the first advert) and the waiting screen.
+TEST_F(AdvertManagerTest, TheDumpShowsTheStatusAndTheWaitingScreen) {
+    const auto dump = [this] {
+        nlohmann::ordered_json out;
+        Kesto::Dump(engine(), out);
+        return out;
+    };
+    EXPECT_TRUE(dump()["adStatus"].is_null());
+    EXPECT_EQ(dump()["adWaiting"], false);
+    AdvertManager::ShowRewardAd(Placements::CallMoreUnit);  // not loaded yet: waits
+    EXPECT_EQ(dump()["adWaiting"], true);
+    ASSERT_TRUE(ads().Fail());
+    EXPECT_EQ(dump()["adStatus"], "fail");
+    EXPECT_EQ(dump()["adWaiting"], false);
 }
 
 // The lose screen stops game time; the advert offered there still plays its seconds and pays.
