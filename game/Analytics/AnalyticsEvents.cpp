@@ -17,28 +17,28 @@ constexpr const char* kStageCount = "StageStartCountAllTime";
 constexpr const char* kLevelCount = "LevelStartCountAllTime";
 
 // The four parameters every advert event carries, in this order.
-std::vector<AnalyticsParamSpec> AdvertParams(const char* result) {
+std::vector<AnalyticsParamDef> AdvertParams(const char* result) {
     return {{"ad_type", "string", "\"rewarded\""},
             {"placement", "string", "the placement name"},
             {"result", "string", result},
             {"connection", "bool", "the device has any network reachability"}};
 }
 
-std::vector<AnalyticsEventSpec> MakeRegistry() {
-    const AnalyticsParamSpec levelNumber{"level_number", "int", "\"Level\" + 1"};
-    const AnalyticsParamSpec stageCount{"stage_count", "int", "\"StageStartCountAllTime\""};
-    const AnalyticsParamSpec stageNumber{"stage_number", "int", "stage index + 1, 1 to 5"};
-    const AnalyticsParamSpec levelDiff{"level_diff", "string", "\"normal\""};
-    const AnalyticsParamSpec levelType{"level_type", "string", "\"normal\""};
-    const AnalyticsParamSpec stageName{"stage_name", "string", "\"StageStartCountAllTime\" as decimal text"};
-    const AnalyticsParamSpec levelRandom{"level_random", "bool", "false"};
-    const AnalyticsParamSpec levelLoop{"level_loop", "int", "\"Level\" / 5 + 1"};
-    const AnalyticsParamSpec levelCount{"level_count", "int", "\"LevelStartCountAllTime\""};
-    const AnalyticsParamSpec result{"result", "string", "\"win\" or \"lose\""};
-    const AnalyticsParamSpec time{"time", "int", "seconds since the scene loaded, rounded half to even"};
-    const AnalyticsParamSpec continued{"continue", "int", "0"};
-    const std::vector<AnalyticsParamSpec> statistics = {{"Islands", "int", "rafts of the player's ship"},
-                                                        {"Units", "int", "units of the player's ship"}};
+std::vector<AnalyticsEventDef> MakeRegistry() {
+    const AnalyticsParamDef levelNumber{"level_number", "int", "\"Level\" + 1"};
+    const AnalyticsParamDef stageCount{"stage_count", "int", "\"StageStartCountAllTime\""};
+    const AnalyticsParamDef stageNumber{"stage_number", "int", "stage index + 1, 1 to 5"};
+    const AnalyticsParamDef levelDiff{"level_diff", "string", "\"normal\""};
+    const AnalyticsParamDef levelType{"level_type", "string", "\"normal\""};
+    const AnalyticsParamDef stageName{"stage_name", "string", "\"StageStartCountAllTime\" as decimal text"};
+    const AnalyticsParamDef levelRandom{"level_random", "bool", "false"};
+    const AnalyticsParamDef levelLoop{"level_loop", "int", "\"Level\" / 5 + 1"};
+    const AnalyticsParamDef levelCount{"level_count", "int", "\"LevelStartCountAllTime\""};
+    const AnalyticsParamDef result{"result", "string", "\"win\" or \"lose\""};
+    const AnalyticsParamDef time{"time", "int", "seconds since the scene loaded, rounded half to even"};
+    const AnalyticsParamDef continued{"continue", "int", "0"};
+    const std::vector<AnalyticsParamDef> statistics = {{"Islands", "int", "rafts of the player's ship"},
+                                                       {"Units", "int", "units of the player's ship"}};
     return {
         {"stage_start",
          AnalyticsChannel::Sdk,
@@ -128,15 +128,15 @@ std::string_view AnalyticsChannelName(AnalyticsChannel channel) {
     return "sdk";
 }
 
-const std::vector<AnalyticsEventSpec>& AnalyticsEventRegistry() {
-    static const std::vector<AnalyticsEventSpec> registry = MakeRegistry();
+const std::vector<AnalyticsEventDef>& AnalyticsEventRegistry() {
+    static const std::vector<AnalyticsEventDef> registry = MakeRegistry();
     return registry;
 }
 
-const AnalyticsEventSpec* FindAnalyticsEvent(std::string_view name) {
-    for (const AnalyticsEventSpec& spec : AnalyticsEventRegistry()) {
-        if (name == spec.name) {
-            return &spec;
+const AnalyticsEventDef* FindAnalyticsEvent(std::string_view name) {
+    for (const AnalyticsEventDef& def : AnalyticsEventRegistry()) {
+        if (name == def.name) {
+            return &def;
         }
     }
     return nullptr;
@@ -146,14 +146,14 @@ std::string AnalyticsEventTable() {
     std::string table =
         "| event | channel | sent when | parameters, in order (type: value) |\n"
         "|---|---|---|---|\n";
-    for (const AnalyticsEventSpec& spec : AnalyticsEventRegistry()) {
+    for (const AnalyticsEventDef& def : AnalyticsEventRegistry()) {
         std::string params;
-        for (const AnalyticsParamSpec& param : spec.params) {
+        for (const AnalyticsParamDef& param : def.params) {
             params += fmt::format("{}`{}` ({}: {})", params.empty() ? "" : "<br>", param.name, param.type,
                                   param.value);
         }
-        table += fmt::format("| `{}` | {} | {} | {} |\n", spec.name, AnalyticsChannelName(spec.channel),
-                             spec.when, params);
+        table += fmt::format("| `{}` | {} | {} | {} |\n", def.name, AnalyticsChannelName(def.channel),
+                             def.when, params);
     }
     return table;
 }

@@ -16,7 +16,7 @@ std::string_view AnalyticsChannelName(AnalyticsChannel channel);  // "sdk", "eng
 
 // One parameter of an event as the dashboards receive it: its key, its JSON type ("int", "string"
 // or "bool") and where its value comes from.
-struct AnalyticsParamSpec {
+struct AnalyticsParamDef {
     const char* name;
     const char* type;
     const char* value;
@@ -24,17 +24,17 @@ struct AnalyticsParamSpec {
 
 // One event the game reports: its name, its channel, the moment it is sent and its parameters in
 // the order they are added.
-struct AnalyticsEventSpec {
+struct AnalyticsEventDef {
     const char* name;
     AnalyticsChannel channel;
     const char* when;
-    std::vector<AnalyticsParamSpec> params;
+    std::vector<AnalyticsParamDef> params;
 };
 
 // Every event the game reports, in the order docs/analytics.md lists them. The reporting functions
 // below send exactly these (a test holds them to it, and the docs table to this list).
-const std::vector<AnalyticsEventSpec>& AnalyticsEventRegistry();
-const AnalyticsEventSpec* FindAnalyticsEvent(std::string_view name);
+const std::vector<AnalyticsEventDef>& AnalyticsEventRegistry();
+const AnalyticsEventDef* FindAnalyticsEvent(std::string_view name);
 
 // The events table of docs/analytics.md, made from the registry.
 std::string AnalyticsEventTable();

@@ -74,8 +74,8 @@ TEST_F(AnalyticsEventsTest, EveryReportingFunctionSendsWhatTheRegistryLists) {
     ASSERT_EQ(senders.size(), AnalyticsEventRegistry().size()) << "an event without a sender, or the reverse";
     for (const auto& [name, send] : senders) {
         SCOPED_TRACE(name);
-        const AnalyticsEventSpec* spec = FindAnalyticsEvent(name);
-        ASSERT_NE(spec, nullptr);
+        const AnalyticsEventDef* def = FindAnalyticsEvent(name);
+        ASSERT_NE(def, nullptr);
         send();
         const auto records = Take();
         std::vector<std::string> channels;
@@ -83,18 +83,18 @@ TEST_F(AnalyticsEventsTest, EveryReportingFunctionSendsWhatTheRegistryLists) {
             channels.push_back(record["channel"]);
             EXPECT_EQ(record["name"], name);
             const Json& params = record["params"];
-            ASSERT_EQ(params.size(), spec->params.size()) << params.dump();
+            ASSERT_EQ(params.size(), def->params.size()) << params.dump();
             auto it = params.begin();
-            for (const AnalyticsParamSpec& param : spec->params) {
+            for (const AnalyticsParamDef& param : def->params) {
                 EXPECT_EQ(it.key(), param.name);
                 EXPECT_EQ(JsonType(it.value()), param.type) << param.name;
                 ++it;
             }
         }
         const std::vector<std::string> expected =
-            spec->channel == AnalyticsChannel::Both     ? std::vector<std::string>{"sdk", "engine"}
-            : spec->channel == AnalyticsChannel::Engine ? std::vector<std::string>{"engine"}
-                                                        : std::vector<std::string>{"sdk"};
+            def->channel == AnalyticsChannel::Both     ? std::vector<std::string>{"sdk", "engine"}
+            : def->channel == AnalyticsChannel::Engine ? std::vector<std::string>{"engine"}
+                                                       : std::vector<std::string>{"sdk"};
         EXPECT_EQ(channels, expected);
         if (records.size() == 2) {
             EXPECT_EQ(records[0]["params"], records[1]["params"]) << "both channels get the same parameters";
