@@ -136,6 +136,7 @@ constexpr Color Plaster{0.93f, 0.87f, 0.72f, 1.0f};
 constexpr Color Brick{0.62f, 0.32f, 0.24f, 1.0f};
 constexpr Color Sandbag{0.80f, 0.70f, 0.50f, 1.0f};
 constexpr Color SandbagDark{0.70f, 0.60f, 0.42f, 1.0f};
+constexpr Color Concrete{0.56f, 0.57f, 0.56f, 1.0f};
 
 // Places the following parts at `at`, turned `yawDegrees` about the vertical.
 Matrix4 Placed(Vector3 at, float yawDegrees = 0.0f) {
@@ -500,34 +501,45 @@ std::shared_ptr<Mesh> TowerTurret() {
     return b.Build();
 }
 
-// The turret post: an octagonal floor in the owner's colour walled by sandbags, open towards the
-// camera, with ammunition boxes in two corners. Its turret unit stands in the middle on the deck
-// (the floor is thin enough to hide under the turret's base).
+// The turret post: an octagonal concrete plinth with a band in the owner's colour, loopholes in
+// its sides, steps up its back and sandbags round its top, where the post's turret unit stands,
+// TurretPostTop above the deck. Ammunition boxes wait in two corners.
+constexpr float TurretPostTop = 0.45f;
+
 std::shared_ptr<Mesh> TurretPost() {
-    constexpr float floor = 0.04f, ring = 0.66f;
     constexpr int sides = 8;
+    constexpr float band = 0.07f, ring = 0.6f;
+    const float flat = std::cos(math::Pi / sides);  // from a corner's radius to its sides' distance
     MeshBuilder b("TurretPost");
     b.SetSubMesh(0);
     b.SetTransform(Placed({0.0f, 0.0f, 0.0f}, 180.0f / sides));
-    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.84f, floor, sides, White);
+    b.Cylinder({0.0f, TurretPostTop - band, 0.0f}, 0.77f, band, sides, White);
     b.SetTransform(Matrix4(1.0f));
-    Crate(b, {0.52f, 0.0f, -0.84f}, {0.84f, 0.22f, -0.56f}, 0.035f);
-    Crate(b, {-0.84f, 0.0f, 0.56f}, {-0.52f, 0.22f, 0.84f}, 0.035f);
+    Crate(b, {0.56f, 0.0f, -0.86f}, {0.86f, 0.22f, -0.56f}, 0.035f);
+    Crate(b, {-0.86f, 0.0f, 0.56f}, {-0.56f, 0.22f, 0.86f}, 0.035f);
     b.SetSubMesh(1);
+    b.SetTransform(Placed({0.0f, 0.0f, 0.0f}, 180.0f / sides));
+    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.84f, TurretPostTop - band, sides, Concrete, 0.75f);
+    b.SetTransform(Matrix4(1.0f));
+    for (const float yaw : {-90.0f, 0.0f, 90.0f}) {
+        b.SetTransform(Placed({0.0f, 0.0f, 0.0f}, yaw));
+        b.Box({-0.15f, 0.18f, 0.76f * flat - 0.02f}, {0.15f, 0.25f, 0.76f * flat + 0.02f}, Shade);
+    }
+    b.SetTransform(Matrix4(1.0f));
+    for (int step = 0; step < 3; ++step) {
+        const float k = static_cast<float>(step);
+        b.Box({-0.16f, 0.0f, -0.88f + 0.07f * k}, {0.16f, TurretPostTop * (k + 1.0f) / 3.0f, -0.66f}, Timber);
+    }
     const float side = 2.0f * ring * std::tan(math::Pi / sides);
     for (int i = 0; i < sides; ++i) {
-        const float yaw = 360.0f * static_cast<float>(i) / sides;
         if (i == sides / 2) {
-            continue;  // the opening, at -z
+            continue;  // the way in, at the top of the steps
         }
-        for (int layer = 0; layer < 2; ++layer) {
-            const float y = floor + 0.11f * static_cast<float>(layer);
-            const float depth = layer == 0 ? 0.1f : 0.085f;
-            b.SetTransform(Placed({0.0f, 0.0f, 0.0f}, yaw) * Placed({0.0f, y, ring}));
-            for (const float x : {-side * 0.25f, side * 0.25f}) {
-                b.BeveledBox({x - side * 0.27f, 0.0f, -depth}, {x + side * 0.27f, 0.12f, depth}, 0.035f,
-                             (i + layer) % 2 == 0 ? Sandbag : SandbagDark);
-            }
+        b.SetTransform(Placed({0.0f, 0.0f, 0.0f}, 360.0f * static_cast<float>(i) / sides) *
+                       Placed({0.0f, TurretPostTop, ring}));
+        for (const float x : {-side * 0.25f, side * 0.25f}) {
+            b.BeveledBox({x - side * 0.27f, 0.0f, -0.085f}, {x + side * 0.27f, 0.12f, 0.085f}, 0.035f,
+                         i % 2 == 0 ? Sandbag : SandbagDark);
         }
     }
     b.SetTransform(Matrix4(1.0f));
