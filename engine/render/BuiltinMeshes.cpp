@@ -440,11 +440,11 @@ std::shared_ptr<Mesh> FanRotor() {
     return b.Build();
 }
 
-// The watchtower: four timber legs with cross braces up to a platform 1.9 above the deck, walled
+// The watchtower: four timber legs with cross braces up to a platform 1.77 above the deck, walled
 // in the owner's colour. Its turret (a separate model, shown only in battle) sits on the gun ring
 // in the middle, whose top is TowerTurretMount above the deck.
-constexpr float TowerPlatform = 1.9f;
-constexpr float TowerTurretMount = TowerPlatform + 0.28f;
+constexpr float TowerTurretMount = 2.05f;
+constexpr float TowerPlatform = TowerTurretMount - 0.28f;
 
 std::shared_ptr<Mesh> Tower() {
     constexpr float foot = 0.66f, head = 0.44f, wall = 0.3f;
