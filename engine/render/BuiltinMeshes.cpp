@@ -143,9 +143,16 @@ Matrix4 Placed(Vector3 at, float yawDegrees = 0.0f) {
     return glm::rotate(glm::translate(Matrix4(1.0f), at), yawDegrees * math::Deg2Rad, math::Up);
 }
 
-// A frame whose x, y, z axes are the given (orthonormal) vectors: parts laid on a sloped roof.
-Matrix4 Frame(Vector3 origin, Vector3 x, Vector3 y, Vector3 z) {
-    return Matrix4(Vector4(x, 0.0f), Vector4(y, 0.0f), Vector4(z, 0.0f), Vector4(origin, 1.0f));
+// A frame lying on a roof slope, for what is painted or laid on it: x `along` the ridge, y down
+// the slope from `ridge` towards `eave`, z out of the roof; its origin is `share` of the way down.
+Matrix4 OnSlope(Vector3 ridge, Vector3 eave, Vector3 along, float share) {
+    const Vector3 down = math::Normalized(eave - ridge);
+    Vector3 out = glm::cross(along, down);
+    if (out.y < 0.0f) {
+        out = -out;
+    }
+    return Matrix4(Vector4(along, 0.0f), Vector4(down, 0.0f), Vector4(out, 0.0f),
+                   Vector4(ridge + (eave - ridge) * share, 1.0f));
 }
 
 // A convex block from its bottom ring c[0..3] and its top ring c[4..7], in the same order.
@@ -238,22 +245,21 @@ std::shared_ptr<Mesh> Tent() {
     b.SetTransform(Matrix4(1.0f));
     for (const float side : {-1.0f, 1.0f}) {
         const Vector3 top{0.0f, ridge, 0.0f}, foot{side * halfWidth, eave, 0.0f};
-        const Vector3 down = math::Normalized(foot - top);
-        const Vector3 normal = math::Normalized(Vector3(side * (ridge - eave), halfWidth, 0.0f));
-        const Vector3 thick = normal * 0.035f;
+        const Matrix4 slope = OnSlope(top, foot, math::Forward, 0.42f);
+        const Vector3 thick = Vector3(slope[2]) * 0.035f;
         const Vector3 end{0.0f, 0.0f, halfLength + 0.06f};
         Block(b,
               {top - end, top + end, foot + end, foot - end, top - end + thick, top + end + thick,
                foot + end + thick, foot - end + thick},
               Canvas);
         // The cross lies on the slab, its arms along the slope and along the ridge.
-        b.SetTransform(Frame(top + down * 0.5f + thick, math::Forward, down, normal));
-        b.Box({-0.1f, -0.3f, 0.0f}, {0.1f, 0.3f, 0.02f}, CrossRed);
-        b.Box({-0.3f, -0.1f, 0.0f}, {0.3f, 0.1f, 0.02f}, CrossRed);
+        b.SetTransform(slope);
+        b.Box({-0.1f, -0.3f, 0.035f}, {0.1f, 0.3f, 0.055f}, CrossRed);
+        b.Box({-0.3f, -0.1f, 0.035f}, {0.3f, 0.1f, 0.055f}, CrossRed);
         b.SetTransform(Matrix4(1.0f));
     }
     b.FacingTriangle(doorLeft, doorRight, doorTop, Shade, outward);
-    b.Box({-0.035f, ridge - 0.01f, -halfLength - 0.14f}, {0.035f, ridge + 0.07f, halfLength + 0.14f},
+    b.Box({-0.035f, ridge - 0.01f, -halfLength - 0.08f}, {0.035f, ridge + 0.06f, halfLength + 0.08f},
           DarkTimber);
     return b.Build();
 }
@@ -320,13 +326,10 @@ std::shared_ptr<Mesh> Barracks() {
     b.Box({0.34f, 1.4f, 0.12f}, {0.56f, 1.46f, 0.34f}, Dark);
     b.Box({-0.86f, wall + roof - 0.03f, -0.05f}, {0.86f, wall + roof + 0.04f, 0.05f}, DarkTimber);
     // Two chevrons on the slope that faces the camera.
-    const Vector3 top{0.0f, wall + roof, 0.0f}, foot{0.0f, wall, -0.6f};
-    const Vector3 down = math::Normalized(foot - top);
-    const Vector3 normal = math::Normalized(Vector3(0.0f, 0.6f, -roof));
-    b.SetTransform(Frame(top + down * 0.42f + normal * 0.005f, math::Right, down, normal));
+    b.SetTransform(OnSlope({0.0f, wall + roof, 0.0f}, {0.0f, wall, -0.6f}, math::Right, 0.55f));
     for (const float y : {-0.1f, 0.06f}) {
         for (const float side : {-1.0f, 1.0f}) {
-            Beam(b, {0.0f, y, 0.0f}, {side * 0.2f, y + 0.14f, 0.0f}, 0.06f, Gold);
+            Beam(b, {0.0f, y, 0.005f}, {side * 0.2f, y + 0.14f, 0.005f}, 0.06f, Gold);
         }
     }
     b.SetTransform(Matrix4(1.0f));
