@@ -264,8 +264,8 @@ std::shared_ptr<Mesh> Tent() {
     return b.Build();
 }
 
-// The weapon store: crates in the owner's colour stacked two high, rifles leant against them and
-// an open box of shells.
+// The weapon store: crates in the owner's colour stacked two high, cannonballs piled in front of
+// them and an open box of shells.
 std::shared_ptr<Mesh> Store() {
     MeshBuilder b("Store");
     Crate(b, {-0.74f, 0.0f, -0.2f}, {-0.08f, 0.62f, 0.5f});
@@ -274,7 +274,7 @@ std::shared_ptr<Mesh> Store() {
     Crate(b, {-0.24f, 0.0f, -0.24f}, {0.24f, 0.42f, 0.24f});
     b.SetTransform(Matrix4(1.0f));
     b.SetSubMesh(1);
-    // Cannonballs stacked in front: three by two, and two in the hollows on top.
+    // Three by two cannonballs, and two in the hollows on top.
     constexpr float ball = 0.1f;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 2; ++j) {
@@ -343,15 +343,14 @@ std::shared_ptr<Mesh> Magnet() {
     MeshBuilder b("Magnet");
     b.SetSubMesh(0);
     Arc(b, {0.0f, bend, 0.0f}, inner, outer, math::Pi, 2.0f * math::Pi, depth, 8, White);
-    for (const float side : {-1.0f, 1.0f}) {
-        const float x0 = side * inner, x1 = side * outer;
-        b.Box({std::min(x0, x1), bend, -depth * 0.5f}, {std::max(x0, x1), arms, depth * 0.5f}, White);
+    constexpr float left[] = {-outer, inner};  // where each arm starts along x
+    for (const float x : left) {
+        b.Box({x, bend, -depth * 0.5f}, {x + outer - inner, arms, depth * 0.5f}, White);
     }
     b.SetSubMesh(1);
-    for (const float side : {-1.0f, 1.0f}) {
-        const float x0 = side * (inner - 0.01f), x1 = side * (outer + 0.01f);
-        b.Box({std::min(x0, x1), arms, -depth * 0.5f - 0.01f},
-              {std::max(x0, x1), poles, depth * 0.5f + 0.01f}, Steel);
+    for (const float x : left) {
+        b.Box({x - 0.01f, arms, -depth * 0.5f - 0.01f},
+              {x + outer - inner + 0.01f, poles, depth * 0.5f + 0.01f}, Steel);
     }
     b.Cylinder({0.0f, 0.0f, 0.0f}, 0.56f, 0.12f, 8, Gunmetal, 0.5f);
     b.BeveledBox({-0.34f, 0.12f, -0.24f}, {0.34f, 0.28f, 0.24f}, 0.05f, Steel);
@@ -382,9 +381,10 @@ std::shared_ptr<Mesh> PullRing() {
 }
 
 // The fan's stand: a tripod holding a mast whose bearing carries the rotor (a separate model, so
-// that the game can turn it) 1.2 above the deck.
+// that the game can turn it) with its pivot FanRotorPivot above the deck.
+constexpr float FanRotorPivot = 1.2f;
+
 std::shared_ptr<Mesh> Fan() {
-    constexpr float pivot = 1.2f;
     MeshBuilder b("Fan");
     b.SetSubMesh(0);
     for (int i = 0; i < 3; ++i) {
@@ -394,8 +394,8 @@ std::shared_ptr<Mesh> Fan() {
     }
     b.SetSubMesh(1);
     b.Cylinder({0.0f, 0.0f, 0.0f}, 0.3f, 0.1f, 8, Gunmetal, 0.26f);
-    b.Cylinder({0.0f, 0.1f, 0.0f}, 0.08f, pivot - 0.24f, 6, Steel, 0.06f);
-    b.Cylinder({0.0f, pivot - 0.2f, 0.0f}, 0.12f, 0.06f, 8, Gunmetal);
+    b.Cylinder({0.0f, 0.1f, 0.0f}, 0.08f, FanRotorPivot - 0.24f, 6, Steel, 0.06f);
+    b.Cylinder({0.0f, FanRotorPivot - 0.2f, 0.0f}, 0.12f, 0.06f, 8, Gunmetal);
     return b.Build();
 }
 
@@ -505,8 +505,8 @@ std::shared_ptr<Mesh> TowerTurret() {
 }
 
 // The turret post: an octagonal concrete plinth with a band in the owner's colour, loopholes in
-// its sides, steps up its back and sandbags round its top, where the post's turret unit stands,
-// TurretPostTop above the deck. Ammunition boxes wait in two corners.
+// its sides, steps up the side towards the camera and sandbags round its top, where the post's
+// turret unit stands, TurretPostTop above the deck. Ammunition boxes wait in two corners.
 constexpr float TurretPostTop = 0.45f;
 
 std::shared_ptr<Mesh> TurretPost() {
