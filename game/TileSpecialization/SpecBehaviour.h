@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -56,6 +57,9 @@ public:
     // Mutes the building outside play (menus, pause, a passed stage) and unmutes it in play. The
     // flag is written directly: the kinds that react to the mute event leave their bonuses alone.
     virtual void HandleGameStateChange(Core::GameState state);
+
+    // The kind's name as the harness lists it ("tower", "fan"...); empty for a base building.
+    virtual std::string_view Kind() const { return {}; }
 
     // The ship the building serves now, or null.
     Core::Ship* ship() const { return _ship.get(); }
