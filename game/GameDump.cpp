@@ -10,6 +10,7 @@
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Skins/SkinSystem.h"
+#include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -29,6 +30,16 @@ double Round(double v) {
 
 nlohmann::ordered_json Vec3(const engine::Vector3& v) {
     return {Round(v.x), Round(v.y), Round(v.z)};
+}
+
+// The kinds of the buildings on `raft`, in component order, appended to `out`.
+void AddBuildings(const Core::Raft& raft, nlohmann::ordered_json& out) {
+    for (const auto* building : raft.GetComponents<TileSpecialization::SpecBehaviour>()) {
+        const std::string_view kind = building->Kind();
+        if (!kind.empty()) {
+            out.push_back(std::string(kind));
+        }
+    }
 }
 
 nlohmann::ordered_json DumpShip(Core::Ship& ship) {
@@ -100,6 +111,15 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
         skin = ship.GetSystem<Skins::SkinSystem>().SkinMaterialID;
     }
     out["skin"] = std::move(skin);
+    // Every building on the ship's rafts, in raft order, whether it works or not (buildings on the
+    // rafts a ship template starts with never do).
+    nlohmann::ordered_json buildings = nlohmann::ordered_json::array();
+    for (const auto& raft : ship.Rafts) {
+        if (raft && raft->IsInit()) {
+            AddBuildings(*raft, buildings);
+        }
+    }
+    out["buildings"] = std::move(buildings);
     return out;
 }
 
@@ -110,9 +130,11 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["areaSize"] = Round(Core::MovementSystem::AreaSize);
 
     int loose = 0;
+    nlohmann::ordered_json looseBuildings = nlohmann::ordered_json::array();
     for (Core::Raft* raft : engine.scene().FindObjectsOfType<Core::Raft>()) {
         if (!raft->IsInit()) {
             ++loose;
+            AddBuildings(*raft, looseBuildings);
         }
     }
     dump["looseRafts"] = loose;
@@ -124,6 +146,7 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
         }
     }
     dump["looseUnits"] = looseUnits;
+    dump["looseBuildings"] = std::move(looseBuildings);
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
