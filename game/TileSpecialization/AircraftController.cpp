@@ -53,8 +53,8 @@ void AircraftController::Update() {
         return;
     }
     const engine::Vector3 goal = Target->localPosition();
-    Aircraft->SetLocalPosition(
-        engine::math::MoveTowards(Aircraft->localPosition(), goal, speed * engine::Component::time().deltaTime));
+    Aircraft->SetLocalPosition(engine::math::MoveTowards(Aircraft->localPosition(), goal,
+                                                         speed * engine::Component::time().deltaTime));
     Face(*Aircraft, Target->position());
     if (Aircraft->localPosition() == goal) {
         SetRun(false);

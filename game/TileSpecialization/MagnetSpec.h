@@ -31,7 +31,7 @@ namespace Kesto::TileSpecialization {
 //      "_radiusCircleSprite": "Circle"}
 class MagnetSpec : public SpecBehaviour {
 public:
-    static constexpr float SearchPeriod = 0.5f;       // seconds of game time between looks
+    static constexpr float SearchPeriod = 0.5f;         // seconds of game time between looks
     static constexpr float ArrivedSqrDistance = 0.01f;  // within 0.1 of the pull point
     // Loose colliders seen by one look at most; the sea rarely holds more than a handful in reach.
     static constexpr std::size_t MaxSeen = 64;

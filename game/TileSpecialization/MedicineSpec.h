@@ -4,8 +4,8 @@
 
 namespace Kesto::TileSpecialization {
 
-// Adds a tenth to the health modifier of every ship it joins. The boost is not taken back when the ship is defeated: it stays on that ship, and a
-// second ship that collects the raft is boosted as well.
+// Adds a tenth to the health modifier of every ship it joins. The boost is not taken back when the ship is
+// defeated: it stays on that ship, and a second ship that collects the raft is boosted as well.
 class MedicineSpec : public SpecBehaviour {
 public:
     void OnRaftConnect(Core::Raft& raft) override;

@@ -26,7 +26,7 @@ namespace Kesto::TileSpecialization {
 // once more on the next ship that collects the raft. Each kind adds its function on top and calls
 // the base connect and disconnect first.
 //
-//     {"type": "MedicineSpec", "_materialPointers": [{"Renderer": "Tent/Visual", "MaterialToRedraw": 1}]}
+//     {"type": "MedicineSpec", "_materialPointers": [{"Renderer": "Tent/Visual", "MaterialToRedraw": 0}]}
 class SpecBehaviour : public engine::Behaviour,
                       public IConnectSpecialization,
                       public Skins::RaftSkinRedrawer,
@@ -63,6 +63,7 @@ public:
 
     // The ship the building serves now, or null.
     Core::Ship* ship() const { return _ship.get(); }
+    const std::vector<Skins::SkinMaterialPointer>& materialPointers() const { return _materialPointers; }
 
     void OnDestroy() override;
 

@@ -109,7 +109,7 @@ void UnitSpawnerSpec::TryRespawn() {
         return;
     }
     auto& clone = engine().content().InstantiateAs<Units::Unit>(prefab, transform().position(),
-                                                                 engine::math::Identity, transform().parent());
+                                                                engine::math::Identity, transform().parent());
     clone.TryConnectTo(*system, *_firstRaftWithEmptyContainer, true);
     _unitsISpawn.emplace_back(&clone);
     const engine::Ref<UnitSpawnerSpec> self(this);

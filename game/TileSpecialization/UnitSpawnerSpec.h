@@ -23,7 +23,8 @@ namespace Kesto::TileSpecialization {
 // `_maxUnitsCount` of its own alive; one that dies frees a place for the next. A battle restarts
 // the wait, and a ship without health spawns no more.
 //
-//     {"type": "UnitSpawnerSpec", "_unitsToSpawn": {"list": [{"Weight": 1, "Item": "prefabs/units/soldier"}]}}
+//     {"type": "UnitSpawnerSpec", "_unitsToSpawn": {"list": [{"Weight": 1, "Item":
+//     "prefabs/units/soldier"}]}}
 class UnitSpawnerSpec : public SpecBehaviour {
 public:
     void Awake() override;

@@ -48,9 +48,15 @@ protected:
         return raft;
     }
     static Core::Raft& RaftOf(const SpecBehaviour& building) { return *building.GetComponent<Core::Raft>(); }
-    static Core::MovementSystem& Movement(const Core::Ship& ship) { return ship.GetSystem<Core::MovementSystem>(); }
-    static Battle::IUpgradable& Stats(const Core::Ship& ship) { return ship.GetSystem<Battle::IUpgradable>(); }
-    static Battle::BattleSystem& Battles(const Core::Ship& ship) { return ship.GetSystem<Battle::BattleSystem>(); }
+    static Core::MovementSystem& Movement(const Core::Ship& ship) {
+        return ship.GetSystem<Core::MovementSystem>();
+    }
+    static Battle::IUpgradable& Stats(const Core::Ship& ship) {
+        return ship.GetSystem<Battle::IUpgradable>();
+    }
+    static Battle::BattleSystem& Battles(const Core::Ship& ship) {
+        return ship.GetSystem<Battle::BattleSystem>();
+    }
     static int Living(const Core::Ship& ship) { return static_cast<int>(Roster(ship).Units.size()); }
 };
 
