@@ -17,6 +17,7 @@
 #include "game/TileSpecialization/VentSpec.h"
 #include "game/Upgrades/IUpgradable.h"
 #include "tests/game/specialization/SpecFixture.h"
+#include "tests/game/utility/TempContent.h"
 
 namespace Kesto::TileSpecialization::testing {
 namespace {
@@ -398,6 +399,24 @@ TEST_F(BuildingsTest, AnAircraftWandersUnlessItFights) {
     EXPECT_EQ(plane.transform().localPosition(), goal);
     EXPECT_FALSE(aircraft.run);
     EXPECT_FALSE(aircraft.anim->GetBool(AircraftController::RunFlag));
+}
+
+// Validation holds a barracks' bag to unit templates with weights of 0 or more, as the stage
+// recipes' bags are held, and the real building rafts pass.
+TEST(BuildingsContentTest, ValidationRejectsABarracksBagOfTheWrongKindOrWeight) {
+    Kesto::testing::TempContent dir(true);
+    dir.Write("prefabs/rafts/bad_barracks.json", R"({"prefab": "prefabs/rafts/raft", "components": [
+        {"type": "UnitSpawnerSpec", "_unitsToSpawn": {"list": [{"Weight": 1, "Item": "prefabs/units/soldier"},
+        {"Weight": -2, "Item": "prefabs/units/turret"}, {"Weight": 1, "Item": "prefabs/rafts/fan"}]}}]})");
+    engine::Engine engine(dir.Config());
+    RegisterGame(engine.content());
+    std::vector<std::string> errors;
+    for (const engine::ContentError& error : engine.content().ValidateAll()) {
+        errors.push_back(error.ToString());
+    }
+    const std::string at = "content/prefabs/rafts/bad_barracks.json: /components/0/_unitsToSpawn/list/";
+    EXPECT_THAT(errors, ::testing::ElementsAre(at + "1/Weight: a weight is 0 or more, not -2",
+                                               at + "2/Item: 'prefabs/rafts/fan' is not a unit template"));
 }
 
 }  // namespace
