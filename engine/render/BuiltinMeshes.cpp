@@ -380,21 +380,18 @@ std::shared_ptr<Mesh> PullRing() {
     return b.Build();
 }
 
-// The fan's stand: a tripod holding a mast whose bearing carries the rotor (a separate model, so
-// that the game can turn it) with its pivot FanRotorPivot above the deck.
-constexpr float FanRotorPivot = 1.2f;
+// The fan's stand: a base plate in the owner's colour and a slim column whose bearing carries the
+// rotor (a separate model, so that the game can turn it) with its pivot FanRotorPivot above the
+// deck. The rotor's guard sweeps down to just above the plate, so nothing else stands near it.
+constexpr float FanRotorPivot = 0.75f;
 
 std::shared_ptr<Mesh> Fan() {
     MeshBuilder b("Fan");
     b.SetSubMesh(0);
-    for (int i = 0; i < 3; ++i) {
-        const float angle = 2.0f * math::Pi * (static_cast<float>(i) + 0.25f) / 3.0f;
-        const Vector3 out{std::cos(angle), 0.0f, std::sin(angle)};
-        Beam(b, out * 0.5f + Vector3(0.0f, 0.04f, 0.0f), Vector3(0.0f, 0.62f, 0.0f), 0.08f, White);
-    }
+    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.34f, 0.05f, 8, White, 0.3f);
     b.SetSubMesh(1);
-    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.3f, 0.1f, 8, Gunmetal, 0.26f);
-    b.Cylinder({0.0f, 0.1f, 0.0f}, 0.08f, FanRotorPivot - 0.24f, 6, Steel, 0.06f);
+    b.Cylinder({0.0f, 0.05f, 0.0f}, 0.13f, 0.03f, 8, Gunmetal, 0.1f);
+    b.Cylinder({0.0f, 0.08f, 0.0f}, 0.085f, FanRotorPivot - 0.22f, 6, Steel, 0.065f);
     b.Cylinder({0.0f, FanRotorPivot - 0.2f, 0.0f}, 0.12f, 0.06f, 8, Gunmetal);
     return b.Build();
 }
