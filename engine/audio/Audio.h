@@ -34,7 +34,7 @@ public:
     static constexpr int SampleRate = 22050;
 
     // recipe: pop, click, coin, explosion, gunfire, water, battle, win, lose, raft_join, unit_join,
-    // horn, alarm, wake
+    // horn, alarm, siren, wake
     std::string synth;
     std::string file;  // or a WAV file in the running engine's content folder ("audio/coin.wav")
     float volume = 1.0f;

@@ -288,6 +288,21 @@ std::vector<float> Alarm() {
     return s;
 }
 
+// The boss comes: a siren rising from 300 to 600 Hz and falling back, twice, slow and loud.
+std::vector<float> Siren() {
+    auto s = Buffer(1.6f);
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        const float sweep = 0.5f - 0.5f * std::cos(TwoPi * t / 0.8f);  // 0 -> 1 -> 0 every 0.8 s
+        phase += TwoPi * (300.0f + 300.0f * sweep) / Rate;
+        const float envelope = std::min(1.0f, t / 0.05f) * std::min(1.0f, (1.6f - t) / 0.2f);
+        s[i] = SoftSquare(phase) * envelope;
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
 // The island under way: paddles dipping twice a second, a swish of brighter noise each, over a
 // quiet rush of water. Four strokes make the 2 s loop, silent where it repeats.
 std::vector<float> Wake() {
@@ -312,7 +327,7 @@ const std::map<std::string_view, std::function<std::vector<float>()>>& Recipes()
         {"pop", Pop},         {"click", Click},        {"coin", Coin},          {"explosion", Explosion},
         {"gunfire", Gunfire}, {"water", Water},        {"battle", Battle},      {"win", Win},
         {"lose", Lose},       {"raft_join", RaftJoin}, {"unit_join", UnitJoin}, {"horn", Horn},
-        {"alarm", Alarm},     {"wake", Wake},
+        {"alarm", Alarm},     {"siren", Siren},        {"wake", Wake},
     };
     return recipes;
 }

@@ -30,7 +30,7 @@ TEST(AudioClipTest, EveryRecipeMakesAShortBoundedSoundAndTheLoopsCloseOnThemselv
                           {"explosion", 0.8f, 2.0f}, {"gunfire", 0.05f, 0.3f},  {"water", 4.0f, 4.0f},
                           {"battle", 4.0f, 4.0f},    {"win", 0.8f, 2.0f},       {"lose", 1.0f, 2.5f},
                           {"raft_join", 0.1f, 0.4f}, {"unit_join", 0.1f, 0.3f}, {"horn", 0.4f, 1.0f},
-                          {"alarm", 0.4f, 1.0f},     {"wake", 2.0f, 2.0f}};
+                          {"alarm", 0.4f, 1.0f},     {"siren", 1.0f, 2.0f},     {"wake", 2.0f, 2.0f}};
     EXPECT_EQ(AudioClip::Recipes().size(), std::size(cases));
     for (const Case& c : cases) {
         const auto clip = AudioClip::Synthesised(c.recipe);
@@ -128,6 +128,10 @@ TEST(AudioClipTest, TheFeedbackClipsEachSoundDifferent) {
          }},
         {"alarm", "four high beeps",
          [](const Traits& t) { return t.lowerRate > 1000.0f && t.periodicity > 0.9f && t.pulses == 4; }},
+        {"siren", "a tone sliding up and down, twice",
+         [](const Traits& t) {
+             return t.periodicity > 0.9f && t.lowerRate > 400.0f && t.lowerRate < 1000.0f && t.pulses == 1;
+         }},
         {"wake", "rhythmic noise, four strokes",
          [](const Traits& t) { return t.periodicity < 0.3f && t.pulses == 4; }},
     };
@@ -247,12 +251,12 @@ TEST_F(AudioSourceTest, TheListenerKeepsTheNamesOfTheLatestClipsStarted) {
 TEST(AudioContentTest, SourcesInTemplatesNameClipsByContentPath) {
     Engine engine(support::ContentConfig());
     for (const char* name : {"pop", "click", "coin", "explosion", "gunfire", "water", "battle", "win", "lose",
-                             "raft_join", "unit_join", "horn", "alarm", "wake"}) {
+                             "raft_join", "unit_join", "horn", "alarm", "siren", "wake"}) {
         const auto clip = engine.content().GetAsset<AudioClip>(std::string("audio/") + name);
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_FALSE(clip->samples().empty()) << name;
     }
-    EXPECT_EQ(PreloadAudioClips(engine.content()), 14);
+    EXPECT_EQ(PreloadAudioClips(engine.content()), 15);
     const auto water = engine.content().GetAsset<AudioClip>("audio/water");
     EXPECT_LT(water->volume, 1.0f) << "the loops sit under the effects";
 }

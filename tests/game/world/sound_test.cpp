@@ -184,13 +184,17 @@ TEST_F(SoundTest, RaftsAndSoldiersJoiningTheRealShipAreHeardAndFelt) {
     EXPECT_EQ(std::count(felt.begin(), felt.end(), "LightImpact"), 1);
 }
 
-TEST_F(SoundTest, AnEnemyAppearingSoundsItsAlarmAndWarns) {
-    for (const char* prefab : {"prefabs/ships/enemy", "prefabs/ships/boss"}) {
+TEST_F(SoundTest, AnEnemyAppearingWarnsAndSoundsItsAlarmTheBossItsSiren) {
+    struct Case {
+        const char* prefab;
+        const char* clip;
+    };
+    for (const Case c : {Case{"prefabs/ships/enemy", "alarm"}, Case{"prefabs/ships/boss", "siren"}}) {
         Clear();
-        SpawnShip(prefab, 20.0f, 20.0f);
+        SpawnShip(c.prefab, 20.0f, 20.0f);
         Frames(1);
-        EXPECT_EQ(haptics().played(), (Strings{"Warning"})) << prefab;
-        EXPECT_EQ(Sounds(), (Strings{"alarm"})) << prefab;
+        EXPECT_EQ(haptics().played(), (Strings{"Warning"})) << c.prefab;
+        EXPECT_EQ(Sounds(), (Strings{c.clip})) << c.prefab;
     }
 }
 
