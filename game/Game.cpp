@@ -40,7 +40,10 @@
 #include "game/Utility/ExplosivePool.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
+#include "game/Utility/Sounder.h"
 #include "game/World/DeathSystems.h"
+#include "game/World/PlayerActionSoundVibration.h"
+#include "game/World/VibroMaster.h"
 
 namespace Kesto {
 
@@ -62,6 +65,7 @@ void RegisterShipSystems() {
     RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
     RegisterSystem<World::DisablingSystem>("DisablingSystem", "Kesto.World");
     RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
+    RegisterSystem<World::PlayerActionSoundVibration>("PlayerActionSoundVibration", "Kesto.World");
     RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
     RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
     RegisterSystem<Battle::StandartCommander>("StandartCommander", "Kesto.Battle");
@@ -97,6 +101,12 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterComponent<Utility::Sounder>("Sounder");
+    content.RegisterComponent<Utility::MoveSounder>("MoveSounder");
+    content.RegisterComponent<Utility::BattleSounder>("BattleSounder");
+    content.RegisterComponent<Utility::SoundSetting>("SoundSetting");
+    content.RegisterComponent<World::VibroMaster>("VibroMaster");
+    content.RegisterComponent<World::AppearanceEnemySystem>("AppearanceEnemySystem");
     content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
     content.RegisterComponent<TileSpecialization::MagnetSpec>("MagnetSpec");

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/StandIns.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Battle/BattleSystem.h"
@@ -207,6 +209,29 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+    DumpSoundAndHaptics(engine, dump);
+}
+
+void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    dump["volume"] = Round(engine::AudioListener::volume());
+    // What was felt and heard since the previous dump, oldest first; each record is then cleared.
+    // A record nobody reads keeps only its latest entries (see StandInHaptics, AudioListener).
+    nlohmann::ordered_json haptics = nlohmann::ordered_json::array();
+    if (engine::StandInPlatform* standIn = engine.platform().standIn()) {
+        const auto& played = standIn->haptics().record();
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            haptics.push_back(played[i]);
+        }
+        standIn->haptics().ClearPlayed();
+    }
+    dump["haptics"] = std::move(haptics);
+    nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
+    const auto& started = engine::AudioListener::started();
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        sounds.push_back(started[i]);
+    }
+    engine::AudioListener::ClearStarted();
+    dump["sounds"] = std::move(sounds);
 }
 
 }  // namespace Kesto
