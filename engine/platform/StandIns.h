@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/RecentLog.h"
 #include "engine/platform/Platform.h"
 
 // The local stand-ins for the outside services: they behave the way the real services do on a
@@ -94,9 +95,15 @@ private:
     bool _quitRequested = false;
 };
 
-// Haptics: records what was played ("RigidImpact", ..., "Vibrate" for the plain vibration).
+// Haptics: records what the device played, oldest first: the type's name ("RigidImpact", ...),
+// "Vibrate" for the plain vibration. A typed haptic on a device without the library plays nothing
+// and is not recorded. The record keeps the latest PlayedCapacity until cleared (the harness's dump
+// reads and clears it), so a long run that nobody reads stays small.
 class StandInHaptics final : public Haptics {
 public:
+    static constexpr std::size_t PlayedCapacity = 256;
+    using PlayedLog = RecentLog<std::string_view, PlayedCapacity>;  // views of static names
+
     explicit StandInHaptics(bool supported) : _supported(supported) {}
 
     bool supported() const override { return _supported; }
@@ -104,12 +111,13 @@ public:
     void Vibrate() override;
 
     void SetSupported(bool supported) { _supported = supported; }
-    const std::vector<std::string>& played() const { return _played; }
-    void ClearPlayed() { _played.clear(); }
+    const PlayedLog& record() const { return _played; }
+    std::vector<std::string> played() const;  // a copy of the record
+    void ClearPlayed() { _played.Clear(); }
 
 private:
     bool _supported;
-    std::vector<std::string> _played;
+    PlayedLog _played;
 };
 
 // The review service: each operation completes on the Tick after the one during which it was

@@ -290,7 +290,7 @@ TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
 // random draws or the physics that alters the battle fails here even when it repeats exactly.
 // To store a meant change: run `build/tests/e2e/e2e_harness_test --gtest_filter='*Stored*'` and
 // paste the hash its failure prints here.
-constexpr std::uint64_t BattleGolden = 0x6858be502aaed664;
+constexpr std::uint64_t BattleGolden = 0xeb8ac3a3adc957a3;
 
 TEST(HarnessTest, ASeededBattleEndsAsStored) {
     TempDir dir;
