@@ -221,6 +221,7 @@ void PlaceLine(const StyledText& text, const ShapedText& shaped, const LineRange
             glyph.advance = s.advance * size;
             glyph.color = text.colors[static_cast<std::size_t>(s.cluster)];
             glyph.index = s.cluster;
+            glyph.rtl = run.level % 2 == 1;
             pen += glyph.advance;
             glyphs.push_back(glyph);
         }
@@ -501,17 +502,23 @@ void LayoutText(const StyledText& text, const FontMetrics& font, const TextSetti
 }
 
 Vector2 CaretPosition(const TextLayout& layout, int index) {
+    // Before the character at `index`: the leading edge of its glyph, which is the right edge in a
+    // right-to-left run. At the end of the text: the trailing edge of the character before.
+    const LaidGlyph* at = nullptr;
     const LaidGlyph* before = nullptr;
     for (const LaidGlyph& glyph : layout.glyphs) {
-        if (glyph.index == index) {
-            return glyph.pen;
+        if (glyph.index == index && at == nullptr) {
+            at = &glyph;
         }
-        if (glyph.index < index) {
+        if (glyph.index < index && (before == nullptr || glyph.index >= before->index)) {
             before = &glyph;
         }
     }
+    if (at != nullptr) {
+        return {at->rtl ? at->pen.x + at->advance : at->pen.x, at->pen.y};
+    }
     if (before != nullptr) {
-        return {before->pen.x + before->advance, before->pen.y};
+        return {before->rtl ? before->pen.x : before->pen.x + before->advance, before->pen.y};
     }
     if (!layout.lines.empty()) {
         return {layout.lines.front().x, layout.lines.front().baseline};

@@ -123,7 +123,8 @@ struct LaidGlyph {
     Vector2 pen{0.0f};  // the glyph's origin on its baseline, in the box's units
     float advance = 0.0f;
     int color = -1;
-    int index = 0;  // position in the styled text
+    int index = 0;     // position in the styled text
+    bool rtl = false;  // in a right-to-left run
 };
 
 // Glyphs of a line stand in visual order, left to right.

@@ -266,6 +266,30 @@ TEST(BidiLayoutTest, TrailingSpacesOfARightToLeftLineHangOutsideTheBox) {
     }
 }
 
+TEST(BidiLayoutTest, TheCaretStandsOnTheLeadingEdgeOfItsCharacter) {
+    static const CapitalsRightToLeft font;
+    TextSettings s;
+    s.fontSize = 20;  // 10 a character
+    const Rect box{{0, 0}, {1000, 100}};
+    struct Case {
+        const char* text;
+        std::vector<float> carets;  // x before each character and after the last
+    };
+    const Case cases[] = {
+        {"abc", {0, 10, 20, 30}},
+        {"ABC", {30, 20, 10, 0}},             // right to left: the caret starts at the right
+        {"ab CD", {0, 10, 20, 50, 40, 30}},   // into the capitals from their right edge ...
+        {"ABC de", {60, 50, 40, 30, 0, 10}},  // ... and into the small letters from their left
+    };
+    for (const Case& c : cases) {
+        const TextLayout layout = LayoutText(ParseRichText(c.text, false), font, s, box);
+        for (std::size_t i = 0; i < c.carets.size(); ++i) {
+            EXPECT_FLOAT_EQ(CaretPosition(layout, static_cast<int>(i)).x, c.carets[i])
+                << c.text << " at " << i;
+        }
+    }
+}
+
 TEST(LineBreakTest, IdeographsBreakBetweenCharactersButNotBeforeClosingPunctuation) {
     struct Monospace final : FontMetrics {
         float Advance(char32_t) const override { return 0.5f; }
