@@ -453,6 +453,9 @@ private:
         }
         return e.face;
     }
+    const Face& FaceOfEntry(int entry) const {
+        return *AllFaces().list[static_cast<std::size_t>(FaceAt(static_cast<std::size_t>(entry)))];
+    }
     const Face& Primary() const {
         return *AllFaces().list[static_cast<std::size_t>(FaceAt(static_cast<std::size_t>(_primary)))];
     }
@@ -513,8 +516,7 @@ void ChainFont::Shape(const std::u32string& chars, ShapedText& out) const {
         paragraph = end + 1;
     }
 
-    // Faces and scripts per character. Marks keep their base's face; spaces, digits and
-    // punctuation keep the face before them when it has them, so runs break only where they must.
+    // Faces and scripts per character, so that runs break only where they must.
     s.faces.resize(n);
     s.scripts.resize(n);
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
@@ -528,25 +530,12 @@ void ChainFont::Shape(const std::u32string& chars, ShapedText& out) const {
             script = i > 0 ? s.scripts[i - 1] : HB_SCRIPT_COMMON;
         }
         s.scripts[i] = script;
-        int entry = -1;
-        if (i > 0 && (FollowsItsBase(c) || NeedsNoGlyph(c))) {
-            entry = s.faces[i - 1];
-        } else if (i > 0 && common && s.faces[i - 1] >= 0 &&
-                   AllFaces()
-                       .list[static_cast<std::size_t>(FaceAt(static_cast<std::size_t>(s.faces[i - 1])))]
-                       ->Has(c)) {
-            entry = s.faces[i - 1];
-        } else {
-            entry = EntryFor(c);
-        }
-        if (entry < 0) {
-            entry = _primary;
-            if (!NeedsNoGlyph(c) && !FollowsItsBase(c)) {
-                ++out.missing;
-                ReportMissing(c, chars);
-            }
-        }
-        s.faces[i] = entry;
+        // Marks and invisible characters go with what stands before them; so do spaces, digits
+        // and punctuation when that face has them.
+        const bool keepsFace =
+            i > 0 && (FollowsItsBase(c) || NeedsNoGlyph(c) || (common && FaceOfEntry(s.faces[i - 1]).Has(c)));
+        int entry = keepsFace ? s.faces[i - 1] : EntryFor(c);
+        s.faces[i] = entry >= 0 ? entry : _primary;  // no face has it: the first draws its box
     }
     // A text that opens with common characters takes the script of the first that has one.
     if (s.scripts[0] == HB_SCRIPT_COMMON) {
@@ -617,6 +606,22 @@ void ChainFont::ShapeRun(const std::u32string& chars, int begin, int end, int en
         out.glyphs.push_back(glyph);
         out.advances[static_cast<std::size_t>(glyph.cluster)] += glyph.advance;
         out.clusterStart[static_cast<std::size_t>(glyph.cluster)] = 1;
+        if (glyph.glyph == 0) {
+            // The face's missing-glyph box: name the character of the cluster the face lacks.
+            const int next = g + 1 < count ? static_cast<int>(infos[g + 1].cluster) : -1;
+            const int last = next > glyph.cluster ? next : end;
+            char32_t lacking = chars[static_cast<std::size_t>(glyph.cluster)];
+            for (int k = glyph.cluster; k < std::max(last, glyph.cluster + 1); ++k) {
+                if (!face.Has(chars[static_cast<std::size_t>(k)])) {
+                    lacking = chars[static_cast<std::size_t>(k)];
+                    break;
+                }
+            }
+            if (!NeedsNoGlyph(lacking)) {
+                ++out.missing;
+                ReportMissing(lacking, chars);
+            }
+        }
     }
     run.glyphCount = static_cast<int>(count);
     out.runs.push_back(run);

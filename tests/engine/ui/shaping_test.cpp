@@ -180,6 +180,9 @@ TEST_F(ShapingTest, ACharacterNoFontHasIsReportedOnceAndDrawsTheBox) {
         warnings += entry.message.find("U+10FFFD") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(warnings, 1);
+    // A mark no face has, on a base that one has: the box is the mark's.
+    EXPECT_EQ(Shape(U"a\u1AB0").missing, 1);
+    EXPECT_EQ(engine::ui::MissingGlyphs(), (std::vector<char32_t>{privateUse, 0x1AB0}));
     engine::ui::ClearMissingGlyphs();
     EXPECT_TRUE(engine::ui::MissingGlyphs().empty());
 }
