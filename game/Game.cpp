@@ -3,6 +3,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "game/Balance/StageSetting.h"
+#include "game/Balance/UnlockableBuilding.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
@@ -33,6 +34,11 @@
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
 #include "game/World/DeathSystems.h"
+#include "game/World/MoneyPop.h"
+#include "game/World/Node.h"
+#include "game/World/Pickups.h"
+#include "game/World/TriggerMotion.h"
+#include "game/World/WaterBob.h"
 
 namespace Kesto {
 
@@ -93,6 +99,16 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    // Pickups and hazards on the sea.
+    content.RegisterComponent<World::NodeableToObject>("NodeableToObject");
+    content.RegisterComponent<World::Explosive>("Explosive");
+    content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
+    content.RegisterComponent<World::WaterBob>("WaterBob");
+    content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
+    content.RegisterComponent<World::MoneyPop>("MoneyPop");
+    // The building unlock store's assets.
+    content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
+    content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {
