@@ -21,7 +21,15 @@
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
+#include "game/TileSpecialization/AircraftController.h"
+#include "game/TileSpecialization/MagnetSpec.h"
+#include "game/TileSpecialization/MedicineSpec.h"
+#include "game/TileSpecialization/SpecWithStaticUnit.h"
 #include "game/TileSpecialization/SpecializationSystem.h"
+#include "game/TileSpecialization/TowerSpec.h"
+#include "game/TileSpecialization/UnitSpawnerSpec.h"
+#include "game/TileSpecialization/VentSpec.h"
+#include "game/TileSpecialization/WeaponarySpec.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/ShipStats.h"
@@ -97,6 +105,14 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
     content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
+    content.RegisterComponent<TileSpecialization::MagnetSpec>("MagnetSpec");
+    content.RegisterComponent<TileSpecialization::MedicineSpec>("MedicineSpec");
+    content.RegisterComponent<TileSpecialization::WeaponarySpec>("WeaponarySpec");
+    content.RegisterComponent<TileSpecialization::TowerSpec>("TowerSpec");
+    content.RegisterComponent<TileSpecialization::UnitSpawnerSpec>("UnitSpawnerSpec");
+    content.RegisterComponent<TileSpecialization::VentSpec>("VentSpec");
+    content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
+    content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
     // Pickups and hazards on the sea.
