@@ -15,6 +15,7 @@
 #include "game/Balance/UnlockableBuilding.h"
 #include "tests/support/Engine.h"
 #include "tests/support/Errors.h"
+#include "tests/support/TempDir.h"
 
 namespace Kesto::Balance {
 namespace {
@@ -388,6 +389,53 @@ TEST_F(UnlockStoreTest, LoggingIsOffWithoutTheKey) {
     engine::LogCapture log;
     save.UnlockBuilding(Personality::All, B('A'));
     EXPECT_THAT(support::Messages(log), IsEmpty());
+}
+
+// What reaches the disk, and when: single changes that ask for it, list operations, a stage pass
+// that changed something and bulk delayed unlocks flush; a delay alone and quiet changes do not.
+TEST(UnlockStoreSaveTest, ChangesReachTheDiskAtTheStoresFlushPoints) {
+    support::TempDir dir;
+    engine::EngineConfig config = support::BareConfig();
+    config.openStore = true;
+    config.dataDir = dir.path();
+    engine::Engine engine(config);
+    std::vector<std::shared_ptr<UnlockableBuilding>> buildings;
+    std::vector<engine::AssetRef<UnlockableBuilding>> order;
+    for (const char* name : {"A", "B"}) {
+        buildings.push_back(std::make_shared<UnlockableBuilding>());
+        buildings.back()->name = name;
+        order.emplace_back(buildings.back());
+    }
+    const UnlockableBuilding& a = *buildings[0];
+    const UnlockableBuilding& b = *buildings[1];
+    const auto onDisk = [&](const std::string& key) {
+        return engine::Prefs(dir.path() / "prefs.sqlite").HasKey(key);
+    };
+    const std::string pubA = PPSave::PlayerKey(a.UnicUnlockableIdentificator());
+    const std::string eubB = PPSave::EnemiesKey(b.UnicUnlockableIdentificator());
+    const std::string dpubB = PPSave::PlayerDelayKey(b.UnicUnlockableIdentificator());
+    PPSave& save = PPSave::Instance(order);
+
+    save.UnlockBuilding(Personality::Player, a, false);
+    EXPECT_FALSE(onDisk(pubA)) << "asked not to save";
+    save.UnlockBuilding(Personality::Enemies, b);
+    EXPECT_TRUE(onDisk(pubA));
+    EXPECT_TRUE(onDisk(eubB));
+
+    save.LockBuilding(Personality::Player, a, true, false);
+    EXPECT_TRUE(onDisk(pubA)) << "the delete waits for the next flush";
+    save.LockBuildings(Personality::Enemies, {&b});
+    EXPECT_FALSE(onDisk(pubA));
+    EXPECT_FALSE(onDisk(eubB));
+
+    save.UnlockBuildingWithDelay(Personality::Player, b.UnicUnlockableIdentificator(), 2);
+    EXPECT_FALSE(onDisk(dpubB)) << "a delay alone is not flushed";
+    save.OnStagePassed();
+    EXPECT_TRUE(onDisk(dpubB)) << "the countdown is";
+    save.UnlockAllDelayedBuildings(Personality::Player);
+    EXPECT_FALSE(onDisk(dpubB));
+    EXPECT_TRUE(onDisk(PPSave::PlayerKey(b.UnicUnlockableIdentificator())));
+    PPSave::Forget();
 }
 
 }  // namespace
