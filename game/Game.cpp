@@ -2,6 +2,8 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "game/Ads/AdvertScreens.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/Battle/BattleEffects.h"
@@ -41,11 +43,14 @@
 #include "game/Utility/ExplosivePool.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
+#include "game/Utility/Sounder.h"
 #include "game/World/DeathSystems.h"
 #include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
+#include "game/World/PlayerActionSoundVibration.h"
 #include "game/World/TriggerMotion.h"
+#include "game/World/VibroMaster.h"
 #include "game/World/WaterBob.h"
 
 namespace Kesto {
@@ -68,6 +73,7 @@ void RegisterShipSystems() {
     RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
     RegisterSystem<World::DisablingSystem>("DisablingSystem", "Kesto.World");
     RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
+    RegisterSystem<World::PlayerActionSoundVibration>("PlayerActionSoundVibration", "Kesto.World");
     RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
     RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
     RegisterSystem<Battle::StandartCommander>("StandartCommander", "Kesto.Battle");
@@ -103,6 +109,12 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterComponent<Utility::Sounder>("Sounder");
+    content.RegisterComponent<Utility::MoveSounder>("MoveSounder");
+    content.RegisterComponent<Utility::BattleSounder>("BattleSounder");
+    content.RegisterComponent<Utility::SoundSetting>("SoundSetting");
+    content.RegisterComponent<World::VibroMaster>("VibroMaster");
+    content.RegisterComponent<World::AppearanceEnemySystem>("AppearanceEnemySystem");
     content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
     content.RegisterComponent<TileSpecialization::MagnetSpec>("MagnetSpec");
@@ -125,6 +137,7 @@ void RegisterGame(engine::Content& content) {
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
+    Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

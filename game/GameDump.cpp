@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/StandIns.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/Ads/AdvertManager.h"
 #include "game/Balance/PPSave.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
@@ -240,6 +243,35 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
     DumpWorld(engine, dump);
+
+    // The advert manager: the current advert's status (null before the first) and whether the
+    // waiting screen is up.
+    const auto& adStatus = Ads::AdvertManager::CurrentAdStatus;
+    dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
+    dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
+    DumpSoundAndHaptics(engine, dump);
+}
+
+void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    dump["volume"] = Round(engine::AudioListener::volume());
+    // What was felt and heard since the previous dump, oldest first; each record is then cleared.
+    // A record nobody reads keeps only its latest entries (see StandInHaptics, AudioListener).
+    nlohmann::ordered_json haptics = nlohmann::ordered_json::array();
+    if (engine::StandInPlatform* standIn = engine.platform().standIn()) {
+        const auto& played = standIn->haptics().record();
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            haptics.push_back(played[i]);
+        }
+        standIn->haptics().ClearPlayed();
+    }
+    dump["haptics"] = std::move(haptics);
+    nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
+    const auto& started = engine::AudioListener::started();
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        sounds.push_back(started[i]);
+    }
+    engine::AudioListener::ClearStarted();
+    dump["sounds"] = std::move(sounds);
 }
 
 }  // namespace Kesto

@@ -5,12 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/persistence/Prefs.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/Platform.h"
 #include "engine/presentation/Animator.h"
 #include "game/UI/Money.h"
 #include "game/World/MoneyPop.h"
+#include "game/World/VibroMaster.h"
 
 namespace Kesto::World {
 
@@ -52,17 +51,7 @@ void Deactivator::Deactivate() {
 }
 
 void Deactivator::UseHaptic(engine::HapticType type) {
-    // The player's haptics switch: any stored value but 0 means off.
-    engine::Engine& game = engine();
-    if (game.prefs().GetInt("Vibro", 0) != 0) {
-        return;
-    }
-    engine::Haptics& haptics = game.platform().haptics();
-    if (haptics.supported()) {
-        haptics.Play(type);
-    } else {
-        haptics.Vibrate();
-    }
+    VibroMaster::UseHaptic(type);
 }
 
 // --- Explosive ---

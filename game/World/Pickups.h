@@ -41,8 +41,8 @@ public:
 protected:
     // Frees the node and destroys the object after DestroyDelay.
     virtual void Deactivate();
-    // Every haptic of the pickups goes through here, so that the game's haptics switch ("Vibro")
-    // is honoured in one place.
+    // The pickups' haptics, through the game's one way of making the phone buzz (VibroMaster),
+    // which honours the player's haptics switch.
     void UseHaptic(engine::HapticType type);
 
 private:

@@ -62,6 +62,17 @@ TEST(WorldTest, AChestPaysItsAmountOnceAndABarrelGoesOffOnce) {
     EXPECT_EQ(dumps[3]["objects"], before["objects"]) << "both gone two seconds after, their pop too";
     EXPECT_EQ(before["pickups"]["chests"], 0);
 
+    // The haptics each dump reports were played since the one before.
+    int light = 0;
+    int failure = 0;
+    for (const auto& dump : dumps) {
+        for (const auto& played : dump["haptics"]) {
+            light += played == "LightImpact" ? 1 : 0;
+            failure += played == "Failure" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(light, 1);
+    EXPECT_EQ(failure, 1);
     const std::string text = ReadFile(log);
     EXPECT_EQ(Count(text, "Haptic: LightImpact"), 1) << text;
     EXPECT_EQ(Count(text, "Haptic: Failure"), 1) << text;
