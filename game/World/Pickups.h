@@ -52,7 +52,6 @@ private:
 
 // A hazard: it goes off with a jolt. What the explosion looks like is the template's animation.
 class Explosive : public Deactivator {
-public:
 protected:
     void Deactivate() override;
 };
