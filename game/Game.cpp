@@ -2,6 +2,8 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "game/Ads/AdvertScreens.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
@@ -121,6 +123,7 @@ void RegisterGame(engine::Content& content) {
     UI::RegisterInterface(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

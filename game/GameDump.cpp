@@ -9,6 +9,7 @@
 #include "engine/platform/StandIns.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/Ads/AdvertManager.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
@@ -212,6 +213,12 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+
+    // The advert manager: the current advert's status (null before the first) and whether the
+    // waiting screen is up.
+    const auto& adStatus = Ads::AdvertManager::CurrentAdStatus;
+    dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
+    dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
     DumpSoundAndHaptics(engine, dump);
 }
 
