@@ -11,6 +11,7 @@
 #include "engine/core/Routine.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/ui/UI.h"
+#include "game/Ads/AdvertManager.h"
 #include "game/UI/Terms.h"
 #include "game/Utility/Sounder.h"
 #include "game/World/VibroMaster.h"
@@ -18,10 +19,6 @@
 #if __has_include("game/UI/Money.h")
 #include "game/UI/Money.h"
 #define DRIFTHOLM_HAS_MONEY 1
-#endif
-#if __has_include("game/Ads/AdvertManager.h")
-#include "game/Ads/AdvertManager.h"
-#define DRIFTHOLM_HAS_ADVERTS 1
 #endif
 #if __has_include("game/Localization/LocalizationManager.h")
 #include "game/Localization/LocalizationManager.h"
@@ -78,14 +75,12 @@ void InGameUI::Awake() {
 
     // 1. The advert manager's waiting screen shows as this scene's overlay. Its event outlives the
     // scene: the listener of the previous scene goes.
-#ifdef DRIFTHOLM_HAS_ADVERTS
     Ads::AdvertManager::OnLoadScreenStateChange.Clear();
     _loadScreenToken = Ads::AdvertManager::OnLoadScreenStateChange.Add([this](bool shown) {
         if (AdsLoadingGameobject) {
             AdsLoadingGameobject->SetActive(shown);
         }
     });
-#endif
 
     engine::Prefs& prefs = Store();
     // 2. Sound: switching the toggle off flips the key to 0; it is written back, and the mute
@@ -130,9 +125,7 @@ void InGameUI::OnDestroy() {
 #ifdef DRIFTHOLM_HAS_MONEY
     Money::OnMoneyChanged.Remove(_moneyToken);
 #endif
-#ifdef DRIFTHOLM_HAS_ADVERTS
     Ads::AdvertManager::OnLoadScreenStateChange.Remove(_loadScreenToken);
-#endif
     if (_paused) {
         engine().time().timeScale = _timeScaleBeforeSettings;
     }
@@ -273,18 +266,7 @@ void LevelDisplayer::Start() {
     _levelText->SetText(Format(word, Store().GetInt("Level", 0)));
 }
 
-// --- CloseAdScreenButton, VibrationUI ---
-
-void CloseAdScreenButton::CloseAd() {
-#ifdef DRIFTHOLM_HAS_ADVERTS
-    Ads::AdvertManager::CloseWaitingAd();
-#else
-    // Without the advert manager the overlay (the control's parent) is simply put away.
-    if (engine::Transform* overlay = transform().parent()) {
-        overlay->gameObject().SetActive(false);
-    }
-#endif
-}
+// --- VibrationUI ---
 
 void VibrationUI::OnVibration() {
     World::VibroMaster::UseHaptic(World::HapticTypes::Selection);
@@ -318,7 +300,6 @@ void CanvasHelper::Fit() {
 void RegisterInterface(engine::Content& content) {
     content.RegisterComponent<InGameUI>("InGameUI");
     content.RegisterComponent<LevelDisplayer>("LevelDisplayer");
-    content.RegisterComponent<CloseAdScreenButton>("CloseAdScreenButton");
     content.RegisterComponent<CanvasHelper>("CanvasHelper");
     RegisterSmallScreens(content);
 
@@ -329,7 +310,6 @@ void RegisterInterface(engine::Content& content) {
     actions.Register("InGameUI.CancelReset", &InGameUI::CancelReset);
     actions.Register("InGameUI.Reset", &InGameUI::Reset);
     actions.Register("InGameUI.StartGame", &InGameUI::StartGame);
-    actions.Register("CloseAdScreenButton.CloseAd", &CloseAdScreenButton::CloseAd);
     // Any button may tick: the call needs no component on its target.
     actions.RegisterOnObject(
         "VibrationUI.OnVibration", engine::ui::ActionTable::Kind::None,

@@ -2,7 +2,8 @@
 
 // The always-present interface of the game scene: the money display, the settings panel with its
 // three stored toggles (sound, vibration, water look), the reset confirmation, the advert-loading
-// overlay, the level label, a haptic tick for buttons and the fitting of canvases to the safe area.
+// overlay (its close control is Ads::CloseAdScreenButton), the level label, a haptic tick for buttons and the
+// fitting of canvases to the safe area.
 
 #include <memory>
 #include <string>
@@ -102,13 +103,6 @@ public:
 
 private:
     engine::Ref<engine::ui::Text> _levelText;
-};
-
-// The advert-loading overlay's close control: the player gives up waiting for the advert.
-class CloseAdScreenButton : public engine::Behaviour {
-public:
-    void CloseAd();
-    static void Fields(engine::Fields<CloseAdScreenButton>& f) {}
 };
 
 // The tick a button gives under the finger.
