@@ -221,6 +221,9 @@ std::vector<std::string> ActiveScreens() {
     if (const TermsService* terms = TermsService::Instance(); terms != nullptr && terms->panelShown()) {
         screens.emplace_back("terms");
     }
+    if (const PRB_Observer* back = PRB_Observer::Instance(); back != nullptr && back->quitNoticeShown()) {
+        screens.emplace_back("quitNotice");
+    }
     return screens;
 }
 

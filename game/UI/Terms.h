@@ -73,6 +73,9 @@ private:
 // one stray press never ends the game.
 class PRB_Observer : public engine::Behaviour {
 public:
+    // The observer of the running scene, or null.
+    static PRB_Observer* Instance() { return _instance.get(); }
+    void Awake() override { _instance = this; }
     void Update() override;
     // What one press of the back key does now (also what the key in Update calls).
     void EscapePressed();
@@ -80,6 +83,7 @@ public:
     static void Fields(engine::Fields<PRB_Observer>& f);
 
 private:
+    static inline engine::Ref<PRB_Observer> _instance;
     std::vector<engine::Ref<PRB_CallReciever>> OnEscapePressed;
     engine::Ref<engine::GameObject> _quitNotice;
     float _quitWindow = 2.0f;  // unscaled seconds the notice shows and a second press quits
