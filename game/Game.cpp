@@ -2,8 +2,12 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Error.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "game/Ads/AdvertScreens.h"
+#include "game/Balance/Generator.h"
+#include "game/Balance/GeneratorModules.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/Battle/BattleEffects.h"
@@ -11,6 +15,7 @@
 #include "game/Battle/Commanders.h"
 #include "game/Battle/CountStats.h"
 #include "game/Battle/LockableBattleSystem.h"
+#include "game/Console/GeneratorControlViaConsole.h"
 #include "game/Core/AI/GenericAI.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/Joystiks/JoystickToShip.h"
@@ -143,6 +148,36 @@ void RegisterGame(engine::Content& content) {
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
     Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
+    // The stage generator and its modules.
+    content.RegisterComponent<Balance::Generator>("Generator");
+    content.RegisterComponent<Balance::RaftGenerator>("RaftGenerator");
+    content.RegisterComponent<Balance::DrownerGenerator>("DrownerGenerator");
+    content.RegisterComponent<Balance::ChestGenerator>("ChestGenerator");
+    content.RegisterComponent<Balance::ExplosiveGenerator>("ExplosiveGenerator");
+    content.RegisterComponent<Balance::EnemyGenerator>("EnemyGenerator");
+    content.RegisterComponent<Balance::BossGenerator>("BossGenerator");
+    content.RegisterComponent<Console::GeneratorControlViaConsole>("GeneratorControlViaConsole");
+}
+
+bool StartStage(engine::Engine& engine, int level, int stage, std::string& error) {
+    Balance::Generator* generator = engine.scene().FindObjectOfType<Balance::Generator>();
+    if (generator == nullptr) {
+        error = "the loaded scene has no generator (the game scene holds one)";
+        return false;
+    }
+    if (level < 0 || stage < 0) {
+        error = "LEVEL and STAGE are 0 or more";
+        return false;
+    }
+    try {
+        generator->StartStage(level, stage);
+    } catch (const engine::Error& e) {
+        error = e.what();
+        return false;
+    }
+    // As the level flow does when it starts a stage: the islands may move.
+    Core::MovementSystem::GlobalLock = false;
+    return true;
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

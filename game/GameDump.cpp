@@ -10,6 +10,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Ads/AdvertManager.h"
+#include "game/Balance/Generator.h"
+#include "game/Balance/GeneratorModules.h"
 #include "game/Balance/PPSave.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
@@ -203,6 +205,26 @@ void DumpWorld(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["unlocked"] = std::move(unlocked);
 }
 
+// The stage generator's state: level and stage, the boss countdown and the boss, the lattice's
+// free and used nodes, the enemies' bonus steps. All null in a scene without a generator.
+void DumpGenerator(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    const Balance::Generator* generator = engine.scene().FindObjectOfType<Balance::Generator>();
+    const bool started = generator != nullptr && generator->CurrentStage() != nullptr;
+    dump["level"] = started ? nlohmann::ordered_json(generator->CurrentLevelId) : nullptr;
+    dump["stage"] = started ? nlohmann::ordered_json(generator->CurrentStageId) : nullptr;
+    const auto left = generator != nullptr ? generator->BossTimeLeft() : std::nullopt;
+    dump["bossTimer"] = left ? nlohmann::ordered_json(Round(*left)) : nullptr;
+    Core::Ship* boss = nullptr;
+    if (generator != nullptr && generator->bossGenerator() != nullptr) {
+        boss = generator->bossGenerator()->boss();
+    }
+    dump["boss"] = boss != nullptr ? DumpShip(*boss) : nlohmann::ordered_json(nullptr);
+    dump["nodes"] = started ? nlohmann::ordered_json{{"empty", generator->EmptyNodes.size()},
+                                                     {"used", generator->NonEmptyNodes.size()}}
+                            : nlohmann::ordered_json(nullptr);
+    dump["enemyModificator"] = started ? nlohmann::ordered_json(generator->EnemyModificator()) : nullptr;
+}
+
 }  // namespace
 
 void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -246,6 +268,7 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
     DumpWorld(engine, dump);
+    DumpGenerator(engine, dump);
 
     const Localization::LocalizationManager* localization =
         Localization::LocalizationManager::SceneLocalization();
