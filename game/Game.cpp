@@ -39,6 +39,7 @@
 #include "game/TileSpecialization/VentSpec.h"
 #include "game/TileSpecialization/WeaponarySpec.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/StartScreen.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/ShipStats.h"
@@ -133,6 +134,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     UI::RegisterInterface(content);
+    UI::RegisterScreens(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
     content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
