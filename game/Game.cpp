@@ -8,6 +8,7 @@
 #include "game/Ads/AdvertScreens.h"
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/Battle/BattleEffects.h"
@@ -16,6 +17,7 @@
 #include "game/Battle/CountStats.h"
 #include "game/Battle/LockableBattleSystem.h"
 #include "game/Console/GeneratorControlViaConsole.h"
+#include "game/Console/LevelControlViaConsole.h"
 #include "game/Core/AI/GenericAI.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/Joystiks/JoystickToShip.h"
@@ -92,6 +94,7 @@ void RegisterShipSystems() {
     RegisterSystem<Skins::RandomSkinToShip>("RandomSkinToShip", "Kesto.Skins");
     RegisterSystem<TileSpecialization::SpecializationSystem>("SpecializationSystem",
                                                              "Kesto.TileSpecialization");
+    RegisterSystem<Balance::ReviveSystem>("ReviveSystem", "Kesto.Balance");
 }
 
 }  // namespace
@@ -155,6 +158,11 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Balance::EnemyGenerator>("EnemyGenerator");
     content.RegisterComponent<Balance::BossGenerator>("BossGenerator");
     content.RegisterComponent<Console::GeneratorControlViaConsole>("GeneratorControlViaConsole");
+    // The level flow.
+    content.RegisterComponent<Balance::LevelManager>("LevelManager");
+    content.RegisterComponent<Balance::GSViewer>("GSViewer");
+    content.RegisterComponent<Console::LevelControlViaConsole>("LevelControlViaConsole");
+    content.RegisterComponent<Console::LevelManagerControlViaConsole>("LevelManagerControlViaConsole");
 }
 
 bool StartStage(engine::Engine& engine, int level, int stage, std::string& error) {

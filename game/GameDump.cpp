@@ -12,6 +12,7 @@
 #include "game/Ads/AdvertManager.h"
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Balance/PPSave.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
@@ -223,6 +224,19 @@ void DumpGenerator(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["enemyModificator"] = started ? nlohmann::ordered_json(generator->EnemyModificator()) : nullptr;
 }
 
+// The level flow: the game state the buildings follow ("MainMenu", "InGame", "Paused",
+// "StagePassed"; null in a scene without the flow) and the stored island name (null when none).
+void DumpLevelFlow(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    static constexpr const char* StateNames[] = {"MainMenu", "InGame", "Paused", "StagePassed"};
+    const Balance::GSViewer* viewer = engine.scene().FindObjectOfType<Balance::GSViewer>();
+    dump["gameState"] = viewer != nullptr
+                            ? nlohmann::ordered_json(StateNames[static_cast<int>(viewer->ActiveState)])
+                            : nullptr;
+    dump["islandName"] = engine.prefs().HasKey("Name")
+                             ? nlohmann::ordered_json(engine.prefs().GetString("Name", ""))
+                             : nlohmann::ordered_json(nullptr);
+}
+
 }  // namespace
 
 void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -267,6 +281,7 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["ships"] = std::move(ships);
     DumpWorld(engine, dump);
     DumpGenerator(engine, dump);
+    DumpLevelFlow(engine, dump);
 
     const Localization::LocalizationManager* localization =
         Localization::LocalizationManager::SceneLocalization();
