@@ -614,9 +614,6 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     RunOptions play = options;
-    if (play.scene.empty()) {
-        play.scene = DefaultPlayScene;
-    }
     Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
     out << "Driftholm (no display: running '" << session.sceneName() << "' headless)\n";
