@@ -17,6 +17,9 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/IGPopUps/GainPopUps.h"
+#include "game/IGPopUps/IGPopUpSample.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
@@ -119,6 +122,12 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");
+    content.RegisterComponent<PopUps::IGPopUpSample>("IGPopUpSample");
+    content.RegisterComponent<PopUps::IGPopUpsTester>("IGPopUpsTester");
+    content.RegisterComponent<PopUps::GainPopUps>("GainPopUps");
+    content.RegisterAsset<PopUps::IGPopUpPreset>("IGPopUpPreset");
+    content.RegisterAsset<PopUps::IGPopUpPresets>("IGPopUpPresets");
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {
