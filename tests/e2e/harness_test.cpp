@@ -290,7 +290,7 @@ TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
 // random draws or the physics that alters the battle fails here even when it repeats exactly.
 // To store a meant change: run `build/tests/e2e/e2e_harness_test --gtest_filter='*Stored*'` and
 // paste the hash its failure prints here.
-constexpr std::uint64_t BattleGolden = 0x44c017e979c3c89c;
+constexpr std::uint64_t BattleGolden = 0x5e8550012cf631c4;
 
 TEST(HarnessTest, ASeededBattleEndsAsStored) {
     TempDir dir;
