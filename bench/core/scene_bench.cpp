@@ -10,6 +10,8 @@
 //             still being fought.
 // sandbox:    the bare sandbox scene left alone.
 // playground: the playground scene left alone (loose rafts and soldiers, an enemy, the labels).
+// popups:     the sandbox with a gain pop-up shown every tenth of a second, about eleven in the
+//             air at once; frames that show one and frames that only fly them are both counted.
 //
 // Allocations are counted in this binary only: the global operator new is replaced below, and
 // Bullet's allocator is pointed at a counting one.
@@ -30,6 +32,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Config.h"
 #include "game/Game.h"
+#include "game/IGPopUps/IGPopUps.h"
 
 namespace {
 
@@ -233,9 +236,43 @@ void RunIdle(const char* scene, int repeats) {
     Print(scene, best);
 }
 
+// A gain pop-up every sixth frame over the player's island, for `frames` frames.
+Measure RunPopUpStream(engine::Engine& engine, long frames) {
+    Measure m;
+    m.frames = frames;
+    const double start = ThreadSeconds();
+    for (long i = 0; i < frames; ++i) {
+        const long long before = allocations.load(std::memory_order_relaxed);
+        if (i % 6 == 0) {
+            Kesto::PopUps::IGPopUps::ShowGain(Kesto::PopUps::PresetType::Money, static_cast<int>(i % 100),
+                                              {0.0f, 0.0f, 0.0f});
+        }
+        engine.Frame(FrameSeconds);
+        const long long inFrame = allocations.load(std::memory_order_relaxed) - before;
+        m.allocations += inFrame;
+        m.maxInFrame = std::max(m.maxInFrame, inFrame);
+    }
+    m.seconds = ThreadSeconds() - start;
+    return m;
+}
+
+void RunPopUps(int repeats) {
+    Measure best;
+    for (int r = 0; r < repeats; ++r) {
+        auto engine = StartScene("sandbox");
+        RunFrames(*engine, 120);
+        RunPopUpStream(*engine, 180);  // the pool warms up: every widget has flown
+        const Measure m = RunPopUpStream(*engine, 600);
+        if (r == 0 || m.seconds < best.seconds) {
+            best = m;
+        }
+    }
+    Print("popups", best);
+}
+
 }  // namespace
 
-// Usage: scene_bench [repeats] [battle|sandbox|playground]. Each workload (all unless one is named)
+// Usage: scene_bench [repeats] [battle|sandbox|playground|popups]. Each workload (all unless one is named)
 // runs `repeats` times (5 unless given); the fastest run is printed, as the machine's other work
 // only ever slows a run down.
 int main(int argc, char** argv) {
@@ -243,7 +280,7 @@ int main(int argc, char** argv) {
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
-    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground") {
+    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground" && only != "popups") {
         std::fprintf(stderr, "scene_bench: unknown workload '%s'\n", only.c_str());
         return 2;
     }
@@ -256,6 +293,9 @@ int main(int argc, char** argv) {
             if (only.empty() || only == scene) {
                 RunIdle(scene, repeats);
             }
+        }
+        if (only.empty() || only == "popups") {
+            RunPopUps(repeats);
         }
         return ok ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& e) {

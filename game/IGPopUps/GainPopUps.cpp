@@ -1,6 +1,9 @@
 #include "game/IGPopUps/GainPopUps.h"
 
+#include <utility>
+
 #include "engine/core/Error.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
@@ -32,19 +35,18 @@ void GainPopUps::UnitConnect(Units::Unit& unit, Core::Raft&) {
 void GainPopUps::LateUpdate() {
     // Shown here rather than inside the join, so that a scene without pop-ups or a content error
     // never cuts a join short.
-    if (_rafts.count > 0) {
-        const Pending rafts = _rafts;
-        _rafts = {};
+    const double now = time().time;
+    if (_rafts.Due(now)) {
+        const int count = std::exchange(_rafts.count, 0);
         if (const IGPopUps* popUps = IGPopUps::Current()) {
             const IGPopUpPreset* preset = _raftPreset.get();
-            IGPopUps::ShowGain(preset != nullptr ? *preset : popUps->presets().Default(), rafts.count,
-                               rafts.position);
+            IGPopUps::ShowGain(preset != nullptr ? *preset : popUps->presets().Default(), count,
+                               _rafts.position);
         }
     }
-    if (_units.count > 0) {
-        const Pending units = _units;
-        _units = {};
-        IGPopUps::ShowGain(PresetType::Unit, units.count, units.position);
+    if (_units.Due(now)) {
+        const int count = std::exchange(_units.count, 0);
+        IGPopUps::ShowGain(PresetType::Unit, count, _units.position);
     }
 }
 

@@ -13,12 +13,17 @@ namespace Kesto::PopUps {
 // The player's island shows what it gains: "+ 1" over a raft that joins and over a soldier that
 // comes aboard. It sits in the ship's template and registers as a system of its ship when it
 // starts, so that what the ship holds before then (its first raft, the soldiers it starts with)
-// shows nothing. Gains of one frame are added up into one pop-up per kind ("+ 3" for three
-// soldiers at once), shown at the last of them once the frame's updates are done.
+// shows nothing. Each kind shows at most one pop-up every MinInterval seconds, so that pop-ups of
+// a quick run of gains do not cover each other: what comes in meanwhile is added up and shown when
+// the interval is over ("+ 3" for three soldiers at once), at the last of those gains.
 class GainPopUps : public engine::Behaviour,
                    public Core::IConnectNonInitRaftSystem,
                    public Units::IUnitSystem {
 public:
+    // Seconds of game time between two pop-ups of a kind: a pop-up has risen clear of the one
+    // before by then.
+    static constexpr float MinInterval = 0.35f;
+
     bool IsInit() const override { return _isInit; }
     void SetIsInit(bool value) override { _isInit = value; }
     void Init(Core::SystemConsumer& ship) override;
@@ -34,9 +39,18 @@ private:
     struct Pending {
         int count = 0;
         engine::Vector3 position{0.0f};
+        double nextShow = 0.0;  // game time from which the next pop-up of the kind may show
         void Add(engine::Vector3 where) {
             ++count;
             position = where;
+        }
+        // Whether a pop-up of `count` is due at game time `now`; the count starts again if so.
+        bool Due(double now) {
+            if (count == 0 || now < nextShow) {
+                return false;
+            }
+            nextShow = now + MinInterval;
+            return true;
         }
     };
 

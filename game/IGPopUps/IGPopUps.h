@@ -111,15 +111,14 @@ private:
 // `sprite` and `text`, key 3 the Attack preset with "War!!".
 class IGPopUpsTester : public engine::Behaviour {
 public:
-    void Update() override;
-
-    static void Fields(engine::Fields<IGPopUpsTester>& f);
-
-private:
     engine::AssetRef<IGPopUpPreset> preset;
     PopUpIcon sprite;
     std::string text;
-    engine::Ref<engine::Transform> origin;
+    engine::Ref<engine::Transform> origin;  // the bench's own object when empty
+
+    void Update() override;
+
+    static void Fields(engine::Fields<IGPopUpsTester>& f);
 };
 
 }  // namespace Kesto::PopUps

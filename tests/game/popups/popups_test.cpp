@@ -277,6 +277,41 @@ TEST_F(PopUpsTest, HealthAndAttackLookLikeTheShipLabelsStats) {
     }
 }
 
+// The test bench: key 1 shows its preset at its origin, key 2 its icon and text, key 3 the Attack
+// preset with "War!!".
+TEST_F(PopUpsTest, TheTestBenchShowsAPopUpForEachOfItsKeys) {
+    IGPopUps& popUps = AddPopUps();
+    auto& tester = engine.scene().CreateGameObject("Tester").AddComponent<IGPopUpsTester>();
+    tester.preset =
+        engine::AssetRef<IGPopUpPreset>(engine.content().GetAsset<IGPopUpPreset>("ui/popups/speed"));
+    tester.sprite = PopUpIcon::Shape(engine::ui::ImageShape::Circle, {0.1f, 0.9f, 0.3f, 1.0f});
+    tester.text = "+ 7";
+    tester.origin = &Anchor(-3, 0);
+    const float left = _camera->WorldToScreenPoint({-3, 0, 0}).x;
+    struct Case {
+        const char* key;
+        const char* text;
+        engine::ui::ImageShape shape;
+    };
+    const Case cases[] = {
+        {"Alpha1", "+ 1", engine::ui::ImageShape::Arrow},
+        {"Alpha2", "+ 7", engine::ui::ImageShape::Circle},
+        {"Alpha3", "War!!", engine::ui::ImageShape::RoundedRect},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].key);
+        engine.input().PressKey(cases[i].key);
+        Frames(1);
+        EXPECT_EQ(popUps.inFlight(), i + 1);
+        const IGPopUpSample& shown = *popUps.sample(i);
+        EXPECT_EQ(shown.textRenderer()->text(), cases[i].text);
+        EXPECT_EQ(shown.iconRenderer()->shape(), cases[i].shape);
+        EXPECT_NEAR(shown.screenPosition().x, left, 1.0f) << "at the bench's origin";
+    }
+    Frames(1);
+    EXPECT_EQ(popUps.inFlight(), 3) << "a key shows one pop-up per press";
+}
+
 // --- switches and errors ---
 
 TEST_F(PopUpsTest, ADisabledSystemShowsNothing) {
@@ -357,6 +392,28 @@ TEST_F(PopUpsTest, GainsOfThePlayersShipFlyUpAndTheDumpCountsThem) {
     Seconds(1.5);
     DumpGameState(engine, dump);
     EXPECT_EQ(dump["popups"], 0);
+}
+
+// Soldiers coming aboard one after another show a pop-up at most every MinInterval seconds; those
+// that came meanwhile add up into the next one.
+TEST_F(PopUpsTest, AQuickRunOfGainsAddsUpIntoOnePopUpPerInterval) {
+    IGPopUps& popUps = AddPopUps();
+    SpawnShip();
+    Frames(2);
+    Spawn("prefabs/units/soldier", 0, 0);
+    Frames(2);
+    ASSERT_EQ(popUps.inFlight(), 1);
+    EXPECT_EQ(popUps.sample(0)->textRenderer()->text(), "+ 1") << "the first shows at once";
+    Spawn("prefabs/units/soldier", 0, 0);
+    Frames(6);
+    Spawn("prefabs/units/soldier", 0, 0);
+    Frames(6);
+    EXPECT_EQ(popUps.inFlight(), 1) << "a fifth of a second on: the next waits";
+    Frames(10);
+    ASSERT_EQ(popUps.inFlight(), 2);
+    EXPECT_EQ(popUps.sample(1)->textRenderer()->text(), "+ 2");
+    EXPECT_GT(popUps.sample(0)->screenPosition().y - popUps.sample(1)->screenPosition().y, 60.0f)
+        << "clear of the pop-up before";
 }
 
 // In a scene without pop-ups the island still takes what it gains, and nothing complains.
