@@ -9,6 +9,7 @@
 #include "game/IGPopUps/IGPopUps.h"
 #include "game/Units/UnitSystem.h"
 #include "tests/game/core/GameFixture.h"
+#include "tests/game/utility/TempContent.h"
 #include "tests/support/Errors.h"
 
 namespace Kesto::PopUps::testing {
@@ -310,6 +311,32 @@ TEST_F(PopUpsTest, TheTestBenchShowsAPopUpForEachOfItsKeys) {
     }
     Frames(1);
     EXPECT_EQ(popUps.inFlight(), 3) << "a key shows one pop-up per press";
+}
+
+// The validator names a preset that cannot fly and curves whose keys are out of order.
+TEST(PopUpPresetContentTest, TheValidatorNamesPresetsThatCannotFly) {
+    Kesto::testing::TempContent dir(false);
+    dir.Write("ui/popups/broken.json", R"({"type": "IGPopUpPreset", "flyDuration": 0,
+        "sizeCurve": {"keys": [{"time": 0, "value": 1}, {"time": 0.5, "value": 2}, {"time": 0.5, "value": 1}]},
+        "alphaCurve": {"keys": [{"time": 1, "value": 0}, {"time": 0, "value": 1}]}})");
+    dir.Write("ui/popups/library.json", R"({"type": "IGPopUpPresets",
+        "_presetAssociations": [{"type": "Money", "preset": ""}]})");
+    engine::Engine engine(dir.Config());
+    RegisterGame(engine.content());
+    std::vector<std::string> errors;
+    for (const engine::ContentError& error : engine.content().ValidateAll()) {
+        errors.push_back(error.ToString());
+    }
+    const std::string broken = "content/ui/popups/broken.json: ";
+    EXPECT_THAT(errors,
+                ::testing::UnorderedElementsAre(
+                    broken + "/flyDuration: a pop-up needs a flight longer than 0 seconds",
+                    broken + "/sizeCurve/keys/2/time: a curve's keys go in order of time, each later "
+                             "than the one before",
+                    broken + "/alphaCurve/keys/1/time: a curve's keys go in order of time, each later "
+                             "than the one before",
+                    "content/ui/popups/library.json: /_presetAssociations/0/preset: an association "
+                    "needs a preset"));
 }
 
 // --- switches and errors ---
