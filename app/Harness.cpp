@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Locale.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
 #include "engine/render/Render.h"
@@ -187,6 +188,13 @@ public:
         }
         dump["prefs"] = std::move(prefs);
         Kesto::Dump(_engine, dump);
+        // Characters a text laid out so far (for a screenshot, or measured by the game) could not
+        // draw in any font: each showed as a box.
+        nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+        for (const char32_t c : engine::ui::MissingGlyphs()) {
+            missing.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
+        }
+        dump["missingGlyphs"] = std::move(missing);
         return dump;
     }
 
@@ -345,7 +353,7 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         engine.input().PressKey(line.words[1]);
         session.RunFrames(1);
     } else if (command == "ad") {
-        ExpectWords(line, 2, 2, "ad load|show|close|click|reward|fail");
+        ExpectWords(line, 2, 2, "ad load|show|close|click|reward|fail|finish");
         engine::StandInPlatform* standIn = engine.platform().standIn();
         std::string error;
         if (standIn == nullptr || !standIn->ads().Drive(line.words[1], &error)) {
@@ -407,7 +415,7 @@ const char* const ScriptCommandHelp =
     "  console COMMAND [NUM]  run a debug-console command (console help lists them)\n"
     "  stick X Y              hold the on-screen joystick at (X, Y), each in [-1, 1]\n"
     "  key NAME               press a key for one frame (Escape, Return, Alpha1, A, F1, ...)\n"
-    "  ad load|show|close|click|reward|fail   drive the advert stand-in\n"
+    "  ad load|show|close|click|reward|fail|finish   drive the advert stand-in (README: Adverts)\n"
     "  spawn PREFAB X Z       instantiate a content prefab at (X, 0, Z)\n"
     "  click PATH             press the button or toggle at that scene path\n"
     "  type PATH TEXT         type TEXT into the input field at PATH and end the edit\n"
@@ -427,10 +435,13 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     } else {
         config.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
-    config.platform.language = options.lang;
+    config.platform.language = engine::PlatformLanguageName(options.lang);
     config.platform.offline = options.offline;
     config.platform.eventsFile = options.events;
     config.platform.adsMode = options.ads;
+    if (virtualClock) {
+        config.platform.adShowSeconds = 3.0f;  // the harness's adverts play three seconds, then close
+    }
     config.platform.virtualClock = virtualClock;
     if (!options.clock.empty()) {
         config.platform.clockStart = options.clock;

@@ -2,7 +2,10 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "game/Ads/AdvertScreens.h"
 #include "game/Balance/StageSetting.h"
+#include "game/Balance/UnlockableBuilding.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
@@ -20,6 +23,7 @@
 #include "game/IGPopUps/GainPopUps.h"
 #include "game/IGPopUps/IGPopUpSample.h"
 #include "game/IGPopUps/IGPopUps.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
@@ -45,8 +49,13 @@
 #include "game/Utility/SinkSystem.h"
 #include "game/Utility/Sounder.h"
 #include "game/World/DeathSystems.h"
+#include "game/World/MoneyPop.h"
+#include "game/World/Node.h"
+#include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
+#include "game/World/TriggerMotion.h"
 #include "game/World/VibroMaster.h"
+#include "game/World/WaterBob.h"
 
 namespace Kesto {
 
@@ -128,6 +137,19 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<PopUps::GainPopUps>("GainPopUps");
     content.RegisterAsset<PopUps::IGPopUpPreset>("IGPopUpPreset");
     content.RegisterAsset<PopUps::IGPopUpPresets>("IGPopUpPresets");
+    content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
+    content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
+    // Pickups and hazards on the sea.
+    content.RegisterComponent<World::NodeableToObject>("NodeableToObject");
+    content.RegisterComponent<World::Explosive>("Explosive");
+    content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
+    content.RegisterComponent<World::WaterBob>("WaterBob");
+    content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
+    content.RegisterComponent<World::MoneyPop>("MoneyPop");
+    // The building unlock store's assets.
+    content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
+    content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
+    Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {
