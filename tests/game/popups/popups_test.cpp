@@ -225,6 +225,24 @@ TEST_F(PopUpsTest, ScreenSpaceStaysOnTheScreenAndTheWorldFlightFollowsThePoint) 
     }
 }
 
+// A flight cut short by its canvas being switched off frees the widget, which stays hidden when the
+// canvas comes back rather than hanging frozen mid-flight.
+TEST_F(PopUpsTest, ACanvasSwitchedOffMidFlightFreesItsWidgets) {
+    IGPopUps& popUps = AddPopUps();
+    IGPopUps::Show(Anchor(0, 0), _defaults);
+    IGPopUps::Show(Anchor(1, 0), _defaults);
+    Frames(10);
+    popUps.gameObject().SetActive(false);
+    EXPECT_EQ(popUps.inFlight(), 0);
+    popUps.gameObject().SetActive(true);
+    Frames(1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(popUps.sample(i)->gameObject().activeSelf()) << i;
+    }
+    IGPopUps::Show(Anchor(0, 0), _defaults);
+    EXPECT_EQ(popUps.inFlight(), 1) << "and flies again";
+}
+
 // --- what a pop-up shows ---
 
 TEST_F(PopUpsTest, APopUpShowsItsPresetsIconAndTheGivenText) {
