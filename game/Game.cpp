@@ -23,6 +23,7 @@
 #include "game/TileSpecialization/SpecializationSystem.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
+#include "game/Units/Pathfinding/Pathfinding.h"
 #include "game/Units/ShipStats.h"
 #include "game/Units/StartUnitsToShip.h"
 #include "game/Units/StaticUnit.h"
@@ -49,6 +50,8 @@ void RegisterShipSystems() {
     RegisterSystem<Pathfinding::GridRaft>("GridRaft", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::Grid>("Grid", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::FindClosestRaftSystem>("FindClosestRaftSystem", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::Pathfinding>("Pathfinding", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::PathRequestManager>("PathRequestManager", "Kesto.Pathfinding");
     RegisterSystem<Units::UnitSystem>("UnitSystem", "Kesto.Units");
     RegisterSystem<Units::ShipStats>("ShipStats", "Kesto.Units");
     RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
@@ -81,6 +84,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Core::SimpleMove>("SimpleMove");
     content.RegisterComponent<Core::GenericAI>("GenericAI");
     content.RegisterComponent<Pathfinding::NodeToRaft>("NodeToRaft");
+    content.RegisterComponent<Pathfinding::PathfinderToShip>("PathfinderToShip");
     content.RegisterComponent<Units::Infantry>("Infantry");
     content.RegisterComponent<Units::StaticUnit>("StaticUnit");
     content.RegisterComponent<Units::StartUnitsToShip>("StartUnitsToShip");
