@@ -33,6 +33,9 @@
 #include "game/Utility/ExplosivePool.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
+#include "game/World/BattleCamera.h"
+#include "game/World/CameraLook.h"
+#include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
 
 namespace Kesto {
@@ -57,6 +60,8 @@ void RegisterShipSystems() {
     RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
     RegisterSystem<World::DisablingSystem>("DisablingSystem", "Kesto.World");
     RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
+    RegisterSystem<World::CameraSystem>("CameraSystem", "Kesto.World");
+    RegisterSystem<World::BattleCamera>("BattleCamera", "Kesto.World");
     RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
     RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
     RegisterSystem<Battle::StandartCommander>("StandartCommander", "Kesto.Battle");
@@ -93,6 +98,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterComponent<World::CameraLook>("CameraLook");
     content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
