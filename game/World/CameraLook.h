@@ -21,22 +21,21 @@ public:
     static constexpr float FollowShare = 0.15f;  // of the remaining way, per physics step
     static constexpr float BattleShare = 0.05f;
 
+    // Set in the scene.
+    engine::Ref<engine::Transform> lookTarget;
+    engine::Ref<engine::Transform> cameraTransform;
+    engine::Vector3 angle{0.0f};  // Euler degrees
     engine::Vector3 lookOffset{0.0f};
     bool isBattle = false;
     engine::Vector3 battleTarget{0.0f};
+    engine::Vector3 battleOffset{0.0f};                       // authored, not read
+    engine::Quaternion battleAngle = engine::math::Identity;  // authored, not read
     engine::Vector3 BaseLookOffset{0.0f};  // lookOffset as it was when the component started
 
     void Start() override;
     void FixedUpdate() override;
 
     static void Fields(engine::Fields<CameraLook>& f);
-
-private:
-    engine::Ref<engine::Transform> lookTarget;
-    engine::Ref<engine::Transform> cameraTransform;
-    engine::Vector3 angle{0.0f};                              // Euler degrees
-    engine::Vector3 battleOffset{0.0f};                       // authored, not read
-    engine::Quaternion battleAngle = engine::math::Identity;  // authored, not read
 };
 
 }  // namespace Kesto::World
