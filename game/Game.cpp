@@ -2,6 +2,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "game/Analytics/InAppReviewer.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
@@ -99,6 +100,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
     content.RegisterComponent<World::CameraLook>("CameraLook");
+    content.RegisterComponent<Ads::InAppReviewer>("InAppReviewer");
     content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
