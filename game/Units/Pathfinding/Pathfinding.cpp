@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "game/Core/Ship.h"
 
 namespace Kesto::Pathfinding {
@@ -24,25 +25,36 @@ int Pathfinding::GetDistance(const Node& a, const Node& b) {
 }
 
 void Pathfinding::StartFindPath(engine::Vector3 startPos, engine::Vector3 targetPos) {
-    _routine = _ship->StartRoutine(FindPath(startPos, targetPos));
-    if (!_routine) {
+    // The path is retraced into positions at once: a raft joining before the answer goes out may
+    // rebuild the grid, and with it every node the search went through.
+    _answerSuccess = FindPathNow(startPos, targetPos, _waypoints);
+    _answerFrame = _ship->time().frameCount;
+    _answerPending = true;
+    if (_courier && _ship->scene().IsRunning(_courier)) {
+        return;  // the courier routine takes this answer along too
+    }
+    _courier = _ship->StartRoutine(DeliverAnswers());
+    if (!_courier) {
         // The ship is switched off and runs no routines: the request would wait for ever.
+        _answerPending = false;
         _waypoints.clear();
         _requestManager->FinishedProcessingPath(_waypoints, false);
     }
 }
 
 bool Pathfinding::Searching() const {
-    return _routine && _ship->scene().IsRunning(_routine);
+    return _answerPending && _courier && _ship->scene().IsRunning(_courier);
 }
 
-engine::Routine Pathfinding::FindPath(engine::Vector3 startPos, engine::Vector3 targetPos) {
-    // The path is retraced into positions before the wait: a raft joining meanwhile may rebuild
-    // the grid, and with it every node the search went through.
-    const bool success = FindPathNow(startPos, targetPos, _waypoints);
-    co_await engine::NextFrame();
-    _routine = {};
-    _requestManager->FinishedProcessingPath(_waypoints, success);
+// One routine for all the answers, each handed over in the frame after its search, rather than a
+// routine per search: a ship that keeps asking starts no new routine and allocates nothing.
+engine::Routine Pathfinding::DeliverAnswers() {
+    while (true) {
+        co_await engine::WaitUntil(
+            [this] { return _answerPending && _ship->time().frameCount > _answerFrame; });
+        _answerPending = false;
+        _requestManager->FinishedProcessingPath(_waypoints, _answerSuccess);
+    }
 }
 
 bool Pathfinding::FindPathNow(engine::Vector3 startPos, engine::Vector3 targetPos,

@@ -143,11 +143,11 @@ public:
     // Adds (or finds) the ship's PathRequestManager and Grid.
     void Init(Core::SystemConsumer& ship) override;
 
-    // Starts the search routine on the ship's object: the search runs now and its answer reaches
-    // the request manager one frame later. A ship that cannot run routines (switched off) answers
-    // at once, with no path.
+    // Searches now and hands the answer to the request manager in the next frame, from a routine
+    // on the ship's object. A ship that cannot run routines (switched off) answers at once, with
+    // no path.
     void StartFindPath(engine::Vector3 startPos, engine::Vector3 targetPos);
-    // Whether a search started by StartFindPath is still waiting to hand its answer over.
+    // Whether an answer waits for its frame with a routine alive to deliver it.
     bool Searching() const;
 
     // The search itself, done at once: fills `waypoints` and says whether a path was found.
@@ -160,7 +160,7 @@ public:
     Grid& grid() const { return *_grid; }
 
 private:
-    engine::Routine FindPath(engine::Vector3 startPos, engine::Vector3 targetPos);
+    engine::Routine DeliverAnswers();
     // The turning points from `start` (left out) to `end`, start side first.
     void RetracePath(const Node& startNode, const Node& endNode, std::vector<engine::Vector3>& waypoints);
 
@@ -173,8 +173,11 @@ private:
     std::vector<std::uint32_t> _closed;  // per cell: the number of the search that closed it
     std::uint32_t _searchNumber = 0;
     std::vector<const Node*> _trail;          // end to start, for the retrace
-    std::vector<engine::Vector3> _waypoints;  // the answer of the search under way
-    engine::RoutineHandle _routine;
+    std::vector<engine::Vector3> _waypoints;  // the answer waiting for its frame
+    bool _answerSuccess = false;
+    bool _answerPending = false;
+    std::int64_t _answerFrame = 0;  // the frame of the search; the answer goes out in a later one
+    engine::RoutineHandle _courier;
 };
 
 // The queue of path requests, served one at a time in order of arrival.
