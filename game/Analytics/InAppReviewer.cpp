@@ -56,27 +56,28 @@ bool InAppReviewer::reviewing() const {
     return _currentReviewOperation && scene().IsRunning(_currentReviewOperation);
 }
 
+// The operations are members and the wait conditions capture only `this`: a lambda temporary
+// holding a shared pointer inside a co_await is destroyed twice by this compiler (GCC 12).
 engine::Routine InAppReviewer::OfferReview() {
     engine::Log::Info("3");
-    const std::shared_ptr<const engine::ReviewOperation> request = _reviewManager->RequestReviewFlow();
+    _request = _reviewManager->RequestReviewFlow();
     engine::Log::Info("4");
-    co_await engine::WaitUntil([request] { return request->isDone; });
+    co_await engine::WaitUntil([this] { return _request->isDone; });
     engine::Log::Info("5");
-    if (request->error != engine::ReviewError::NoError) {
+    if (_request->error != engine::ReviewError::NoError) {
         engine::Log::Warning("Can't offer google play in game review. Error code - {0}",
-                             engine::ReviewErrorName(request->error));
+                             engine::ReviewErrorName(_request->error));
         co_return;
     }
-    _reviewInfo = request->ticket;
+    _reviewInfo = _request->ticket;
     engine::Log::Info("6");
-    const std::shared_ptr<const engine::ReviewOperation> launch =
-        _reviewManager->LaunchReviewFlow(_reviewInfo);
+    _launch = _reviewManager->LaunchReviewFlow(_reviewInfo);
     engine::Log::Info("7");
-    co_await engine::WaitUntil([launch] { return launch->isDone; });
+    co_await engine::WaitUntil([this] { return _launch->isDone; });
     engine::Log::Info("8");
-    if (launch->error != engine::ReviewError::NoError) {
+    if (_launch->error != engine::ReviewError::NoError) {
         engine::Log::Warning("Can't finish google play in game review. Error code - {0}",
-                             engine::ReviewErrorName(launch->error));
+                             engine::ReviewErrorName(_launch->error));
         co_return;
     }
     _reviewInfo = {};

@@ -47,6 +47,9 @@ private:
     engine::ReviewService* _reviewManager = nullptr;  // the platform's, which outlives every scene
     engine::ReviewTicket _reviewInfo;
     engine::RoutineHandle _currentReviewOperation;
+    // The service's answers the routine waits on.
+    std::shared_ptr<const engine::ReviewOperation> _request;
+    std::shared_ptr<const engine::ReviewOperation> _launch;
 };
 
 }  // namespace Kesto::Ads
