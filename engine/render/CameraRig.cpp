@@ -36,7 +36,8 @@ void CameraTargetGroup::RemoveMember(const Transform& target) {
     const CameraTarget& member = targets[static_cast<std::size_t>(index)];
     if (member.weight > 0.0f) {
         const float shown = member.shownRadius < 0.0f ? member.radius : member.shownRadius;
-        _leaving.push_back({member.target, member.target->position(), std::min(member.weight, 1.0f), shown});
+        _leaving.push_back(
+            {member.target, member.target->position(), std::min(member.weight, 1.0f), shown, LeaveHold});
     }
     targets.erase(targets.begin() + index);
 }
@@ -57,7 +58,11 @@ void CameraTargetGroup::Update() {
         if (l.target) {
             l.lastPosition = l.target->position();
         }
-        l.weight -= FadeOutRate * delta;
+        if (l.hold > 0.0f) {
+            l.hold -= delta;
+        } else {
+            l.weight -= FadeOutRate * delta;
+        }
     }
     std::erase_if(_leaving, [](const Leaving& l) { return l.weight <= 0.0f; });
 }
@@ -76,6 +81,13 @@ bool CameraTargetGroup::IsEmpty() const {
                         [](const CameraTarget& t) { return t.target && t.weight > 0.0f; });
 }
 
+namespace {
+// A leaving member's share of the framing: it lets go gently at the start and at the end.
+float Eased(float w) {
+    return w * w * (3.0f - 2.0f * w);
+}
+}  // namespace
+
 CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     Sphere sphere;
     float total = 0.0f;
@@ -87,8 +99,8 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
         }
     }
     for (const Leaving& l : _leaving) {
-        total += l.weight;
-        sum += l.lastPosition * l.weight;
+        total += Eased(l.weight);
+        sum += l.lastPosition * Eased(l.weight);
     }
     if (total <= 0.0f) {
         return sphere;
@@ -104,7 +116,7 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
         }
     }
     for (const Leaving& l : _leaving) {
-        reach(l.lastPosition, l.weight, l.radius);
+        reach(l.lastPosition, Eased(l.weight), l.radius);
     }
     return sphere;
 }

@@ -37,14 +37,18 @@ struct CameraTarget {
 
 class CameraTargetGroup final : public Behaviour {
 public:
-    static constexpr float RadiusRate = 4.0f;   // world units a second: 5 to 1 in a second
-    static constexpr float FadeOutRate = 1.0f;  // weight a second: a member that left is gone in a second
+    static constexpr float RadiusRate = 4.0f;  // world units a second: 5 to 1 in a second
+    // A member that left holds the framing for LeaveHold seconds, long enough for the radii that
+    // changed with it (a battle's end) to have come most of the way, then fades out at FadeOutRate
+    // weight a second: the view settles without first tightening and then widening again.
+    static constexpr float LeaveHold = 0.5f;
+    static constexpr float FadeOutRate = 2.0f;
 
     std::vector<CameraTarget> targets;
 
     // Adds a member (a transform already in the group is left as it is).
     void AddMember(Transform& target, float weight, float radius);
-    // Takes a member out of `targets` at once; the framing lets it fade out over a second
+    // Takes a member out of `targets` at once; the framing keeps it for a second as it fades out
     // (where it was last seen, should its object go too), so that the view does not lurch.
     void RemoveMember(const Transform& target);
     // Index in `targets`, or -1.
@@ -55,6 +59,7 @@ public:
     struct Sphere {
         Vector3 center{0.0f};
         float radius = 0.0f;
+        float hold = 0.0f;  // seconds before it starts to fade
     };
     // The sphere around every weighted member's (pulled-in) sphere, members fading out included;
     // radius 0 when empty.
@@ -71,6 +76,7 @@ private:
         Vector3 lastPosition{0.0f};
         float weight = 0.0f;
         float radius = 0.0f;
+        float hold = 0.0f;  // seconds before it starts to fade
     };
     std::vector<Leaving> _leaving;
 };

@@ -291,7 +291,7 @@ TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
 // random draws or the physics that alters the battle fails here even when it repeats exactly.
 // To store a meant change: run `build/tests/e2e/e2e_harness_test --gtest_filter='*Stored*'` and
 // paste the hash its failure prints here.
-constexpr std::uint64_t BattleGolden = 0xe682ecdd0debbb19;
+constexpr std::uint64_t BattleGolden = 0xf17c8cdc4363ebf3;
 
 TEST(HarnessTest, ASeededBattleEndsAsStored) {
     TempDir dir;

@@ -157,7 +157,7 @@ TEST_F(RigTest, MembersAreAddedOnceRemovedByTransformAndSkippedWhenGone) {
     Destroy(b.gameObject());
     support::Frames(engine, 1);
     EXPECT_TRUE(group->IsEmpty());
-    support::Frames(engine, 60);  // the removed member has faded out of the framing by now
+    support::Frames(engine, 70);  // the removed member has faded out of the framing by now
     EXPECT_EQ(group->BoundingSphere().radius, 0.0f);
 }
 
@@ -171,11 +171,13 @@ TEST_F(RigTest, LeavingMembersAndChangedRadiiEaseTheFramingAndTheCameraNeverLurc
     group->RemoveMember(enemy);
     EXPECT_EQ(group->FindMember(enemy), -1) << "out of the list at once";
     EXPECT_FLOAT_EQ(group->BoundingSphere().radius, together) << "but still framed";
-    support::Frames(engine, 30);
+    support::Frames(engine, 29);
+    EXPECT_FLOAT_EQ(group->BoundingSphere().radius, together) << "held for half a second";
+    support::Frames(engine, 16);
     const float half = group->BoundingSphere().radius;
     EXPECT_LT(half, together);
     EXPECT_GT(half, 5.0f);
-    support::Frames(engine, 31);
+    support::Frames(engine, 16);
     EXPECT_FLOAT_EQ(group->BoundingSphere().radius, 5.0f) << "gone after a second";
 
     group->targets[0].radius = 1.0f;  // a battle's start
