@@ -347,7 +347,7 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         engine.input().PressKey(line.words[1]);
         session.RunFrames(1);
     } else if (command == "ad") {
-        ExpectWords(line, 2, 2, "ad load|show|close|click|reward|fail");
+        ExpectWords(line, 2, 2, "ad load|show|close|click|reward|fail|finish");
         engine::StandInPlatform* standIn = engine.platform().standIn();
         std::string error;
         if (standIn == nullptr || !standIn->ads().Drive(line.words[1], &error)) {
@@ -409,7 +409,7 @@ const char* const ScriptCommandHelp =
     "  console COMMAND [NUM]  run a debug-console command (console help lists them)\n"
     "  stick X Y              hold the on-screen joystick at (X, Y), each in [-1, 1]\n"
     "  key NAME               press a key for one frame (Escape, Return, Alpha1, A, F1, ...)\n"
-    "  ad load|show|close|click|reward|fail   drive the advert stand-in\n"
+    "  ad load|show|close|click|reward|fail|finish   drive the advert stand-in (README: Adverts)\n"
     "  spawn PREFAB X Z       instantiate a content prefab at (X, 0, Z)\n"
     "  click PATH             press the button or toggle at that scene path\n"
     "  type PATH TEXT         type TEXT into the input field at PATH and end the edit\n"
@@ -433,6 +433,9 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     config.platform.offline = options.offline;
     config.platform.eventsFile = options.events;
     config.platform.adsMode = options.ads;
+    if (virtualClock) {
+        config.platform.adShowSeconds = 3.0f;  // the harness's adverts play three seconds, then close
+    }
     config.platform.virtualClock = virtualClock;
     if (!options.clock.empty()) {
         config.platform.clockStart = options.clock;

@@ -10,6 +10,7 @@
 
 #include "app/StopSignal.h"
 #include "engine/Engine.h"
+#include "engine/StandInScreens.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -114,6 +115,7 @@ struct PlaySession {
     engine::GlBackend& backend;
     engine::AudioDevice& audio;
     engine::ConsoleWindow& console;
+    engine::StandInAdScreens& adScreens;
     KeyboardStick keyboard;
     FrameRateMeter meter;
     Clock::time_point last = Clock::now();
@@ -131,8 +133,9 @@ struct PlaySession {
 // step 2 is written down at Engine::Frame):
 //   1. Poll: the window's events since the last frame go into Input (keys the console window holds
 //      are kept from the game), and held steering keys move the stick.
-//   2. Frame: the engine's frame, timed by the real time since the last one (at most 0.1 s, so a
-//      dragged window does not run the game in one huge step); its rendering draws the picture
+//   2. Frame: the advert stand-in's screens follow the SDK's state (an advert on screen, the test
+//      page); then the engine's frame, timed by the real time since the last one (at most 0.1 s, so
+//      a dragged window does not run the game in one huge step); its rendering draws the picture
 //      at the window's framebuffer size.
 //   3. Present: the picture is copied onto the window's framebuffer.
 //   4. Console: the developer console window is drawn over it, with the frame rate.
@@ -161,6 +164,7 @@ bool PlayFrame(PlaySession& s) {
     const int width = s.window.framebufferWidth();
     const int height = s.window.framebufferHeight();
     s.renderer.SetPixelSize(width, height);
+    s.adScreens.Update();
     s.engine.Frame(delta > 0.0f ? delta : 1.0f / DefaultFrameRate);
 
     s.meter.Count(frameStart);
@@ -225,7 +229,9 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     out << "Driftholm: " << backend.rendererName() << ", sound: " << audio->name() << ", scene '"
         << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
 
-    PlaySession session{*window, engine, renderer, backend, *audio, console, {}, {}, Clock::now(), true};
+    engine::StandInAdScreens adScreens(engine);
+    PlaySession session{*window,   engine, renderer, backend,      *audio, console,
+                        adScreens, {},     {},       Clock::now(), true};
     const Clock::time_point begin = Clock::now();
     FramePacer pacer;
     int status = ExitOk;

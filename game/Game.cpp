@@ -2,6 +2,8 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "game/Ads/AdvertScreens.h"
 #include "game/Analytics/InAppReviewer.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Battle/BattleEffects.h"
@@ -21,7 +23,15 @@
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
+#include "game/TileSpecialization/AircraftController.h"
+#include "game/TileSpecialization/MagnetSpec.h"
+#include "game/TileSpecialization/MedicineSpec.h"
+#include "game/TileSpecialization/SpecWithStaticUnit.h"
 #include "game/TileSpecialization/SpecializationSystem.h"
+#include "game/TileSpecialization/TowerSpec.h"
+#include "game/TileSpecialization/UnitSpawnerSpec.h"
+#include "game/TileSpecialization/VentSpec.h"
+#include "game/TileSpecialization/WeaponarySpec.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
@@ -34,10 +44,13 @@
 #include "game/Utility/ExplosivePool.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
+#include "game/Utility/Sounder.h"
 #include "game/World/BattleCamera.h"
 #include "game/World/CameraLook.h"
 #include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
+#include "game/World/PlayerActionSoundVibration.h"
+#include "game/World/VibroMaster.h"
 
 namespace Kesto {
 
@@ -63,6 +76,7 @@ void RegisterShipSystems() {
     RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
     RegisterSystem<World::CameraSystem>("CameraSystem", "Kesto.World");
     RegisterSystem<World::BattleCamera>("BattleCamera", "Kesto.World");
+    RegisterSystem<World::PlayerActionSoundVibration>("PlayerActionSoundVibration", "Kesto.World");
     RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
     RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
     RegisterSystem<Battle::StandartCommander>("StandartCommander", "Kesto.Battle");
@@ -101,10 +115,25 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
     content.RegisterComponent<World::CameraLook>("CameraLook");
     content.RegisterComponent<Ads::InAppReviewer>("InAppReviewer");
+    content.RegisterComponent<Utility::Sounder>("Sounder");
+    content.RegisterComponent<Utility::MoveSounder>("MoveSounder");
+    content.RegisterComponent<Utility::BattleSounder>("BattleSounder");
+    content.RegisterComponent<Utility::SoundSetting>("SoundSetting");
+    content.RegisterComponent<World::VibroMaster>("VibroMaster");
+    content.RegisterComponent<World::AppearanceEnemySystem>("AppearanceEnemySystem");
     content.RegisterComponent<Skins::SkinCollector>("SkinCollector");
     content.RegisterComponent<Skins::OwnerFlag>("OwnerFlag");
+    content.RegisterComponent<TileSpecialization::MagnetSpec>("MagnetSpec");
+    content.RegisterComponent<TileSpecialization::MedicineSpec>("MedicineSpec");
+    content.RegisterComponent<TileSpecialization::WeaponarySpec>("WeaponarySpec");
+    content.RegisterComponent<TileSpecialization::TowerSpec>("TowerSpec");
+    content.RegisterComponent<TileSpecialization::UnitSpawnerSpec>("UnitSpawnerSpec");
+    content.RegisterComponent<TileSpecialization::VentSpec>("VentSpec");
+    content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
+    content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

@@ -2,15 +2,22 @@
 
 #include <cmath>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/StandIns.h"
 #include "engine/render/CameraRig.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/Ads/AdvertManager.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Skins/SkinSystem.h"
+#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/TowerSpec.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -30,6 +37,52 @@ double Round(double v) {
 
 nlohmann::ordered_json Vec3(const engine::Vector3& v) {
     return {Round(v.x), Round(v.y), Round(v.z)};
+}
+
+// The kinds of the buildings on `raft`, in component order, appended to `out`.
+void AddBuildings(const Core::Raft& raft, nlohmann::ordered_json& out) {
+    for (const auto* building : raft.GetComponents<TileSpecialization::SpecBehaviour>()) {
+        const std::string_view kind = building->Kind();
+        if (!kind.empty()) {
+            out.push_back(std::string(kind));
+        }
+    }
+}
+
+// The colour a building shows for its raft: the material in its first pointer's slot.
+nlohmann::ordered_json BuildingColour(const TileSpecialization::SpecBehaviour& building) {
+    for (const Skins::SkinMaterialPointer& pointer : building.materialPointers()) {
+        const engine::MeshRenderer* renderer = pointer.Renderer.get();
+        if (renderer == nullptr) {
+            continue;
+        }
+        const auto& materials = renderer->materials();
+        const auto slot = static_cast<std::size_t>(pointer.MaterialToRedraw);
+        if (slot < materials.size() && materials[slot] != nullptr) {
+            return materials[slot]->name;
+        }
+    }
+    return nullptr;
+}
+
+// The details of the buildings on `raft`, in the order of AddBuildings: whether each serves a
+// ship, its raft colour, where its raft floats, and for a tower whether its turret shows.
+void AddBuildingStates(const Core::Raft& raft, nlohmann::ordered_json& out) {
+    for (const auto* building : raft.GetComponents<TileSpecialization::SpecBehaviour>()) {
+        if (building->Kind().empty()) {
+            continue;
+        }
+        nlohmann::ordered_json state;
+        state["kind"] = std::string(building->Kind());
+        state["working"] = building->ship() != nullptr;
+        state["colour"] = BuildingColour(*building);
+        state["position"] = Vec3(raft.WorldPosition());
+        if (const auto* tower = dynamic_cast<const TileSpecialization::TowerSpec*>(building)) {
+            state["turretShown"] =
+                tower->turret() != nullptr && tower->turret()->gameObject().activeInHierarchy();
+        }
+        out.push_back(std::move(state));
+    }
 }
 
 nlohmann::ordered_json DumpShip(Core::Ship& ship) {
@@ -101,6 +154,18 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
         skin = ship.GetSystem<Skins::SkinSystem>().SkinMaterialID;
     }
     out["skin"] = std::move(skin);
+    // Every building on the ship's rafts, in raft order, whether it works or not (buildings on the
+    // rafts a ship template starts with never do).
+    nlohmann::ordered_json buildings = nlohmann::ordered_json::array();
+    nlohmann::ordered_json states = nlohmann::ordered_json::array();
+    for (const auto& raft : ship.Rafts) {
+        if (raft && raft->IsInit()) {
+            AddBuildings(*raft, buildings);
+            AddBuildingStates(*raft, states);
+        }
+    }
+    out["buildings"] = std::move(buildings);
+    out["buildingStates"] = std::move(states);
     return out;
 }
 
@@ -135,9 +200,13 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["areaSize"] = Round(Core::MovementSystem::AreaSize);
 
     int loose = 0;
+    nlohmann::ordered_json looseBuildings = nlohmann::ordered_json::array();
+    nlohmann::ordered_json looseStates = nlohmann::ordered_json::array();
     for (Core::Raft* raft : engine.scene().FindObjectsOfType<Core::Raft>()) {
         if (!raft->IsInit()) {
             ++loose;
+            AddBuildings(*raft, looseBuildings);
+            AddBuildingStates(*raft, looseStates);
         }
     }
     dump["looseRafts"] = loose;
@@ -149,6 +218,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
         }
     }
     dump["looseUnits"] = looseUnits;
+    dump["looseBuildings"] = std::move(looseBuildings);
+    dump["looseBuildingStates"] = std::move(looseStates);
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
@@ -165,6 +236,35 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
     dump["camera"] = DumpCamera(engine);
+
+    // The advert manager: the current advert's status (null before the first) and whether the
+    // waiting screen is up.
+    const auto& adStatus = Ads::AdvertManager::CurrentAdStatus;
+    dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
+    dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
+    DumpSoundAndHaptics(engine, dump);
+}
+
+void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    dump["volume"] = Round(engine::AudioListener::volume());
+    // What was felt and heard since the previous dump, oldest first; each record is then cleared.
+    // A record nobody reads keeps only its latest entries (see StandInHaptics, AudioListener).
+    nlohmann::ordered_json haptics = nlohmann::ordered_json::array();
+    if (engine::StandInPlatform* standIn = engine.platform().standIn()) {
+        const auto& played = standIn->haptics().record();
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            haptics.push_back(played[i]);
+        }
+        standIn->haptics().ClearPlayed();
+    }
+    dump["haptics"] = std::move(haptics);
+    nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
+    const auto& started = engine::AudioListener::started();
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        sounds.push_back(started[i]);
+    }
+    engine::AudioListener::ClearStarted();
+    dump["sounds"] = std::move(sounds);
 }
 
 }  // namespace Kesto

@@ -12,4 +12,9 @@ namespace Kesto {
 // the player's ship and every other ship.
 void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump);
 
+// `volume` (the listener's), `haptics` (played since the previous dump: "RigidImpact", ...,
+// "Vibrate") and `sounds` (the clips started since the previous dump, by name); part of
+// DumpGameState. Reading them clears the two records.
+void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump);
+
 }  // namespace Kesto

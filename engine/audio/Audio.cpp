@@ -22,6 +22,7 @@ namespace {
 std::atomic<std::uint64_t> g_nextClipId{1};
 std::uint64_t g_nextVoice = 1;
 float g_listenerVolume = 1.0f;
+AudioListener::StartedClips g_started;
 
 double Now(const Engine& engine) {
     return engine.time().unscaledTime;
@@ -63,6 +64,14 @@ const std::vector<float>& AudioClip::samples() const {
         }
     }
     return _samples;
+}
+
+const std::string& AudioClip::name() const {
+    if (!_named) {
+        _named = true;
+        _name = !synth.empty() ? synth : std::filesystem::path(file).stem().string();
+    }
+    return _name;
 }
 
 float AudioClip::length() const {
@@ -110,6 +119,14 @@ void AudioListener::SetVolume(float volume) {
     g_listenerVolume = std::clamp(volume, 0.0f, 1.0f);
 }
 
+const AudioListener::StartedClips& AudioListener::started() {
+    return g_started;
+}
+
+void AudioListener::ClearStarted() {
+    g_started.Clear();
+}
+
 // --- AudioSource ---
 
 AudioSource::AudioSource() = default;
@@ -130,6 +147,9 @@ void AudioSource::Begin(std::shared_ptr<const AudioClip> sound, bool looping, fl
     voice.serial = g_nextVoice++;
     if (main) {
         _mainSerial = voice.serial;
+    }
+    if (const std::string& name = voice.clip->name(); !name.empty()) {
+        g_started.Push(name);
     }
     _voices.push_back(std::move(voice));
 }
@@ -205,21 +225,23 @@ const std::vector<AudioSource*>& AudioSources(const Scene& scene) {
 
 void NullAudioDevice::Update(const Scene& scene, float listenerVolume) {
     _volume = listenerVolume;
-    std::vector<std::uint64_t> now;
+    // Into the buffers of earlier frames: a steady game starts and stops voices without allocating.
+    _now.clear();
     for (const AudioSource* source : AudioSources(scene)) {
         for (const AudioSource::Voice& v : source->voices()) {
-            now.push_back(v.serial);
+            _now.push_back(v.serial);
         }
     }
-    std::sort(now.begin(), now.end());
-    std::vector<std::uint64_t> begun, ended;
-    std::set_difference(now.begin(), now.end(), _sounding.begin(), _sounding.end(),
-                        std::back_inserter(begun));
-    std::set_difference(_sounding.begin(), _sounding.end(), now.begin(), now.end(),
-                        std::back_inserter(ended));
-    _started += static_cast<int>(begun.size());
-    _stopped += static_cast<int>(ended.size());
-    _sounding = std::move(now);
+    std::sort(_now.begin(), _now.end());
+    _changed.clear();
+    std::set_difference(_now.begin(), _now.end(), _sounding.begin(), _sounding.end(),
+                        std::back_inserter(_changed));
+    _started += static_cast<int>(_changed.size());
+    _changed.clear();
+    std::set_difference(_sounding.begin(), _sounding.end(), _now.begin(), _now.end(),
+                        std::back_inserter(_changed));
+    _stopped += static_cast<int>(_changed.size());
+    _sounding.swap(_now);
 }
 
 int PreloadAudioClips(Content& content) {

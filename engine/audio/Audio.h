@@ -18,6 +18,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/RecentLog.h"
 #include "engine/core/SceneLists.h"
 
 namespace engine {
@@ -32,8 +33,10 @@ class AudioClip {
 public:
     static constexpr int SampleRate = 22050;
 
-    std::string synth;  // recipe: pop, click, coin, explosion, gunfire, water, battle, win, lose
-    std::string file;   // or a WAV file in the running engine's content folder ("audio/coin.wav")
+    // recipe: pop, click, coin, explosion, gunfire, water, battle, win, lose, raft_join, unit_join,
+    // horn, alarm, siren, wake
+    std::string synth;
+    std::string file;  // or a WAV file in the running engine's content folder ("audio/coin.wav")
     float volume = 1.0f;
 
     AudioClip();
@@ -43,6 +46,9 @@ public:
     const std::vector<float>& samples() const;
     float length() const;  // seconds
     std::uint64_t id() const { return _id; }
+    // What the clip is called in records of what sounded: its recipe, else its file's name
+    // without folder and extension ("coin"); empty for a clip made from samples in code.
+    const std::string& name() const;
 
     // A clip of a recipe, shared by every caller.
     static std::shared_ptr<const AudioClip> Synthesised(std::string_view recipe);
@@ -55,6 +61,8 @@ private:
     std::uint64_t _id;
     mutable std::vector<float> _samples;
     mutable bool _made = false;
+    mutable std::string _name;
+    mutable bool _named = false;
 };
 
 // The volume everything is heard at, 0 to 1; the sound setting writes it. Process-wide, as on a
@@ -63,6 +71,15 @@ class AudioListener {
 public:
     static float volume();
     static void SetVolume(float volume);
+
+    // The names of the clips that began to sound, oldest first: every Play and PlayOneShot that
+    // started a voice, a source playing on awake when it is switched on. Named clips only. Kept
+    // whatever the volume (a muted game still plays its sounds, unheard), the latest
+    // StartedCapacity of them until someone clears the record (the harness's dump does).
+    static constexpr std::size_t StartedCapacity = 256;
+    using StartedClips = RecentLog<std::string, StartedCapacity>;
+    static const StartedClips& started();
+    static void ClearStarted();
 };
 
 class AudioSource final : public Behaviour {
@@ -131,6 +148,7 @@ public:
 
 private:
     std::vector<std::uint64_t> _sounding;
+    std::vector<std::uint64_t> _now, _changed;  // scratch, kept from frame to frame
     int _started = 0;
     int _stopped = 0;
     float _volume = 1.0f;

@@ -221,10 +221,113 @@ std::vector<float> Lose() {
     return s;
 }
 
+// The feedback of the player's island: each a different kind of sound, so that the ear tells the
+// events apart without looking: a knock (low, noisy onset), a chirp (a rising tone), a horn (low,
+// buzzing, held), an alarm (high pulses) and the paddling loop (rhythmic noise).
+
+// A raft knocks against the island's edge: a woody thunk falling from 160 to 90 Hz under a short
+// burst of bright noise.
+std::vector<float> RaftJoin() {
+    auto s = Buffer(0.25f);
+    Noise noise;
+    float phase = 0.0f, band = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        phase += TwoPi * (90.0f + 70.0f * std::exp(-t * 25.0f)) / Rate;
+        band += 0.6f * (noise.Next() - band);
+        const float knock = band * std::exp(-t * 90.0f);
+        s[i] = (std::sin(phase) * std::exp(-t * 18.0f) + 0.8f * knock) * std::min(1.0f, t / 0.001f);
+    }
+    Normalise(s, 0.8f);
+    return s;
+}
+
+// A soldier climbs aboard: a quick tone gliding up from 350 to 1100 Hz.
+std::vector<float> UnitJoin() {
+    auto s = Buffer(0.18f);
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        const float glide = t / 0.18f;
+        phase += TwoPi * (350.0f + 750.0f * glide * glide) / Rate;
+        const float envelope = std::min(1.0f, t / 0.01f) * std::min(1.0f, (0.18f - t) / 0.04f);
+        s[i] = Triangle(phase) * envelope;
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
+// A war horn on D3: a slow attack, a pitch that settles up into the note, a buzz of harmonics held
+// for half a second. It says "no room aboard" and, with the drums, "attack".
+std::vector<float> Horn() {
+    auto s = Buffer(0.65f);
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        phase += TwoPi *
+                 (146.8f * (1.0f - 0.06f * std::exp(-t * 12.0f)) + 1.5f * std::sin(TwoPi * 5.0f * t)) / Rate;
+        float v = 0.0f;
+        for (int h = 1; h <= 6; ++h) {
+            v += std::sin(phase * static_cast<float>(h)) / static_cast<float>(h);
+        }
+        const float envelope = std::min(1.0f, t / 0.04f) * std::min(1.0f, (0.65f - t) / 0.12f);
+        s[i] = std::tanh(1.5f * v) * envelope;
+    }
+    Normalise(s, 0.7f);
+    return s;
+}
+
+// An enemy island comes into sight: four short pulses alternating between A5 and F5.
+std::vector<float> Alarm() {
+    auto s = Buffer(0.64f);
+    const float notes[4] = {880.0f, 698.5f, 880.0f, 698.5f};
+    for (int i = 0; i < 4; ++i) {
+        Note(s, 0.16f * static_cast<float>(i), 0.12f, notes[i], 0.5f, 2.0f, SoftSquare);
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
+// The boss comes: a siren rising from 300 to 600 Hz and falling back, twice, slow and loud.
+std::vector<float> Siren() {
+    auto s = Buffer(1.6f);
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        const float sweep = 0.5f - 0.5f * std::cos(TwoPi * t / 0.8f);  // 0 -> 1 -> 0 every 0.8 s
+        phase += TwoPi * (300.0f + 300.0f * sweep) / Rate;
+        const float envelope = std::min(1.0f, t / 0.05f) * std::min(1.0f, (1.6f - t) / 0.2f);
+        s[i] = SoftSquare(phase) * envelope;
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
+// The island under way: paddles dipping twice a second, a swish of brighter noise each, over a
+// quiet rush of water. Four strokes make the 2 s loop, silent where it repeats.
+std::vector<float> Wake() {
+    auto s = Buffer(2.0f);
+    Noise noise;
+    float band = 0.0f, low = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = Seconds(i);
+        const float inStroke = t * 2.0f - std::floor(t * 2.0f);  // 0..1 through each stroke
+        const float stroke = std::sin(3.14159265f * std::min(1.0f, inStroke / 0.6f));
+        const float n = noise.Next();
+        band += 0.3f * (n - band);
+        low += 0.05f * (n - low);
+        s[i] = band * stroke * stroke + 0.2f * low * stroke;
+    }
+    Normalise(s, 0.5f);
+    return s;
+}
+
 const std::map<std::string_view, std::function<std::vector<float>()>>& Recipes() {
     static const std::map<std::string_view, std::function<std::vector<float>()>> recipes{
-        {"pop", Pop},     {"click", Click},   {"coin", Coin}, {"explosion", Explosion}, {"gunfire", Gunfire},
-        {"water", Water}, {"battle", Battle}, {"win", Win},   {"lose", Lose},
+        {"pop", Pop},         {"click", Click},        {"coin", Coin},          {"explosion", Explosion},
+        {"gunfire", Gunfire}, {"water", Water},        {"battle", Battle},      {"win", Win},
+        {"lose", Lose},       {"raft_join", RaftJoin}, {"unit_join", UnitJoin}, {"horn", Horn},
+        {"alarm", Alarm},     {"siren", Siren},        {"wake", Wake},
     };
     return recipes;
 }

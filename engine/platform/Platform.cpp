@@ -18,7 +18,7 @@ std::filesystem::path EventsFile(const PlatformOptions& options, const std::file
 
 StandInPlatform::StandInPlatform(const PlatformOptions& options, const std::filesystem::path& dataDir)
     : _config(options.config),
-      _analytics(EventsFile(options, dataDir)),
+      _analytics(EventsFile(options, dataDir), options.eventsFile.empty() ? options.analyticsFileLimit : 0),
       _device(options),
       _haptics(options.hapticsSupported),
       _ads(options, _device) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,9 +23,13 @@ struct PlatformOptions {
     std::string language = "English";  // device language (a platform language name)
     bool offline = false;              // network reachability; offline also makes advert loads fail
     std::filesystem::path eventsFile;  // analytics JSON lines; empty: <data dir>/analytics.jsonl
-    std::string adsMode = "fill";      // "fill", "nofill" (loads fail) or "fail" (loads, fails to display)
-    float adLoadSeconds = 1.0f;        // unscaled seconds an advert takes to load
-    float adShowSeconds = 5.0f;        // an advert on screen closes itself, rewarded, after this; 0: never
+    // <data dir>/analytics.jsonl moves aside to analytics.1.jsonl when it reaches this many bytes
+    // (one older generation is kept), so a game played for months keeps at most twice this on disk.
+    // An events file named by the options is left to grow: a run reads it whole.
+    std::uintmax_t analyticsFileLimit = 4u * 1024u * 1024u;
+    std::string adsMode = "fill";  // "fill", "nofill" (loads fail) or "fail" (loads, fails to display)
+    float adLoadSeconds = 1.0f;    // unscaled seconds an advert takes to load
+    float adShowSeconds = 5.0f;    // an advert on screen closes itself, rewarded, after this; 0: never
     bool hapticsSupported = true;
     // Virtual wall clock: when set, local date-time starts here ("YYYY-MM-DD HH:MM:SS") and
     // advances with unscaled game time, so that runs repeat exactly.

@@ -224,7 +224,7 @@ void StandInAds::StepUnit(const std::string& id, Unit& unit, double delta) {
             }
             break;
         case AdState::Showing:
-            if (_showSeconds <= 0.0) {
+            if (_showSeconds <= 0.0 || unit.scripted) {
                 break;  // stays until closed
             }
             unit.timeLeft -= delta;
@@ -250,6 +250,9 @@ void StandInAds::Enter(Unit& unit, AdState state, double timeLeft) {
     unit.since = _tick;
     if (state != AdState::Showing) {
         unit.rewarded = false;
+    }
+    if (state == AdState::Empty) {
+        unit.scripted = false;  // the script's advert is gone; the next one plays by itself
     }
 }
 
@@ -293,7 +296,13 @@ StandInAds::Unit* StandInAds::ControlUnit(const std::string& adUnitId, const cha
         Log::Warning("Ad {}: no advert unit has been loaded or shown yet", control);
         return nullptr;
     }
-    return &UnitFor(resolved);
+    Unit& unit = UnitFor(resolved);
+    if (_driving) {
+        // Marked before the control acts, so that an advert it ends (and a load that a handler
+        // starts in its place) is not the script's.
+        unit.scripted = true;
+    }
+    return &unit;
 }
 
 bool StandInAds::Refuse(const char* control, const std::string& id, const Unit& unit) const {
@@ -369,6 +378,26 @@ bool StandInAds::Reward(const std::string& adUnitId) {
     return true;
 }
 
+bool StandInAds::Finish(const std::string& adUnitId) {
+    std::string id;
+    Unit* unit = ControlUnit(adUnitId, "finish", id);
+    if (unit == nullptr) {
+        return false;
+    }
+    if (unit->state != AdState::Showing) {
+        return Refuse("finish", id, *unit);
+    }
+    if (!unit->rewarded) {
+        unit->rewarded = true;
+        Log::Info("Ads stand-in: {} granted its reward", id);
+        OnRewardedRewardReceived.Raise(id, _reward);
+    }
+    if (unit->state == AdState::Showing) {  // a reward handler may have closed it already
+        Hidden(id, *unit);
+    }
+    return true;
+}
+
 bool StandInAds::Fail(const std::string& adUnitId) {
     std::string id;
     Unit* unit = ControlUnit(adUnitId, "fail", id);
@@ -391,6 +420,12 @@ bool StandInAds::Fail(const std::string& adUnitId) {
 }
 
 bool StandInAds::Drive(std::string_view action, std::string* error) {
+    // The advert the control acts on is the script's from now on (ControlUnit marks it).
+    _driving = true;
+    struct EndDriving {
+        bool& driving;
+        ~EndDriving() { driving = false; }
+    } endDriving{_driving};
     bool done = false;
     if (action == "load") {
         done = Load();
@@ -402,12 +437,15 @@ bool StandInAds::Drive(std::string_view action, std::string* error) {
         done = Click();
     } else if (action == "reward") {
         done = Reward();
+    } else if (action == "finish") {
+        done = Finish();
     } else if (action == "fail") {
         done = Fail();
     } else {
         if (error != nullptr) {
             *error = fmt::format(
-                "unknown ad action \"{}\" (expected load, show, close, click, reward or fail)", action);
+                "unknown ad action \"{}\" (expected load, show, close, click, reward, fail or finish)",
+                action);
         }
         return false;
     }
@@ -424,6 +462,19 @@ bool StandInAds::Drive(std::string_view action, std::string* error) {
 AdState StandInAds::state(const std::string& adUnitId) const {
     const Unit* unit = FindUnit(adUnitId.empty() ? _lastUnit : adUnitId);
     return unit != nullptr ? unit->state : AdState::Empty;
+}
+
+std::vector<std::pair<std::string, AdState>> StandInAds::units() const {
+    std::vector<std::pair<std::string, AdState>> list;
+    for (const auto& [id, unit] : _units) {
+        list.emplace_back(id, unit.state);
+    }
+    return list;
+}
+
+bool StandInAds::scripted(const std::string& adUnitId) const {
+    const Unit* unit = FindUnit(adUnitId.empty() ? _lastUnit : adUnitId);
+    return unit != nullptr && unit->scripted;
 }
 
 float StandInAds::showTimeLeft(const std::string& adUnitId) const {

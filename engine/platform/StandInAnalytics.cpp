@@ -31,8 +31,15 @@ nlohmann::ordered_json EventRecord(const char* channel, const std::string& name,
 }  // namespace
 
 // The file is made at once, so that a run that reports nothing still leaves one (empty) behind.
-StandInAnalytics::StandInAnalytics(std::filesystem::path file) : _file(std::move(file)) {
+StandInAnalytics::StandInAnalytics(std::filesystem::path file, std::uintmax_t sizeLimit)
+    : _file(std::move(file)), _sizeLimit(sizeLimit) {
     Open();
+}
+
+std::filesystem::path StandInAnalytics::RotatedFile(const std::filesystem::path& file) {
+    std::filesystem::path rotated = file;
+    rotated.replace_filename(file.stem().string() + ".1" + file.extension().string());
+    return rotated;
 }
 
 void StandInAnalytics::Open() {
@@ -44,6 +51,10 @@ void StandInAnalytics::Open() {
         std::filesystem::create_directories(_file.parent_path(), ignored);
     }
     _out.open(_file, std::ios::app);
+    _size = _out.is_open() ? std::filesystem::file_size(_file, ignored) : 0;
+    if (ignored) {
+        _size = 0;
+    }
     if (!_out.is_open()) {
         _openFailed = true;  // reported once, not per event
         Log::Error("Cannot open the analytics events file {}: events are kept in memory only",
@@ -69,10 +80,34 @@ void StandInAnalytics::CustomEvent(const std::string& name, const AnalyticsParam
 void StandInAnalytics::Write(nlohmann::ordered_json record) {
     if (_out.is_open()) {
         // Invalid UTF-8 in a name or value is replaced rather than aborting the game.
-        _out << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        const std::string line =
+            record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        _out << line << '\n';
         _out.flush();
+        _size += line.size() + 1;
+        if (_sizeLimit > 0 && _size >= _sizeLimit) {
+            Rotate();
+        }
     }
     _records.push_back(std::move(record));
+}
+
+// The full file becomes the one older generation (an older one is dropped) and a new file starts.
+void StandInAnalytics::Rotate() {
+    _out.close();
+    std::error_code error;
+    std::filesystem::rename(_file, RotatedFile(_file), error);
+    if (error) {
+        Log::Error("Cannot move the full analytics events file {} aside ({}): it starts again empty",
+                   _file.string(), error.message());
+    }
+    _out.open(_file, std::ios::trunc);
+    _size = 0;
+    if (!_out.is_open()) {
+        _openFailed = true;
+        Log::Error("Cannot open the analytics events file {}: events are kept in memory only",
+                   _file.string());
+    }
 }
 
 }  // namespace engine

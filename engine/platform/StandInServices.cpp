@@ -52,12 +52,21 @@ void StandInHaptics::Play(HapticType type) {
         return;
     }
     Log::Info("Haptic: {}", HapticTypeName(type));
-    _played.emplace_back(HapticTypeName(type));
+    _played.Push(HapticTypeName(type));
 }
 
 void StandInHaptics::Vibrate() {
     Log::Info("Haptic: Vibrate");
-    _played.emplace_back("Vibrate");
+    _played.Push(std::string_view("Vibrate"));
+}
+
+std::vector<std::string> StandInHaptics::played() const {
+    std::vector<std::string> out;
+    out.reserve(_played.size());
+    for (std::size_t i = 0; i < _played.size(); ++i) {
+        out.emplace_back(_played[i]);
+    }
+    return out;
 }
 
 // --- Review service ---

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/RecentLog.h"
 #include "engine/platform/Platform.h"
 
 // The local stand-ins for the outside services: they behave the way the real services do on a
@@ -29,9 +30,13 @@ namespace engine {
 //
 // "params" keeps the order in which the game added the parameters. With no file (empty path) the
 // records are only kept in memory. The file is made when the stand-in starts, even if no event follows.
+//
+// With a size limit the file never grows past it by more than one line: the line that reaches the
+// limit closes the file, which moves to RotatedFile() ("analytics.1.jsonl" beside
+// "analytics.jsonl", replacing an older one), and the next line starts a fresh file.
 class StandInAnalytics final : public AnalyticsSdk, public EngineAnalytics {
 public:
-    explicit StandInAnalytics(std::filesystem::path file);
+    explicit StandInAnalytics(std::filesystem::path file, std::uintmax_t sizeLimit = 0);
 
     void ReportEvent(const std::string& name, const AnalyticsParams& params) override;
     void Flush() override;
@@ -40,12 +45,16 @@ public:
     // Every record of this run, as written to the file.
     const std::vector<nlohmann::ordered_json>& records() const { return _records; }
     const std::filesystem::path& file() const { return _file; }
+    static std::filesystem::path RotatedFile(const std::filesystem::path& file);
 
 private:
     void Open();
     void Write(nlohmann::ordered_json record);
+    void Rotate();
 
     std::filesystem::path _file;
+    std::uintmax_t _sizeLimit = 0;  // bytes; 0: no limit
+    std::uintmax_t _size = 0;       // bytes in the file now
     std::ofstream _out;
     bool _openFailed = false;
     std::vector<nlohmann::ordered_json> _records;
@@ -86,9 +95,15 @@ private:
     bool _quitRequested = false;
 };
 
-// Haptics: records what was played ("RigidImpact", ..., "Vibrate" for the plain vibration).
+// Haptics: records what the device played, oldest first: the type's name ("RigidImpact", ...),
+// "Vibrate" for the plain vibration. A typed haptic on a device without the library plays nothing
+// and is not recorded. The record keeps the latest PlayedCapacity until cleared (the harness's dump
+// reads and clears it), so a long run that nobody reads stays small.
 class StandInHaptics final : public Haptics {
 public:
+    static constexpr std::size_t PlayedCapacity = 256;
+    using PlayedLog = RecentLog<std::string_view, PlayedCapacity>;  // views of static names
+
     explicit StandInHaptics(bool supported) : _supported(supported) {}
 
     bool supported() const override { return _supported; }
@@ -96,12 +111,13 @@ public:
     void Vibrate() override;
 
     void SetSupported(bool supported) { _supported = supported; }
-    const std::vector<std::string>& played() const { return _played; }
-    void ClearPlayed() { _played.clear(); }
+    const PlayedLog& record() const { return _played; }
+    std::vector<std::string> played() const;  // a copy of the record
+    void ClearPlayed() { _played.Clear(); }
 
 private:
     bool _supported;
-    std::vector<std::string> _played;
+    PlayedLog _played;
 };
 
 // How the review stand-in answers (the harness's --review): both operations succeed, the request
@@ -195,9 +211,11 @@ std::string_view AdStateName(AdState state);
 // is not ready fails with NotReady on the next Tick). An advert on screen stays until Close(), or
 // closes itself after adShowSeconds with its reward: reward received, then hidden.
 //
-// The controls (the harness's `ad load|show|close|click|reward|fail`) act at once, like the
+// The controls (the harness's `ad load|show|close|click|reward|fail|finish`) act at once, like the
 // player's own taps, and take the unit the game last loaded or showed when none is named. Each
-// returns false, with a warning in the log, when the unit is in no state for it.
+// returns false, with a warning in the log, when the unit is in no state for it. An advert that a
+// control driven by Drive() (the harness's script) has acted on is the script's from then on: on
+// screen it no longer closes by itself, until it is gone.
 class StandInAds final : public AdMediation {
 public:
     StandInAds(const PlatformOptions& options, const Device& device);
@@ -220,12 +238,14 @@ public:
     // Close: the player closes the advert: hidden (no reward unless one was granted).
     // Click: the player taps the advert: clicked; it stays on screen.
     // Reward: the advert grants its reward: reward received (once per advert).
+    // Finish: the advert is watched to the end: its reward (unless granted), then hidden.
     // Fail: the load under way fails (load failed), or the advert fails to display.
     bool Load(const std::string& adUnitId = "");
     bool Show(const std::string& adUnitId = "");
     bool Close(const std::string& adUnitId = "");
     bool Click(const std::string& adUnitId = "");
     bool Reward(const std::string& adUnitId = "");
+    bool Finish(const std::string& adUnitId = "");
     bool Fail(const std::string& adUnitId = "");
     // Runs one control by the harness's word; false with a message for an unknown word or a
     // control that did not apply.
@@ -235,8 +255,13 @@ public:
     AdsMode mode() const { return _mode; }
     AdState state(const std::string& adUnitId = "") const;
     float showTimeLeft(const std::string& adUnitId = "") const;  // seconds until it closes itself
+    bool scripted(const std::string& adUnitId = "") const;       // the script drives it: no self-close
+    float showSeconds() const { return static_cast<float>(_showSeconds); }
+    bool initializing() const { return _initializing; }
     const std::string& sdkKey() const { return _sdkKey; }
     const std::string& lastUnit() const { return _lastUnit; }
+    // Every advert unit the game has used, with its state, by unit id.
+    std::vector<std::pair<std::string, AdState>> units() const;
     int testPageOpenCount() const { return _testPageOpens; }
     // What the SDK reports as the reward of a watched advert.
     void SetReward(AdReward reward) { _reward = std::move(reward); }
@@ -247,6 +272,7 @@ private:
         double timeLeft = 0.0;    // of the load, or of the advert on screen
         std::uint64_t since = 0;  // tick during which the state was entered
         bool rewarded = false;    // the reward of the advert on screen was granted
+        bool scripted = false;    // a harness control acted on this advert: it does not close itself
     };
     struct RefusedShow {  // a show of an advert that was not ready, failing on the next Tick
         std::string adUnitId;
@@ -278,6 +304,7 @@ private:
     std::map<std::string, Unit> _units;
     std::vector<RefusedShow> _refusedShows;
     std::string _lastUnit;
+    bool _driving = false;  // inside Drive(): the controlled advert becomes the script's
     std::uint64_t _tick = 0;
     int _testPageOpens = 0;
     AdReward _reward{"Reward", 1};

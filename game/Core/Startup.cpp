@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
+#include "game/Ads/AdvertManager.h"
 
 namespace Kesto::Core {
 
@@ -18,7 +19,7 @@ void Startup::Awake() {
 }
 
 void Startup::Start() {
-    // The advert manager's SDK start joins here once the advert manager exists.
+    Ads::AdvertManager::StartSdk();
     engine().LoadScene(GameSceneIndex);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -25,7 +26,7 @@ namespace Kesto::TileSpecialization {
 // once more on the next ship that collects the raft. Each kind adds its function on top and calls
 // the base connect and disconnect first.
 //
-//     {"type": "MedicineSpec", "_materialPointers": [{"Renderer": "Tent/Visual", "MaterialToRedraw": 1}]}
+//     {"type": "MedicineSpec", "_materialPointers": [{"Renderer": "Tent/Visual", "MaterialToRedraw": 0}]}
 class SpecBehaviour : public engine::Behaviour,
                       public IConnectSpecialization,
                       public Skins::RaftSkinRedrawer,
@@ -57,8 +58,12 @@ public:
     // flag is written directly: the kinds that react to the mute event leave their bonuses alone.
     virtual void HandleGameStateChange(Core::GameState state);
 
+    // The kind's name as the harness lists it ("tower", "fan"...); empty for a base building.
+    virtual std::string_view Kind() const { return {}; }
+
     // The ship the building serves now, or null.
     Core::Ship* ship() const { return _ship.get(); }
+    const std::vector<Skins::SkinMaterialPointer>& materialPointers() const { return _materialPointers; }
 
     void OnDestroy() override;
 

@@ -287,18 +287,50 @@ TEST(HarnessTest, SameSeedAndScriptGiveTheSameOutput) {
     EXPECT_NE(first.out, other.out);
 }
 
-// The dumps of the seeded battle as the game plays it today. A change to the game's rules, its
-// random draws or the physics that alters the battle fails here even when it repeats exactly.
+// What the seeded battle decides, dump by dump: time, the loose rafts and soldiers, and each
+// island's motion, size, crew, strength and fate. Fields that only describe the battle (labels,
+// skins, sounds, adverts, object counts) are left out, so that a new dump field or a new scene
+// object does not count as a changed battle.
+std::string BattleOutcome(const std::vector<nlohmann::json>& dumps) {
+    static constexpr const char* Top[] = {"time", "frame", "looseRafts", "looseUnits", "explosionsActive"};
+    static constexpr const char* Ship[] = {
+        "name",      "position", "velocity", "rafts", "raftPositions", "direction", "speed",   "units",
+        "deadUnits", "health",   "damage",   "alive", "healthMod",     "damageMod", "battles", "sinking"};
+    const auto ship = [](const nlohmann::json& in) {
+        nlohmann::json out = nlohmann::json::object();
+        for (const char* key : Ship) {
+            out[key] = in.at(key);
+        }
+        return out;
+    };
+    std::string text;
+    for (const auto& dump : dumps) {
+        nlohmann::json line = nlohmann::json::object();
+        for (const char* key : Top) {
+            line[key] = dump.at(key);
+        }
+        line["player"] = ship(dump.at("player"));
+        for (const auto& each : dump.at("ships")) {
+            line["ships"].push_back(ship(each));
+        }
+        text += line.dump();
+        text += '\n';
+    }
+    return text;
+}
+
+// The seeded battle as the game plays it today. A change to the game's rules, its random draws or
+// the physics that alters the battle fails here even when it repeats exactly.
 // To store a meant change: run `build/tests/e2e/e2e_harness_test --gtest_filter='*Stored*'` and
 // paste the hash its failure prints here.
-constexpr std::uint64_t BattleGolden = 0xf17c8cdc4363ebf3;
+constexpr std::uint64_t BattleGolden = 0x7b600b669602ad61;
 
 TEST(HarnessTest, ASeededBattleEndsAsStored) {
     TempDir dir;
     const auto result = Sim(e2e::BattleScript(), dir, "--scene sandbox --seed 7");
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(support::MatchesGolden(result.out, BattleGolden, "BattleGolden in tests/e2e/harness_test.cpp",
-                                       "battle"));
+    EXPECT_TRUE(support::MatchesGolden(BattleOutcome(result.Dumps()), BattleGolden,
+                                       "BattleGolden in tests/e2e/harness_test.cpp", "battle"));
 }
 
 TEST(HarnessTest, LogFileHoldsLevelTabMessageLines) {

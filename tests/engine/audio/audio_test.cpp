@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "engine/Engine.h"
@@ -25,9 +26,11 @@ TEST(AudioClipTest, EveryRecipeMakesAShortBoundedSoundAndTheLoopsCloseOnThemselv
         const char* recipe;
         float minSeconds, maxSeconds;
     };
-    const Case cases[] = {{"pop", 0.05f, 0.3f},      {"click", 0.01f, 0.1f},   {"coin", 0.2f, 0.6f},
-                          {"explosion", 0.8f, 2.0f}, {"gunfire", 0.05f, 0.3f}, {"water", 4.0f, 4.0f},
-                          {"battle", 4.0f, 4.0f},    {"win", 0.8f, 2.0f},      {"lose", 1.0f, 2.5f}};
+    const Case cases[] = {{"pop", 0.05f, 0.3f},      {"click", 0.01f, 0.1f},    {"coin", 0.2f, 0.6f},
+                          {"explosion", 0.8f, 2.0f}, {"gunfire", 0.05f, 0.3f},  {"water", 4.0f, 4.0f},
+                          {"battle", 4.0f, 4.0f},    {"win", 0.8f, 2.0f},       {"lose", 1.0f, 2.5f},
+                          {"raft_join", 0.1f, 0.4f}, {"unit_join", 0.1f, 0.3f}, {"horn", 0.4f, 1.0f},
+                          {"alarm", 0.4f, 1.0f},     {"siren", 1.0f, 2.0f},     {"wake", 2.0f, 2.0f}};
     EXPECT_EQ(AudioClip::Recipes().size(), std::size(cases));
     for (const Case& c : cases) {
         const auto clip = AudioClip::Synthesised(c.recipe);
@@ -43,11 +46,101 @@ TEST(AudioClipTest, EveryRecipeMakesAShortBoundedSoundAndTheLoopsCloseOnThemselv
         EXPECT_LE(peak, 1.0f) << c.recipe;
         EXPECT_GT(energy / static_cast<float>(s.size()), 1e-4f) << c.recipe << " is not silent";
     }
-    for (const char* loop : {"water", "battle"}) {
+    for (const char* loop : {"water", "battle", "wake"}) {
         const auto& s = AudioClip::Synthesised(loop)->samples();
         EXPECT_LT(std::abs(s.back() - s.front()), 0.1f) << loop << " clicks where it repeats";
     }
     EXPECT_EQ(AudioClip::Synthesised("coin"), AudioClip::Synthesised("coin")) << "one clip per recipe";
+}
+
+// What a clip sounds like, in numbers an ear would agree with.
+struct Traits {
+    float lowerRate = 0.0f, upperRate = 0.0f;  // zero crossings a second in each half: pitch, brightness
+    float periodicity = 0.0f;  // 1 for a steady tone, near 0 for noise (around the loudest moment)
+    float loudestAt = 0.0f;    // seconds: 0 for a knock, later for a slow swell
+    int pulses = 0;            // separate bursts of sound
+};
+
+Traits Hear(const std::vector<float>& s) {
+    const auto rate = static_cast<float>(AudioClip::SampleRate);
+    Traits t;
+    const auto crossings = [&](std::size_t from, std::size_t to) {
+        int n = 0;
+        for (std::size_t i = from + 1; i < to; ++i) {
+            n += (s[i - 1] < 0.0f) != (s[i] < 0.0f) ? 1 : 0;
+        }
+        return static_cast<float>(n) * rate / static_cast<float>(to - from);
+    };
+    t.lowerRate = crossings(0, s.size() / 2);
+    t.upperRate = crossings(s.size() / 2, s.size());
+    // Loudness in 10 ms steps: where it peaks, and how often it rises past half the peak.
+    const std::size_t step = AudioClip::SampleRate / 100;
+    std::vector<float> loudness;
+    for (std::size_t at = 0; at + step <= s.size(); at += step) {
+        float e = 0.0f;
+        for (std::size_t i = at; i < at + step; ++i) {
+            e += s[i] * s[i];
+        }
+        loudness.push_back(std::sqrt(e / static_cast<float>(step)));
+    }
+    const auto peak = std::max_element(loudness.begin(), loudness.end());
+    t.loudestAt = static_cast<float>(peak - loudness.begin()) * 0.01f;
+    bool up = false;
+    for (float l : loudness) {
+        if (!up && l > 0.5f * *peak) {
+            ++t.pulses;
+            up = true;
+        } else if (up && l < 0.25f * *peak) {
+            up = false;
+        }
+    }
+    // The best match of 50 ms around the peak with itself shifted by 1 to 20 ms.
+    const std::size_t window = AudioClip::SampleRate / 20;
+    const std::size_t from =
+        std::min(static_cast<std::size_t>(peak - loudness.begin()) * step, s.size() - window - 900);
+    for (std::size_t lag = AudioClip::SampleRate / 1000; lag < AudioClip::SampleRate / 50; ++lag) {
+        double num = 0.0, a = 0.0, b = 0.0;
+        for (std::size_t i = from; i < from + window; ++i) {
+            num += s[i] * s[i + lag];
+            a += s[i] * s[i];
+            b += s[i + lag] * s[i + lag];
+        }
+        t.periodicity = std::max(t.periodicity, static_cast<float>(num / std::sqrt(a * b + 1e-12)));
+    }
+    return t;
+}
+
+// The island's feedback sounds are told apart by ear: each is a different kind of sound.
+TEST(AudioClipTest, TheFeedbackClipsEachSoundDifferent) {
+    struct Case {
+        const char* recipe;
+        const char* sounds;  // what the ear should hear
+        std::function<bool(const Traits&)> heard;
+    };
+    const Case cases[] = {
+        {"raft_join", "a low knock, loudest at once",
+         [](const Traits& t) { return t.lowerRate < 400.0f && t.loudestAt < 0.02f && t.pulses == 1; }},
+        {"unit_join", "a tone gliding up",
+         [](const Traits& t) { return t.upperRate > 1.5f * t.lowerRate && t.periodicity > 0.6f; }},
+        {"horn", "a low steady tone swelling slowly",
+         [](const Traits& t) {
+             return t.lowerRate < 400.0f && t.periodicity > 0.9f && t.loudestAt > 0.1f && t.pulses == 1;
+         }},
+        {"alarm", "four high beeps",
+         [](const Traits& t) { return t.lowerRate > 1000.0f && t.periodicity > 0.9f && t.pulses == 4; }},
+        {"siren", "a tone sliding up and down, twice",
+         [](const Traits& t) {
+             return t.periodicity > 0.9f && t.lowerRate > 400.0f && t.lowerRate < 1000.0f && t.pulses == 1;
+         }},
+        {"wake", "rhythmic noise, four strokes",
+         [](const Traits& t) { return t.periodicity < 0.3f && t.pulses == 4; }},
+    };
+    for (const Case& c : cases) {
+        const Traits t = Hear(AudioClip::Synthesised(c.recipe)->samples());
+        EXPECT_TRUE(c.heard(t)) << c.recipe << " should sound like " << c.sounds << ": crossings/s "
+                                << t.lowerRate << " then " << t.upperRate << ", periodicity " << t.periodicity
+                                << ", loudest at " << t.loudestAt << " s, " << t.pulses << " pulses";
+    }
 }
 
 class AudioSourceTest : public ::testing::Test {
@@ -125,15 +218,45 @@ TEST_F(AudioSourceTest, TheNullDeviceHearsWhatStartsAndStopsAndTheListenerVolume
     EXPECT_EQ(AudioListener::volume(), 1.0f) << "clamped";
 }
 
+TEST_F(AudioSourceTest, TheListenerKeepsTheNamesOfTheLatestClipsStarted) {
+    AudioListener::ClearStarted();
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < AudioListener::started().size(); ++i) {
+            out.push_back(AudioListener::started()[i]);
+        }
+        return out;
+    };
+    AudioListener::SetVolume(0.0f);
+    source->PlayOneShot(coin);
+    source->PlayOneShot(AudioClip::FromSamples(std::vector<float>(100, 0.1f)));  // has no name
+    source->clip = AssetRef<AudioClip>(std::const_pointer_cast<AudioClip>(water));
+    source->playOnAwake = true;
+    source->SetEnabled(false);
+    source->PlayOneShot(coin);  // a switched-off source starts nothing
+    source->SetEnabled(true);
+    AudioListener::SetVolume(1.0f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"coin", "water"})) << "muted or not";
+
+    for (std::size_t i = 0; i < AudioListener::StartedCapacity + 5; ++i) {
+        source->PlayOneShot(i % 2 == 0 ? coin : water);
+    }
+    EXPECT_EQ(AudioListener::started().size(), AudioListener::StartedCapacity);
+    EXPECT_EQ(AudioListener::started().dropped(), 7u);
+    EXPECT_EQ(AudioListener::started()[AudioListener::StartedCapacity - 1], "coin") << "the latest stays";
+    AudioListener::ClearStarted();
+    EXPECT_TRUE(AudioListener::started().empty());
+}
+
 TEST(AudioContentTest, SourcesInTemplatesNameClipsByContentPath) {
     Engine engine(support::ContentConfig());
-    for (const char* name :
-         {"pop", "click", "coin", "explosion", "gunfire", "water", "battle", "win", "lose"}) {
+    for (const char* name : {"pop", "click", "coin", "explosion", "gunfire", "water", "battle", "win", "lose",
+                             "raft_join", "unit_join", "horn", "alarm", "siren", "wake"}) {
         const auto clip = engine.content().GetAsset<AudioClip>(std::string("audio/") + name);
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_FALSE(clip->samples().empty()) << name;
     }
-    EXPECT_EQ(PreloadAudioClips(engine.content()), 9);
+    EXPECT_EQ(PreloadAudioClips(engine.content()), 15);
     const auto water = engine.content().GetAsset<AudioClip>("audio/water");
     EXPECT_LT(water->volume, 1.0f) << "the loops sit under the effects";
 }

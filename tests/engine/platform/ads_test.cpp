@@ -195,7 +195,8 @@ TEST_F(StandInAdsTest, HarnessWordsDriveTheLastUsedUnit) {
     EXPECT_FALSE(ads().Drive("show", &error));
     EXPECT_EQ(error, "ad show: no advert unit has been loaded or shown yet");
     EXPECT_FALSE(ads().Drive("skip", &error));
-    EXPECT_EQ(error, "unknown ad action \"skip\" (expected load, show, close, click, reward or fail)");
+    EXPECT_EQ(error,
+              "unknown ad action \"skip\" (expected load, show, close, click, reward, fail or finish)");
 
     ads().Initialize();
     Frames(1);
@@ -211,6 +212,66 @@ TEST_F(StandInAdsTest, HarnessWordsDriveTheLastUsedUnit) {
     EXPECT_EQ(events, (std::vector<std::string>{"initialized", "load failed:" + u + ":NoFill", "loaded:" + u,
                                                 "displayed:" + u, "reward:" + u + ":Rewardx1",
                                                 "display failed:" + u + ":DisplayFailed"}));
+}
+
+// `ad finish` watches the advert to its end: the reward it has not yet granted, then hidden.
+TEST_F(StandInAdsTest, FinishGrantsTheRewardOnceAndCloses) {
+    const std::string u = kUnit;
+    for (const bool rewardedFirst : {false, true}) {
+        events.clear();
+        ads().Initialize();
+        Frames(1);
+        ads().LoadRewardedAd(kUnit);
+        ASSERT_TRUE(ads().Drive("load"));
+        ASSERT_TRUE(ads().Drive("show"));
+        if (rewardedFirst) {
+            ASSERT_TRUE(ads().Drive("reward"));
+        }
+        EXPECT_TRUE(ads().Drive("finish"));
+        EXPECT_EQ(ads().state(), AdState::Empty);
+        const std::vector<std::string> tail(events.end() - 2, events.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"reward:" + u + ":Rewardx1", "hidden:" + u}));
+        EXPECT_FALSE(ads().Drive("finish"));  // nothing on screen any more
+    }
+}
+
+// An advert the script has touched is the script's: it stays on screen past its show time until the
+// script ends it; the next advert plays by itself again.
+TEST_F(StandInAdsTest, AScriptedAdvertDoesNotCloseItself) {
+    engine::PlatformOptions options;
+    options.adShowSeconds = 3.0f;
+    Build(options);
+    StartAndLoad();
+    ads().ShowRewardedAd(kUnit);
+    Frames(1);
+    ASSERT_TRUE(ads().Drive("click"));
+    EXPECT_TRUE(ads().scripted());
+    Frames(600);
+    EXPECT_EQ(ads().state(), AdState::Showing);
+    ASSERT_TRUE(ads().Drive("close"));
+    EXPECT_FALSE(ads().scripted());
+
+    ads().LoadRewardedAd(kUnit);
+    Frames(61);
+    ads().ShowRewardedAd(kUnit);
+    Frames(1);
+    Frames(180);  // three seconds on screen
+    EXPECT_EQ(ads().state(), AdState::Empty);
+    const std::string u = kUnit;
+    const std::vector<std::string> tail(events.end() - 2, events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"reward:" + u + ":Rewardx1", "hidden:" + u}));
+
+    // A failure the script forces ends its advert; the load a handler starts in its place is not
+    // the script's, so that advert plays by itself.
+    ads().OnRewardedDisplayFailed.Add(
+        [this](const std::string& id, const AdError&) { ads().LoadRewardedAd(id); });
+    ads().LoadRewardedAd(kUnit);
+    Frames(61);
+    ads().ShowRewardedAd(kUnit);
+    Frames(1);
+    ASSERT_TRUE(ads().Drive("fail"));
+    EXPECT_EQ(ads().state(), AdState::Loading);
+    EXPECT_FALSE(ads().scripted());
 }
 
 TEST(StandInAdsOptions, AnUnknownModeIsASetupError) {

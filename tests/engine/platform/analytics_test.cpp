@@ -71,4 +71,46 @@ TEST(StandInAnalytics, ParametersThatAreNotAMapAreReportedAndDropped) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "\"odd\": parameters must be a map"));
 }
 
+// The play data folder's events file moves aside when full: it never holds much more than the
+// limit, one older generation is kept, and no record is lost from the newest file.
+TEST(StandInAnalytics, TheDataFolderFileRotatesAtItsSizeLimit) {
+    support::TempDir dir{"platform"};
+    engine::PlatformOptions options;
+    options.analyticsFileLimit = 1000;
+    engine::StandInPlatform platform(options, dir.path());
+    const auto file = dir.path() / "analytics.jsonl";
+    const auto rotated = dir.path() / "analytics.1.jsonl";
+    EXPECT_EQ(engine::StandInAnalytics::RotatedFile(file), rotated);
+    for (int i = 0; i < 100; ++i) {
+        platform.analytics().ReportEvent("stage_start", {{"stage_count", i}});
+        ASSERT_LT(std::filesystem::file_size(file), 1000u + 100u) << "at most one line past the limit";
+    }
+    ASSERT_TRUE(std::filesystem::exists(rotated));
+    EXPECT_LT(std::filesystem::file_size(rotated), 1100u);
+    EXPECT_GE(std::filesystem::file_size(rotated), 1000u);
+    // The two files hold the latest records without a gap: the rotated one ends where the new begins.
+    const auto older = ReadLines(rotated);
+    const auto newer = ReadLines(file);
+    const auto last = nlohmann::json::parse(older.back())["params"]["stage_count"].get<int>();
+    const auto first =
+        newer.empty() ? 100 : nlohmann::json::parse(newer.front())["params"]["stage_count"].get<int>();
+    EXPECT_EQ(first, last + 1);
+    EXPECT_EQ(newer.empty() ? last : nlohmann::json::parse(newer.back())["params"]["stage_count"].get<int>(),
+              99);
+}
+
+// A file the options name is the run's record and is left whole.
+TEST(StandInAnalytics, ANamedEventsFileIsNotRotated) {
+    support::TempDir dir{"platform"};
+    engine::PlatformOptions options;
+    options.analyticsFileLimit = 200;
+    options.eventsFile = dir.path() / "events.jsonl";
+    engine::StandInPlatform platform(options, dir.path());
+    for (int i = 0; i < 50; ++i) {
+        platform.analytics().ReportEvent("stage_start", {{"stage_count", i}});
+    }
+    EXPECT_EQ(ReadLines(options.eventsFile).size(), 50u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "events.1.jsonl"));
+}
+
 }  // namespace

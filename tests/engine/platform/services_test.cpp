@@ -87,6 +87,18 @@ TEST(StandInHaptics, RecordsTypedHapticsOnlyWhereSupported) {
     haptics.Play(engine::HapticType::Selection);
     EXPECT_EQ(haptics.played(), (std::vector<std::string>{"RigidImpact", "Vibrate"}));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Haptic: RigidImpact"));
+
+    // Nobody reads it: the record keeps the latest and stays the same size.
+    haptics.SetSupported(true);
+    for (std::size_t i = 0; i < engine::StandInHaptics::PlayedCapacity; ++i) {
+        haptics.Play(engine::HapticType::LightImpact);
+    }
+    haptics.Play(engine::HapticType::Warning);
+    EXPECT_EQ(haptics.played().size(), engine::StandInHaptics::PlayedCapacity);
+    EXPECT_EQ(haptics.played().back(), "Warning");
+    EXPECT_EQ(haptics.record().dropped(), 3u);
+    haptics.ClearPlayed();
+    EXPECT_TRUE(haptics.played().empty());
 }
 
 }  // namespace
