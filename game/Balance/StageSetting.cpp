@@ -63,11 +63,14 @@ void StageSetting::Check(engine::CheckContext& check) const {
     // when everything placed took off-screen nodes, one must stay free out of the view.
     const std::int64_t inView = StageRules::MaxNodesInView(GameArea);
     if ((EnemesCount > 0 || BossSize > 0) && placed + inView >= nodes) {
+        const std::int64_t room = nodes - inView - 1;
         check.Error("/GameArea",
-                    fmt::format("a sea of {0} x {0} nodes may have {1} of them in the camera's view; "
-                                "with {2} things placed no free node may be left off screen for the "
-                                "ships (at most {3} fit)",
-                                GameArea, inView, placed, nodes - inView - 1));
+                    fmt::format("a sea of {0} x {0} nodes may have {1} of them in the camera's view, so "
+                                "{2} things placed on it may leave no free node off screen for the ships "
+                                "({3})",
+                                GameArea, inView, placed,
+                                room >= 0 ? fmt::format("at most {} fit", room)
+                                          : std::string("the sea must be larger than the view")));
     }
 }
 
