@@ -31,9 +31,10 @@ inline constexpr int BossNodeRepicks = 10;
 
 // The view a recipe is sized for: what the game camera (pitch 50 degrees, 40 degrees of vertical
 // field on the phone's 1080 x 1920 picture, the island a little below the middle) sees when it
-// frames an island whose camera sphere has a radius of 8 units: a grown island of about a dozen
-// rafts, at a camera distance of about 40. The widened picture of the on-screen test covers a
-// trapezoid on the sea; these bound it around the island's centre, in world units (+z ahead).
+// frames an island whose camera sphere has a radius of 8 units: about ten rafts, the farthest 3
+// units from the centre plus the 5 units of room kept round every raft, seen from 40 units away.
+// The widened picture of the on-screen test covers a trapezoid on the sea; these bound it around
+// the island's centre, in world units (+z ahead).
 inline constexpr float DesignGroupRadius = 8.0f;
 inline constexpr float ViewHalfWidth = 16.5f;  // to each side at the far edge (16.4 measured)
 inline constexpr float ViewBehind = 14.0f;     // the near edge, towards the camera (13.9)
