@@ -140,6 +140,50 @@ TEST_F(GameRecipesTest, DifficultyRisesWithinEachLevelAndFromLevelToLevel) {
     }
 }
 
+// The recipes follow the formulas of docs/balance.md's curve, with s the stage and L the level
+// index and d = s + L.
+TEST_F(GameRecipesTest, EveryRecipeFollowsTheCurveTheBalanceDocumentGives) {
+    const std::vector<std::string> buildings{"medicine", "weaponary", "barracks", "fan",
+                                             "magnet",   "turret",    "tower"};
+    const std::vector<std::string> bossBuildings{"turret", "barracks", "tower", "weaponary"};
+    for (int L = 0; L < LevelCount; ++L) {
+        for (int s = 0; s < 5; ++s) {
+            SCOPED_TRACE(::testing::Message() << "level " << L + 1 << " stage " << s + 1);
+            const StageSetting& r = Stage(L, s);
+            const int d = s + L;
+            EXPECT_EQ(r.GameArea, 20 + 3 * s + 4 * L);
+            EXPECT_EQ(r.EnemesCount, 1 + d);
+            EXPECT_EQ(r.EnemySize, 4 + d);
+            EXPECT_EQ(r.EnemyInfluence, 3 + d);
+            EXPECT_EQ(r.BossSize, 5 + 2 * s + 2 * L);
+            EXPECT_EQ(r.BossInfluence, 4 + s + 2 * L);
+            EXPECT_EQ(r.TimeBeforeBoss, 60 + 10 * s + 5 * L);
+            EXPECT_EQ(r.DebrisCount, 6 + d);
+            EXPECT_EQ(r.DrowersCount, 6 + d);
+            EXPECT_EQ(r.Chests, 1 + d / 2);
+            EXPECT_EQ(r.Mines, 1 + d);
+            std::vector<std::string> boss;
+            for (const engine::PrefabRef& raft : r.BossDebris) {
+                boss.push_back(engine::PrefabPath(raft));
+            }
+            std::vector<std::string> expectedBoss;
+            for (std::size_t i = 0; i < std::min<std::size_t>(4, d / 2); ++i) {
+                expectedBoss.push_back("prefabs/rafts/" + bossBuildings[i]);
+            }
+            EXPECT_EQ(boss, expectedBoss);
+            std::vector<std::string> bag;
+            for (const auto& entry : r.Debris.list) {
+                bag.push_back(fmt::format("{} {}", engine::PrefabPath(entry.Item), entry.Weight));
+            }
+            std::vector<std::string> expectedBag{"prefabs/rafts/raft 8"};
+            for (std::size_t i = 0; i < std::min<std::size_t>(7, 2 + d); ++i) {
+                expectedBag.push_back("prefabs/rafts/" + buildings[i] + " 1");
+            }
+            EXPECT_EQ(bag, expectedBag);
+        }
+    }
+}
+
 // docs/balance.md's table of the recipes is the content, cell by cell.
 TEST_F(GameRecipesTest, TheBalanceDocumentsTableIsTheContent) {
     std::ifstream file(std::string(DRIFTHOLM_SOURCE_DIR) + "/docs/balance.md");
