@@ -137,7 +137,9 @@ void ExpectWords(const ScriptLine& line, std::size_t minimum, std::size_t maximu
 class Session {
 public:
     Session(const RunOptions& options, bool virtualClock)
-        : _engine(MakeEngineConfig(options, virtualClock)), _sceneName(StartGame(_engine, options.scene)) {}
+        : _engine(MakeEngineConfig(options, virtualClock)), _sceneName(StartGame(_engine, options.scene)) {
+        ApplyReviewOption(_engine, options);
+    }
 
     engine::Engine& engine() { return _engine; }
     const std::string& sceneName() const { return _sceneName; }
@@ -461,6 +463,14 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     }
     config.platform.config = engine::Config::Load(config.contentDir / "config.json");
     return config;
+}
+
+void ApplyReviewOption(engine::Engine& engine, const RunOptions& options) {
+    const auto mode = engine::ParseReviewMode(options.review);
+    engine::StandInPlatform* standIn = engine.platform().standIn();
+    if (mode && standIn != nullptr) {
+        standIn->review().SetMode(*mode);
+    }
 }
 
 std::string StartGame(engine::Engine& engine, const std::string& scene) {
