@@ -5,6 +5,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Actions.h"
 #include "game/Ads/AdvertScreens.h"
 #include "game/Analytics/InAppReviewer.h"
 #include "game/Balance/Generator.h"
@@ -184,6 +185,16 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Balance::GSViewer>("GSViewer");
     content.RegisterComponent<Console::LevelControlViaConsole>("LevelControlViaConsole");
     content.RegisterComponent<Console::LevelManagerControlViaConsole>("LevelManagerControlViaConsole");
+    // What the screens' controls and the scene's events call on the level flow.
+    engine::ui::ActionTable& flow = engine::ui::Actions(content);
+    flow.Register("LevelManager.StartGame", &Balance::LevelManager::StartGame);
+    flow.Register("LevelManager.OnNextStage", &Balance::LevelManager::OnNextStage);
+    flow.Register("LevelManager.Restart", &Balance::LevelManager::Restart);
+    flow.Register("LevelManager.CallDealRevivePlayer", &Balance::LevelManager::CallDealRevivePlayer);
+    flow.Register("LevelManager.RevivePlayer", &Balance::LevelManager::RevivePlayer);
+    flow.Register("LevelManager.WinLevelState", &Balance::LevelManager::WinLevelState);
+    flow.Register("LevelManager.ReadyToOpenTower", &Balance::LevelManager::ReadyToOpenTower);
+    flow.Register("Generator.HelpPlayer", &Balance::Generator::HelpPlayer);
 }
 
 bool StartStage(engine::Engine& engine, int level, int stage, std::string& error) {
