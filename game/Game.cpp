@@ -5,6 +5,7 @@
 #include "engine/platform/Platform.h"
 #include "game/Ads/AdvertScreens.h"
 #include "game/Balance/StageSetting.h"
+#include "game/Balance/UnlockableBuilding.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
@@ -19,6 +20,7 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
@@ -45,8 +47,13 @@
 #include "game/Utility/SinkSystem.h"
 #include "game/Utility/Sounder.h"
 #include "game/World/DeathSystems.h"
+#include "game/World/MoneyPop.h"
+#include "game/World/Node.h"
+#include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
+#include "game/World/TriggerMotion.h"
 #include "game/World/VibroMaster.h"
+#include "game/World/WaterBob.h"
 
 namespace Kesto {
 
@@ -123,6 +130,18 @@ void RegisterGame(engine::Content& content) {
     UI::RegisterInterface(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
+    content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
+    // Pickups and hazards on the sea.
+    content.RegisterComponent<World::NodeableToObject>("NodeableToObject");
+    content.RegisterComponent<World::Explosive>("Explosive");
+    content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
+    content.RegisterComponent<World::WaterBob>("WaterBob");
+    content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
+    content.RegisterComponent<World::MoneyPop>("MoneyPop");
+    // The building unlock store's assets.
+    content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
+    content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
     Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
 }
 

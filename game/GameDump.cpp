@@ -10,15 +10,18 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Ads/AdvertManager.h"
+#include "game/Balance/PPSave.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/Money.h"
 #include "game/UI/Terms.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
@@ -26,6 +29,7 @@
 #include "game/Utility/ExplosivePool.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
+#include "game/World/Pickups.h"
 
 namespace Kesto {
 
@@ -171,6 +175,34 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
     return out;
 }
 
+// The wallet, what still floats on the sea to be picked up or set off, and the building types
+// each side has (null while no unlock store was opened this run).
+void DumpWorld(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    dump["money"] = engine.prefs().GetInt(UI::Money::Key, 0);
+    int chests = 0;
+    for (const World::MoneyDebris* chest : engine.scene().FindObjectsOfType<World::MoneyDebris>()) {
+        chests += chest->isDeactivated() ? 0 : 1;
+    }
+    int barrels = 0;
+    for (const World::Explosive* barrel : engine.scene().FindObjectsOfType<World::Explosive>()) {
+        barrels += barrel->isDeactivated() ? 0 : 1;
+    }
+    dump["pickups"] = {{"chests", chests}, {"barrels", barrels}};
+    nlohmann::ordered_json unlocked = nullptr;
+    if (const Balance::PPSave* save = Balance::PPSave::Existing()) {
+        const auto names = [save](Balance::Personality side) {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const Balance::UnlockableBuilding* building : save->GetUnlocked(side)) {
+                list.push_back(building->name);
+            }
+            return list;
+        };
+        unlocked = {{"player", names(Balance::Personality::Player)},
+                    {"enemies", names(Balance::Personality::Enemies)}};
+    }
+    dump["unlocked"] = std::move(unlocked);
+}
+
 }  // namespace
 
 void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -213,6 +245,12 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+    DumpWorld(engine, dump);
+
+    const Localization::LocalizationManager* localization =
+        Localization::LocalizationManager::SceneLocalization();
+    dump["language"] =
+        localization != nullptr ? nlohmann::ordered_json(localization->languageName()) : nullptr;
 
     // The advert manager: the current advert's status (null before the first) and whether the
     // waiting screen is up.

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/persistence/Prefs.h"
+#include "game/Balance/PPSave.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Game.h"
 #include "game/Upgrades/IUpgradable.h"
+#include "game/World/Pickups.h"
 #include "tests/game/units/UnitsFixture.h"
 
 namespace Kesto {
@@ -57,6 +60,43 @@ TEST_F(GameDumpTest, ShipFieldsFollowTheShip) {
         EXPECT_EQ(player["units"], 2);
         EXPECT_EQ(player["deadUnits"], 1);
     }
+}
+
+TEST_F(GameDumpTest, MoneyPickupsAndUnlockedBuildings) {
+    engine.prefs().SetInt("Money", 70);
+    Spawn("prefabs/world/chest", 10.0f, 0.0f);
+    Spawn("prefabs/world/chest", 20.0f, 0.0f);
+    Spawn("prefabs/world/barrel", 30.0f, 0.0f);
+    Frames(1);
+    {
+        const auto dump = DumpNow();
+        EXPECT_EQ(dump["money"], 70);
+        EXPECT_EQ(dump["pickups"], nlohmann::ordered_json({{"chests", 2}, {"barrels", 1}}));
+        EXPECT_TRUE(dump["unlocked"].is_null()) << "no unlock store was opened this run";
+    }
+
+    // A touched chest is on its way out: no longer counted, though it floats two seconds more.
+    Core::Ship& ship = BareShip(1);
+    ship.gameObject().SetName("Player");
+    ship.transform().SetPosition({10.0f, 0.0f, 0.0f});
+    Frames(2);
+    EXPECT_EQ(DumpNow()["pickups"]["chests"], 1);
+    EXPECT_EQ(DumpNow()["money"], 95);
+
+    std::vector<engine::AssetRef<Balance::UnlockableBuilding>> order;
+    std::vector<std::shared_ptr<Balance::UnlockableBuilding>> buildings;
+    for (const char* name : {"tower", "fan", "magnet"}) {
+        buildings.push_back(std::make_shared<Balance::UnlockableBuilding>());
+        buildings.back()->name = name;
+        order.emplace_back(buildings.back());
+    }
+    Balance::PPSave& save = Balance::PPSave::Instance(order);
+    save.UnlockBuilding(Balance::Personality::Player, *buildings[2]);
+    save.UnlockBuilding(Balance::Personality::All, *buildings[0]);
+    const auto unlocked = DumpNow()["unlocked"];
+    Balance::PPSave::Forget();
+    EXPECT_EQ(unlocked["player"], nlohmann::ordered_json::array({"magnet", "tower"})) << "in unlock order";
+    EXPECT_EQ(unlocked["enemies"], nlohmann::ordered_json::array({"tower"}));
 }
 
 }  // namespace
