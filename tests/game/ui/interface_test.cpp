@@ -15,7 +15,9 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/UI.h"
+#include "game/Ads/AdvertManager.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/Money.h"
 #include "game/UI/Terms.h"
 #include "tests/game/core/GameFixture.h"
 
@@ -238,6 +240,58 @@ TEST_F(InterfaceTest, TheLevelPathListShowsTheEntryItsPositionRuleNames) {
         EXPECT_NEAR(content.localPosition().y, 1350.0f * (11 - c.entry) / 11.0f, 0.01f)
             << "level " << c.level;
     }
+}
+
+TEST_F(InterfaceTest, TheAdvertLoadingOverlayFollowsTheWaitingScreenAndItsCloseGivesUp) {
+    prefs().SetInt("TermsServiceShow", 1);
+    Open();
+    Ads::AdvertManager::OnLoadScreenStateChange.Raise(true);
+    EXPECT_EQ(Screens(), Strings{"adLoading"});
+    int closed = 0;
+    Ads::AdvertManager::OnClose.Add([&] { ++closed; });
+    Click("Canvas/AdLoading/Close");
+    EXPECT_TRUE(Screens().empty());
+    EXPECT_EQ(closed, 1) << "the waiting offer hears that the player gave up";
+
+    // A reloaded scene keeps one listener: the overlay of the scene before is not switched.
+    engine.scene().ClearForLoad();
+    Open();
+    Ads::AdvertManager::OnLoadScreenStateChange.Raise(true);
+    EXPECT_EQ(Screens(), Strings{"adLoading"});
+    Ads::AdvertManager::OnLoadScreenStateChange.Raise(false);
+    EXPECT_TRUE(Screens().empty());
+    Ads::AdvertManager::ResetState();
+}
+
+TEST_F(InterfaceTest, TheMoneyDisplayFollowsTheWallet) {
+    prefs().SetInt("Money", 40);
+    Open();
+    const auto shown = [&] { return At("Canvas/HUD/Money/Text").GetComponent<engine::ui::Text>()->text(); };
+    EXPECT_EQ(shown(), "40");
+    InGameUI::Instance()->TakeChest(25);
+    EXPECT_EQ(shown(), "65");
+    EXPECT_TRUE(Money::TryBuyForMoney(65));
+    EXPECT_EQ(shown(), "0");
+}
+
+TEST_F(InterfaceTest, HintsGoAwayAsTheirRulesSay) {
+    // The upgrade hint shows only during the first level.
+    for (const int level : {0, 1, 7}) {
+        engine.scene().ClearForLoad();
+        prefs().SetInt("Level", level);
+        engine::GameObject& hint = engine.scene().CreateGameObject("UpgradeTutorial");
+        hint.AddComponent<UpgradeTutorial>();
+        Frames(1);
+        EXPECT_EQ(hint.activeSelf(), level == 0) << "level " << level;
+    }
+    // The tap-to-play hint goes at the first press.
+    engine::GameObject& tap = engine.scene().CreateGameObject("TapToPlay");
+    tap.AddComponent<LoopObj>();
+    Frames(2);
+    EXPECT_TRUE(tap.activeSelf());
+    engine.input().SetPointerDown(true);
+    Frames(1);
+    EXPECT_FALSE(tap.activeSelf());
 }
 
 // Every control of every panel lies inside the safe area, at the reference phone, a tall phone with
