@@ -223,6 +223,7 @@ TEST_F(InterfaceTest, TheLevelPathListShowsTheEntryItsPositionRuleNames) {
     EXPECT_FLOAT_EQ(ShopScreenDelta::Offset(1100, -3), 1100.0f) << "clamped to entry 0";
     EXPECT_FLOAT_EQ(ShopScreenDelta::Offset(1100, 40), 0.0f) << "clamped to entry 11";
 
+    prefs().SetInt("TermsServiceShow", 1);
     Open();
     engine::GameObject& list = Spawn("prefabs/ui/level_path", 0, 0);
     list.transform().SetParent(&At("Canvas/HUD").transform(), false);
@@ -240,6 +241,28 @@ TEST_F(InterfaceTest, TheLevelPathListShowsTheEntryItsPositionRuleNames) {
         EXPECT_NEAR(content.localPosition().y, 1350.0f * (11 - c.entry) / 11.0f, 0.01f)
             << "level " << c.level;
     }
+    // The player drags the list: the content follows the finger, and stops where the view's centre
+    // would leave it.
+    prefs().SetInt("Level", 0);
+    delta.StandartView();
+    auto& scroll = *list.GetComponent<engine::ui::ScrollRect>();
+    const float start = scroll.scrollOffset();
+    EXPECT_NEAR(start, 1350.0f * 6 / 11.0f, 0.01f);
+    const engine::Vector2 centre{540, 960};  // the reference screen: canvas units are pixels
+    engine.input().SetPointerPosition(centre);
+    engine.input().SetPointerDown(true);
+    Frames(1);
+    engine.input().SetPointerPosition(centre + engine::Vector2(0, 120));
+    Frames(1);
+    EXPECT_NEAR(scroll.scrollOffset(), start + 120.0f, 0.01f);
+    engine.input().SetPointerPosition(centre + engine::Vector2(0, 900));
+    Frames(1);
+    EXPECT_NEAR(scroll.scrollOffset(), 1350.0f, 0.01f) << "the content's bottom reached the centre";
+    engine.input().SetPointerPosition(centre - engine::Vector2(0, 900));
+    Frames(1);
+    EXPECT_NEAR(scroll.scrollOffset(), 0.0f, 0.01f) << "its top reached the centre";
+    engine.input().SetPointerDown(false);
+    Frames(1);
 }
 
 TEST_F(InterfaceTest, TheAdvertLoadingOverlayFollowsTheWaitingScreenAndItsCloseGivesUp) {
