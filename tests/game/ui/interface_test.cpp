@@ -9,11 +9,13 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StandIns.h"
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/UI/InGameUI.h"
@@ -315,6 +317,46 @@ TEST_F(InterfaceTest, HintsGoAwayAsTheirRulesSay) {
     engine.input().SetPointerDown(true);
     Frames(1);
     EXPECT_FALSE(tap.activeSelf());
+}
+
+TEST(TermsPolicyTest, ThePolicyLinkOpensTheAddressOfTheConfiguration) {
+    engine::EngineConfig config = support::ContentConfig();
+    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
+    engine::Engine game(std::move(config));
+    RegisterGame(game.content());
+    game.content().Instantiate(game.content().GetPrefab("prefabs/ui/hud"), {}, engine::math::Identity);
+    support::Frames(game, 1);
+    ASSERT_TRUE(game.scene().Find("Canvas/Terms/Policy")->GetComponent<engine::ui::Button>()->Click());
+    EXPECT_EQ(game.platform().standIn()->device().lastOpenedUrl(),
+              "https://www.example.com/driftholm/privacy-policy");
+    EXPECT_EQ(ActiveScreens(), Strings{"terms"}) << "reading the policy answers nothing";
+}
+
+TEST_F(InterfaceTest, TheDayCountLogsWholeDaysSinceTheLastRatePromptOnlyWhenItReads) {
+    engine::GameObject& object = engine.scene().CreateGameObject("Days");
+    NewTerms& days = object.AddComponent<NewTerms>();
+    const engine::DateTime now = engine.platform().device().Now();
+    struct Case {
+        const char* stored;  // null: no key
+        const char* logged;  // null: nothing logged
+    };
+    const std::string threeDaysAgo = now.AddSeconds(-3 * 86400 - 600).ToString();
+    for (const Case c :
+         {Case{nullptr, nullptr}, Case{"yesterday", nullptr}, Case{threeDaysAgo.c_str(), "days1 3"}}) {
+        prefs().DeleteAll();
+        if (c.stored != nullptr) {
+            prefs().SetString("LastOpen", c.stored);
+        }
+        engine::LogCapture log;
+        days.Time();
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(log.entries().empty()) << (c.stored ? c.stored : "no key");
+        } else {
+            ASSERT_EQ(log.entries().size(), 2u);
+            EXPECT_EQ(log.entries()[0].message, c.logged);
+            EXPECT_EQ(log.entries()[1].message, "days1 ");
+        }
+    }
 }
 
 // Every control of every panel lies inside the safe area, at the reference phone, a tall phone with
