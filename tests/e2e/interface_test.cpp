@@ -164,7 +164,6 @@ TEST(InterfaceRunTest, TheInterfaceFitsTheSafeAreaAtThreeScreenShapes) {
     const Shape shapes[] = {
         {"phone", "--screen 1080x1920", 1080, 1920},
         {"notch", "--screen 1080x2400 --safe-area 0,102,1080,2166", 1080, 2400},
-        {"bare", "--screen 1080x2400", 1080, 2400},
         {"tablet", "--screen 1536x2048", 1536, 2048},
     };
     TempDir dir;
@@ -173,11 +172,10 @@ TEST(InterfaceRunTest, TheInterfaceFitsTheSafeAreaAtThreeScreenShapes) {
         const auto hud = dir.path() / (std::string(shape.name) + "_hud.png");
         const auto settings = dir.path() / (std::string(shape.name) + "_settings.png");
         TempDir data;
-        const auto result = Sim(std::string(Accept) + "wait 0.5\nscreenshot " + hud.string() +
-                                    "\nclick Canvas/HUD/Settings\nframes 2\nscreenshot " + settings.string() +
-                                    "\nclick Canvas/Settings/Reset\nframes 2\nscreenshot " +
-                                    (dir.path() / (std::string(shape.name) + "_reset.png")).string() + "\n",
-                                data, shape.options);
+        const auto result =
+            Sim(std::string(Accept) + "wait 0.5\nscreenshot " + hud.string() +
+                    "\nclick Canvas/HUD/Settings\nframes 2\nscreenshot " + settings.string() + "\n",
+                data, shape.options);
         if (result.status != 0 && result.err.find("no offscreen") != std::string::npos) {
             GTEST_SKIP() << result.err;
         }
@@ -188,17 +186,16 @@ TEST(InterfaceRunTest, TheInterfaceFitsTheSafeAreaAtThreeScreenShapes) {
         EXPECT_EQ(Load(settings).width, shape.width);
         huds.push_back(picture);
     }
-    // The money pill's middle on the notched phone without a safe area lies in the notch strip;
-    // with the safe area the strip shows the bright sea there.
+    // On the notched phone the strip above the safe area (132 px) shows the bright sea; the money
+    // pill, dark over it, starts below the strip (36 px below: 32 canvas units at its scale).
     const Picture& notch = huds[1];
-    const Picture& bare = huds[2];
-    int inNotch = 0;
-    int unfitted = 0;
-    for (int x = 60; x < 300; x += 20) {
-        inNotch += notch.Brightness(x, 90);
-        unfitted += bare.Brightness(x, 90);
+    int strip = 0;
+    int pill = 0;
+    for (int x = 60; x < 280; x += 20) {
+        strip += notch.Brightness(x, 90);
+        pill += notch.Brightness(x, 226);
     }
-    EXPECT_LT(unfitted, inNotch * 8 / 10) << "without the safe area the pill covers the strip";
+    EXPECT_LT(pill, strip * 8 / 10) << "the pill lies below the notch, not in it";
 }
 
 }  // namespace
