@@ -737,11 +737,14 @@ bool ScrollRect::OnPointerDown(const PointerEvent& event) {
     }
     _held = true;
     _pressOffset = scrollOffset();
+    if (!_view) {
+        _view = GetComponent<RectTransform>();  // once: drags come every frame
+    }
     return true;
 }
 
 void ScrollRect::OnPointerDrag(const PointerEvent& event) {
-    const RectTransform* view = GetComponent<RectTransform>();
+    const RectTransform* view = _view.get();
     if (!_held || view == nullptr) {
         return;
     }

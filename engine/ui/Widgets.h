@@ -252,9 +252,12 @@ public:
 
     bool OnPointerDown(const PointerEvent& event) override;
     void OnPointerDrag(const PointerEvent& event) override;
+    void OnPointerUp(const PointerEvent& event, bool over) override { _held = false; }
+    void OnPointerCancel() override { _held = false; }
 
 private:
     Ref<RectTransform> _content;
+    Ref<RectTransform> _view;
     float _pressOffset = 0.0f;
     bool _held = false;
 };
