@@ -110,6 +110,15 @@ TEST_F(InterfaceTest, TogglesFlipTheirKeysAndTheVolumeFollowsTheSoundToggle) {
     Click("Canvas/Settings/Sound");
     EXPECT_EQ(prefs().GetInt("Sound", -1), 0);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f);
+
+    // Every tap ticks, except while the stored "Vibro" switches haptics off.
+    auto& haptics = engine.platform().standIn()->haptics();
+    haptics.ClearPlayed();
+    Click("Canvas/Settings/Water");
+    EXPECT_TRUE(haptics.played().empty()) << "vibration is off";
+    Click("Canvas/Settings/Vibro");  // its tick comes before the switch, still unfelt
+    Click("Canvas/Settings/Close");
+    EXPECT_EQ(haptics.played(), Strings{"Selection"});
 }
 
 TEST_F(InterfaceTest, TheSettingsPanelPausesTheGameAndClosingResumesAtTheFormerScale) {
