@@ -138,7 +138,9 @@ class Session {
 public:
     Session(const RunOptions& options, bool virtualClock)
         : _engine(MakeEngineConfig(options, virtualClock)),
-          _sceneName((ApplyScreenOptions(_engine, options), StartGame(_engine, options.scene))) {}
+          _sceneName((ApplyScreenOptions(_engine, options), StartGame(_engine, options.scene))) {
+        ApplyReviewOption(_engine, options);
+    }
 
     engine::Engine& engine() { return _engine; }
     const std::string& sceneName() const { return _sceneName; }
@@ -451,6 +453,14 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     }
     config.platform.config = engine::Config::Load(config.contentDir / "config.json");
     return config;
+}
+
+void ApplyReviewOption(engine::Engine& engine, const RunOptions& options) {
+    const auto mode = engine::ParseReviewMode(options.review);
+    engine::StandInPlatform* standIn = engine.platform().standIn();
+    if (mode && standIn != nullptr) {
+        standIn->review().SetMode(*mode);
+    }
 }
 
 std::string StartGame(engine::Engine& engine, const std::string& scene) {

@@ -209,6 +209,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     }
     engine::Engine engine(MakeEngineConfig(play, /*virtualClock=*/false));
     ApplyScreenOptions(engine, play);
+    ApplyReviewOption(engine, play);
     StartGame(engine, play.scene);
 
     auto backendOwner = std::make_unique<engine::GlBackend>();
