@@ -368,6 +368,20 @@ TEST_F(InterfaceTest, TheDayCountLogsWholeDaysSinceTheLastRatePromptOnlyWhenItRe
     }
 }
 
+TEST_F(InterfaceTest, ThePlainBackKeyHandlingQuitsAtOnceAndLogsTheOtherKeys) {
+    engine.scene().CreateGameObject("Buttons").AddComponent<PhoneRealButtonsObserver>();
+    engine::LogCapture log;
+    engine.input().PressKey("Tab");
+    Frames(1);
+    engine.input().PressKey("Return");
+    Frames(1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "TAB button pressed."));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Return button pressed."));
+    EXPECT_FALSE(engine.platform().device().quitRequested());
+    Escape();
+    EXPECT_TRUE(engine.platform().device().quitRequested()) << "one press is enough here";
+}
+
 // Every control of every panel lies inside the safe area, at the reference phone, a tall phone with
 // a notch and rounded corners, and a tablet.
 TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
