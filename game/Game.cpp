@@ -21,6 +21,9 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/IGPopUps/GainPopUps.h"
+#include "game/IGPopUps/IGPopUpSample.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
@@ -142,6 +145,12 @@ void RegisterGame(engine::Content& content) {
     UI::RegisterInterface(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");
+    content.RegisterComponent<PopUps::IGPopUpSample>("IGPopUpSample");
+    content.RegisterComponent<PopUps::IGPopUpsTester>("IGPopUpsTester");
+    content.RegisterComponent<PopUps::GainPopUps>("GainPopUps");
+    content.RegisterAsset<PopUps::IGPopUpPreset>("IGPopUpPreset");
+    content.RegisterAsset<PopUps::IGPopUpPresets>("IGPopUpPresets");
     content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
     content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
     // Pickups and hazards on the sea.

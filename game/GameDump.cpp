@@ -17,6 +17,7 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
@@ -258,6 +259,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
+    // The pop-ups in flight right now (0 in a scene without pop-ups).
+    dump["popups"] = PopUps::IGPopUps::InFlight();
 
     nlohmann::ordered_json player = nullptr;
     nlohmann::ordered_json ships = nlohmann::ordered_json::array();
