@@ -205,6 +205,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
 
     RunOptions play = options;
     engine::Engine engine(MakeEngineConfig(play, /*virtualClock=*/false));
+    ApplyScreenOptions(engine, play);
     ApplyReviewOption(engine, play);
     StartGame(engine, play.scene);
 
