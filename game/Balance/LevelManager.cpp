@@ -14,7 +14,7 @@
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
-#include "game/UI/Money.h"
+#include "game/UI/InGameUI.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Utility/ShipDisplayer.h"
@@ -48,6 +48,9 @@ void LevelManager::Fields(engine::Fields<LevelManager>& f) {
     f.Field("inputCanvas", &LevelManager::_inputCanvas);
     f.Field("generator", &LevelManager::_generator);
     f.Field("player", &LevelManager::_player);
+    f.Field("OnStageEnd", &LevelManager::_onStageEndCalls);
+    f.Field("OnStageStart", &LevelManager::_onStageStartCalls);
+    f.Field("ShowTowerBuyMenuEvent", &LevelManager::_showTowerBuyMenuCalls);
 }
 
 Core::Ship* LevelManager::Player() {
@@ -109,6 +112,18 @@ void LevelManager::RaiseAreaSize() {
     }
 }
 
+void LevelManager::Raise(const engine::Event<>& event, const std::vector<engine::ui::PersistentCall>& calls,
+                         const char* name) {
+    if (!calls.empty()) {
+        const std::string owner = gameObject().name() + " (LevelManager." + name + ")";
+        const engine::ui::ActionTable& actions = engine::ui::Actions(Current().content());
+        for (const engine::ui::PersistentCall& call : calls) {
+            actions.Invoke(call, std::monostate{}, owner);
+        }
+    }
+    event.Raise();
+}
+
 void LevelManager::SetInput(bool active) {
     if (engine::GameObject* input = _inputCanvas.get()) {
         input->SetActive(active);
@@ -127,7 +142,7 @@ void LevelManager::StartGame() {
         generator->StartStage(_level, 0);
     }
     RaiseAreaSize();
-    OnStageStart.Raise();
+    Raise(OnStageStart, _onStageStartCalls, "OnStageStart");
 
     _revivePlayerDeal = MakeReviveDeal ? MakeReviveDeal() : std::make_unique<AdvertReviveDeal>();
     engine::Ref<LevelManager> self(this);
@@ -192,15 +207,19 @@ void LevelManager::CallLoseState() {
     }
 }
 
+void LevelManager::RaiseStageEnd() {
+    Raise(OnStageEnd, _onStageEndCalls, "OnStageEnd");
+}
+
 void LevelManager::WinState() {
-    OnStageEnd.Raise();
+    RaiseStageEnd();
     Core::MovementSystem::GlobalLock = true;
     StopGeneratorRoutines();
     ShowMenu(true);
 }
 
 void LevelManager::LoseState() {
-    OnStageEnd.Raise();
+    RaiseStageEnd();
     StopGeneratorRoutines();  // the movement lock stays as it was
     ShowMenu(false);
     _reviveInteractable = !_isPlayerGetRevive;  // one revive per stage
@@ -218,14 +237,16 @@ void LevelManager::OnNextStage() {
             _generator->SendStageFinishEvent(true);
         }
         if (CurrentStageId() == LastStage) {
-            UI::Money::OnMoneyChanged.Raise();  // the money display refreshes
+            if (UI::InGameUI* ui = UI::InGameUI::Instance()) {
+                ui->UpdateMoney();
+            }
             Ads::AnalyticsEvents::LevelFinish(CurrentStageId(), true);
             engine::Engine& engine = Current();
             engine.prefs().SetInt("Level", engine.prefs().GetInt("Level", 0) + 1);
             engine.prefs().Save();
             engine.time().timeScale = 1.0f;
             if (_isReadyOpenTower) {
-                ShowTowerBuyMenuEvent.Raise();
+                Raise(ShowTowerBuyMenuEvent, _showTowerBuyMenuCalls, "ShowTowerBuyMenuEvent");
                 return;
             }
             WinLevelState();
@@ -253,7 +274,7 @@ void LevelManager::StartStage() {
     SetInput(true);
     HideMenu();
     Utility::ShipDisplayer::OnClearCheckEvent.Raise();
-    OnStageStart.Raise();
+    Raise(OnStageStart, _onStageStartCalls, "OnStageStart");
 }
 
 void LevelManager::WinLevelState() {

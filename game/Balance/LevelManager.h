@@ -3,7 +3,13 @@
 // The level flow: from the start screen through five stages to the next level.
 //
 //     {"type": "LevelManager", "menu": "Canvas/ScoreMenu", "startScreen": "Canvas/StartScreen",
-//      "inputCanvas": "Canvas/Joystick", "generator": "Generator", "player": "Player"}
+//      "inputCanvas": "Canvas/Joystick", "generator": "Generator", "player": "Player",
+//      "OnStageEnd": [{"target": "Unlocks", "method": "..."}], "OnStageStart": [...],
+//      "ShowTowerBuyMenuEvent": [{"target": "Canvas/TowerOffer", "method": "GameObject.SetActive",
+//                                 "bool": true}]}
+//
+// The three lists are the scene's listeners of the events of the same names: each raise runs the
+// wired calls first, then the listeners added in code.
 //
 // One scene load is one attempt at a level. The start screen holds every ship still; StartGame
 // plays stage 0, the boss's death wins a stage and the player's death loses it; continuing after
@@ -17,11 +23,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Actions.h"
 #include "game/Core/GameState.h"
 #include "game/Core/ShipSystem.h"
 
@@ -99,6 +107,8 @@ public:
     void CallDealRevivePlayer();
     void RevivePlayer();
     void ReadyToOpenTower() { _isReadyOpenTower = true; }
+    // OnStageEnd with its wired calls, as a stage's end raises it.
+    void RaiseStageEnd();
 
     int level() const { return _level; }
     bool isPlayerGetRevive() const { return _isPlayerGetRevive; }
@@ -129,6 +139,8 @@ private:
     int CurrentStageId() const;
     int CurrentLevelId() const;
     void RaiseAreaSize();
+    void Raise(const engine::Event<>& event, const std::vector<engine::ui::PersistentCall>& calls,
+               const char* name);
 
     static inline engine::Ref<LevelManager> _instance;
 
@@ -137,6 +149,9 @@ private:
     engine::Ref<engine::GameObject> _inputCanvas;
     engine::Ref<Generator> _generator;
     engine::Ref<Core::Ship> _player;
+    std::vector<engine::ui::PersistentCall> _onStageEndCalls;
+    std::vector<engine::ui::PersistentCall> _onStageStartCalls;
+    std::vector<engine::ui::PersistentCall> _showTowerBuyMenuCalls;
 
     bool _isPlayerGetRevive = false;
     bool _isReadyOpenTower = false;

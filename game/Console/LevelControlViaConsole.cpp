@@ -39,7 +39,7 @@ void LevelControlViaConsole::Start() {
         // As if the level's five stages had been played: the stage-end listeners hear four ends,
         // and continuing from the fifth stage finishes the level as won.
         for (int i = 0; i < 4; ++i) {
-            level->OnStageEnd.Raise();
+            level->RaiseStageEnd();
         }
         if (Balance::Generator* generator = level->generator()) {
             generator->CurrentStageId = Balance::LevelManager::LastStage;

@@ -321,6 +321,20 @@ TEST_F(LevelFlowTest, TheRevivedShipGetsBackAsManySoldiersAsItLost) {
     EXPECT_EQ(roster.Units.size(), aboard + 2);
 }
 
+TEST_F(LevelFlowTest, TheJoystickIsPutAwayWhileAStageIsOver) {
+    engine::GameObject* joystick = engine().scene().Find("JoystickCanvas");
+    ASSERT_NE(joystick, nullptr);
+    manager().StartGame();
+    LevelManager::CallWinState();
+    EXPECT_FALSE(joystick->activeSelf());
+    manager().OnNextStage();
+    EXPECT_TRUE(joystick->activeSelf());
+    LevelManager::CallLoseState();
+    EXPECT_FALSE(joystick->activeSelf());
+    manager().RevivePlayer();
+    EXPECT_TRUE(joystick->activeSelf());
+}
+
 TEST_F(LevelFlowTest, TheRoadOfALevelThroughTheConsole) {
     manager().StartGame();
     ASSERT_TRUE(Console("call.win"));
