@@ -321,6 +321,29 @@ TEST_F(LevelFlowTest, TheRevivedShipGetsBackAsManySoldiersAsItLost) {
     EXPECT_EQ(roster.Units.size(), aboard + 2);
 }
 
+// The player's island sinks: the loss comes by itself after the death delay, and the revive
+// raises the island with as many soldiers as it lost.
+TEST_F(LevelFlowTest, ASunkPlayerLosesTheStageAndTheReviveBringsItBackManned) {
+    manager().StartGame();
+    Core::Ship& player = *LevelManager::Player();
+    auto& roster = player.GetSystem<Units::UnitSystem>();
+    generator().HelpOnEndStage(4);
+    const std::size_t aboard = roster.Units.size();
+    ASSERT_EQ(aboard, 4u);
+    player.Disable();
+    Seconds(3.0);
+    EXPECT_EQ(state(), GameState::StagePassed) << "the player's death ends the stage";
+    EXPECT_TRUE(manager().reviveInteractable());
+    EXPECT_FALSE(player.isEnable);
+
+    manager().RevivePlayer();
+    Seconds(3.0);
+    EXPECT_TRUE(player.isEnable) << "the island is back at the surface";
+    EXPECT_EQ(roster.Units.size(), aboard);
+    EXPECT_TRUE(roster.DeadUnits.empty());
+    EXPECT_GT(player.transform().position().y, -0.5f);
+}
+
 TEST_F(LevelFlowTest, TheJoystickIsPutAwayWhileAStageIsOver) {
     engine::GameObject* joystick = engine().scene().Find("JoystickCanvas");
     ASSERT_NE(joystick, nullptr);
