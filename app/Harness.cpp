@@ -138,7 +138,9 @@ class Session {
 public:
     Session(const RunOptions& options, bool virtualClock)
         : _engine(MakeEngineConfig(options, virtualClock)),
-          _sceneName((ApplyScreenOptions(_engine, options), StartGame(_engine, options.scene))) {}
+          _sceneName((ApplyScreenOptions(_engine, options), StartGame(_engine, options.scene))) {
+        ApplyReviewOption(_engine, options);
+    }
 
     engine::Engine& engine() { return _engine; }
     const std::string& sceneName() const { return _sceneName; }
@@ -466,6 +468,14 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     return config;
 }
 
+void ApplyReviewOption(engine::Engine& engine, const RunOptions& options) {
+    const auto mode = engine::ParseReviewMode(options.review);
+    engine::StandInPlatform* standIn = engine.platform().standIn();
+    if (mode && standIn != nullptr) {
+        standIn->review().SetMode(*mode);
+    }
+}
+
 std::string StartGame(engine::Engine& engine, const std::string& scene) {
     engine::Content& content = engine.content();
     Kesto::RegisterGame(content);
@@ -693,9 +703,6 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     RunOptions play = options;
-    if (play.scene.empty()) {
-        play.scene = DefaultPlayScene;
-    }
     Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
     out << "Driftholm (no display: running '" << session.sceneName() << "' headless)\n";

@@ -25,6 +25,7 @@ struct RunOptions {
     std::string lang = "English";
     bool offline = false;
     std::string ads = "fill";          // fill | nofill | fail
+    std::string review = "success";    // success | requestError | launchError
     std::string clock;                 // virtual wall clock start, "YYYY-MM-DD HH:MM:SS"
     std::filesystem::path screenshot;  // play: write a picture of the last frame here
     // A phone's screen in pixels (sim and headless play; the window has its own) and the part of
@@ -43,6 +44,9 @@ void ApplyScreenOptions(engine::Engine& engine, const RunOptions& options);
 // The engine settings every run shares: data and content folders, the seed (fixed in the
 // harness, from the clock otherwise), the platform stand-ins' options.
 engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClock);
+
+// Sets the review stand-in's outcome from --review (an unknown word was refused by the parser).
+void ApplyReviewOption(engine::Engine& engine, const RunOptions& options);
 
 // Registers the game, loads the project and builds content/scenes/<scene>.json, or requests the
 // boot scene when `scene` is empty. Returns the scene's content path.
@@ -71,10 +75,7 @@ std::string CheckRunOptions(const RunOptions& options, bool sim);
 // second, driven by a script (see README). Prints `dump` lines to `out`.
 int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err);
 
-// The scene `play` opens when none is named (the playground, until the level flow is the game).
-inline constexpr const char* DefaultPlayScene = "playground";
-
-// `play` without a display: runs the scene (the playground unless --scene names another) for a
+// `play` without a display: runs the game from the boot scene (or the scene --scene names) for a
 // few seconds with the offscreen renderer, writes a screenshot (--screenshot FILE, or
 // screenshots/play.png in the data folder) and prints its path.
 int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);

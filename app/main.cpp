@@ -60,6 +60,8 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
     command.add_flag("--offline", o.offline, "Report no internet connection");
     command.add_option("--ads", o.ads, "Advert stand-in: fill, nofill or fail")
         ->check(CLI::IsMember({"fill", "nofill", "fail"}));
+    command.add_option("--review", o.review, "Review stand-in: success, requestError or launchError")
+        ->check(CLI::IsMember({"success", "requestError", "launchError"}));
     command.add_option("--clock", o.clock, "Virtual wall clock start, \"YYYY-MM-DD HH:MM:SS\"");
     command
         .add_option_function<std::string>(

@@ -5,9 +5,12 @@
 #include "engine/core/Error.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Actions.h"
 #include "game/Ads/AdvertScreens.h"
+#include "game/Analytics/InAppReviewer.h"
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/Battle/BattleEffects.h"
@@ -16,6 +19,7 @@
 #include "game/Battle/CountStats.h"
 #include "game/Battle/LockableBattleSystem.h"
 #include "game/Console/GeneratorControlViaConsole.h"
+#include "game/Console/LevelControlViaConsole.h"
 #include "game/Core/AI/GenericAI.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/Joystiks/JoystickToShip.h"
@@ -25,6 +29,9 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/IGPopUps/GainPopUps.h"
+#include "game/IGPopUps/IGPopUpSample.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
@@ -42,6 +49,7 @@
 #include "game/UI/StartScreen.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
+#include "game/Units/Pathfinding/Pathfinding.h"
 #include "game/Units/ShipStats.h"
 #include "game/Units/StartUnitsToShip.h"
 #include "game/Units/StaticUnit.h"
@@ -52,6 +60,9 @@
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
 #include "game/Utility/Sounder.h"
+#include "game/World/BattleCamera.h"
+#include "game/World/CameraLook.h"
+#include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
 #include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
@@ -76,11 +87,15 @@ void RegisterShipSystems() {
     RegisterSystem<Pathfinding::GridRaft>("GridRaft", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::Grid>("Grid", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::FindClosestRaftSystem>("FindClosestRaftSystem", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::Pathfinding>("Pathfinding", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::PathRequestManager>("PathRequestManager", "Kesto.Pathfinding");
     RegisterSystem<Units::UnitSystem>("UnitSystem", "Kesto.Units");
     RegisterSystem<Units::ShipStats>("ShipStats", "Kesto.Units");
     RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
     RegisterSystem<World::DisablingSystem>("DisablingSystem", "Kesto.World");
     RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
+    RegisterSystem<World::CameraSystem>("CameraSystem", "Kesto.World");
+    RegisterSystem<World::BattleCamera>("BattleCamera", "Kesto.World");
     RegisterSystem<World::PlayerActionSoundVibration>("PlayerActionSoundVibration", "Kesto.World");
     RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
     RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
@@ -94,6 +109,7 @@ void RegisterShipSystems() {
     RegisterSystem<Skins::RandomSkinToShip>("RandomSkinToShip", "Kesto.Skins");
     RegisterSystem<TileSpecialization::SpecializationSystem>("SpecializationSystem",
                                                              "Kesto.TileSpecialization");
+    RegisterSystem<Balance::ReviveSystem>("ReviveSystem", "Kesto.Balance");
 }
 
 }  // namespace
@@ -109,6 +125,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Core::SimpleMove>("SimpleMove");
     content.RegisterComponent<Core::GenericAI>("GenericAI");
     content.RegisterComponent<Pathfinding::NodeToRaft>("NodeToRaft");
+    content.RegisterComponent<Pathfinding::PathfinderToShip>("PathfinderToShip");
     content.RegisterComponent<Units::Infantry>("Infantry");
     content.RegisterComponent<Units::StaticUnit>("StaticUnit");
     content.RegisterComponent<Units::StartUnitsToShip>("StartUnitsToShip");
@@ -117,6 +134,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterComponent<World::CameraLook>("CameraLook");
+    content.RegisterComponent<Ads::InAppReviewer>("InAppReviewer");
     content.RegisterComponent<Utility::Sounder>("Sounder");
     content.RegisterComponent<Utility::MoveSounder>("MoveSounder");
     content.RegisterComponent<Utility::BattleSounder>("BattleSounder");
@@ -137,6 +156,12 @@ void RegisterGame(engine::Content& content) {
     UI::RegisterScreens(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");
+    content.RegisterComponent<PopUps::IGPopUpSample>("IGPopUpSample");
+    content.RegisterComponent<PopUps::IGPopUpsTester>("IGPopUpsTester");
+    content.RegisterComponent<PopUps::GainPopUps>("GainPopUps");
+    content.RegisterAsset<PopUps::IGPopUpPreset>("IGPopUpPreset");
+    content.RegisterAsset<PopUps::IGPopUpPresets>("IGPopUpPresets");
     content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
     content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
     // Pickups and hazards on the sea.
@@ -159,6 +184,21 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Balance::EnemyGenerator>("EnemyGenerator");
     content.RegisterComponent<Balance::BossGenerator>("BossGenerator");
     content.RegisterComponent<Console::GeneratorControlViaConsole>("GeneratorControlViaConsole");
+    // The level flow.
+    content.RegisterComponent<Balance::LevelManager>("LevelManager");
+    content.RegisterComponent<Balance::GSViewer>("GSViewer");
+    content.RegisterComponent<Console::LevelControlViaConsole>("LevelControlViaConsole");
+    content.RegisterComponent<Console::LevelManagerControlViaConsole>("LevelManagerControlViaConsole");
+    // What the screens' controls and the scene's events call on the level flow.
+    engine::ui::ActionTable& flow = engine::ui::Actions(content);
+    flow.Register("LevelManager.StartGame", &Balance::LevelManager::StartGame);
+    flow.Register("LevelManager.OnNextStage", &Balance::LevelManager::OnNextStage);
+    flow.Register("LevelManager.Restart", &Balance::LevelManager::Restart);
+    flow.Register("LevelManager.CallDealRevivePlayer", &Balance::LevelManager::CallDealRevivePlayer);
+    flow.Register("LevelManager.RevivePlayer", &Balance::LevelManager::RevivePlayer);
+    flow.Register("LevelManager.WinLevelState", &Balance::LevelManager::WinLevelState);
+    flow.Register("LevelManager.ReadyToOpenTower", &Balance::LevelManager::ReadyToOpenTower);
+    flow.Register("Generator.HelpPlayer", &Balance::Generator::HelpPlayer);
 }
 
 bool StartStage(engine::Engine& engine, int level, int stage, std::string& error) {

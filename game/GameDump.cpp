@@ -7,18 +7,21 @@
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/StandIns.h"
+#include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Balance/PPSave.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
@@ -180,6 +183,30 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
     return out;
 }
 
+// The camera rig's target group: each member's object, weight and radius, in the group's order,
+// and where the rig's camera stands; null in a scene without a group.
+nlohmann::ordered_json DumpCamera(engine::Engine& engine) {
+    const auto* group = engine.scene().FindObjectOfType<engine::CameraTargetGroup>(true);
+    if (group == nullptr) {
+        return nullptr;
+    }
+    nlohmann::ordered_json members = nlohmann::ordered_json::array();
+    for (const engine::CameraTarget& member : group->targets) {
+        nlohmann::ordered_json target = nullptr;  // its object is gone
+        if (member.target) {
+            target = member.target->gameObject().name();
+        }
+        members.push_back({{"target", std::move(target)},
+                           {"weight", Round(member.weight)},
+                           {"radius", Round(member.radius)}});
+    }
+    nlohmann::ordered_json out;
+    out["members"] = std::move(members);
+    const auto* rig = engine.scene().FindObjectOfType<engine::CameraRig>(true);
+    out["position"] = rig != nullptr ? Vec3(rig->transform().position()) : nlohmann::ordered_json(nullptr);
+    return out;
+}
+
 // The wallet, what still floats on the sea to be picked up or set off, and the building types
 // each side has (null while no unlock store was opened this run).
 void DumpWorld(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -259,6 +286,19 @@ void DumpScreens(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["deals"] = std::move(deals);
 }
 
+// The level flow: the game state the buildings follow ("MainMenu", "InGame", "Paused",
+// "StagePassed"; null in a scene without the flow) and the stored island name (null when none).
+void DumpLevelFlow(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    static constexpr const char* StateNames[] = {"MainMenu", "InGame", "Paused", "StagePassed"};
+    const Balance::GSViewer* viewer = engine.scene().FindObjectOfType<Balance::GSViewer>();
+    dump["gameState"] = viewer != nullptr
+                            ? nlohmann::ordered_json(StateNames[static_cast<int>(viewer->ActiveState)])
+                            : nullptr;
+    dump["islandName"] = engine.prefs().HasKey("Name")
+                             ? nlohmann::ordered_json(engine.prefs().GetString("Name", ""))
+                             : nlohmann::ordered_json(nullptr);
+}
+
 }  // namespace
 
 void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -289,6 +329,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
+    // The pop-ups in flight right now (0 in a scene without pop-ups).
+    dump["popups"] = PopUps::IGPopUps::InFlight();
 
     nlohmann::ordered_json player = nullptr;
     nlohmann::ordered_json ships = nlohmann::ordered_json::array();
@@ -301,8 +343,10 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+    dump["camera"] = DumpCamera(engine);
     DumpWorld(engine, dump);
     DumpGenerator(engine, dump);
+    DumpLevelFlow(engine, dump);
 
     const Localization::LocalizationManager* localization =
         Localization::LocalizationManager::SceneLocalization();

@@ -19,6 +19,7 @@ void Register(Content& content) {
     content.RegisterComponent<Slider>("Slider");
     content.RegisterComponent<InputField>("InputField");
     content.RegisterComponent<Joystick>("Joystick");
+    content.RegisterComponent<ScrollRect>("ScrollRect");
     content.RegisterComponent<EventSystem>("EventSystem");
 }
 

@@ -18,6 +18,7 @@
 #include "game/Ads/AdvertManager.h"
 #include "game/Analytics/AnalyticsEvents.h"
 #include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
@@ -283,7 +284,9 @@ Core::Raft* Generator::AssemblyAttempt(Core::Ship& ship, const engine::Vector3& 
         }
         from = hit->point + unit * 1e-3f;
     }
-    if (selfRaft == nullptr) {
+    // The first island of a scene grows at the surface, among the loose rafts: a ray that meets
+    // a raft of anything but this island adds nothing.
+    if (selfRaft == nullptr || selfRaft->GetComponentInParent<Core::Ship>() != &ship) {
         return nullptr;
     }
     const engine::PrefabRef raftTemplate = pick();
@@ -370,21 +373,9 @@ Core::Ship* Generator::Player() const {
 
 void Generator::HelpPlayer() {
     // Closing the advert enters the game screen once the start screen exists; until then the
-    // reward alone brings the help.
+    // reward alone starts the level and brings the help.
     Ads::AdvertManager::OnClose.Assign([] {});
-    if (!Ads::AdvertManager::isConnect()) {
-        return;
-    }
-    Ads::AnalyticsEvents::VideoAdsAvailable("rewarded", "reinforcement_on_start",
-                                            Ads::AdvertManager::AdStatus(Ads::AdvertManager::RewardedAdID()));
-    engine::Ref<Generator> self(this);
-    Ads::AdvertManager::OnReward.Assign([self](const engine::AdReward&) {
-        engine::Log::Info("Reward");
-        if (Generator* generator = self.get()) {
-            generator->SpawnHelp();
-        }
-    });
-    Ads::AdvertManager::ShowRewardAd("reinforcement_on_start");
+    BalanceAdsHelper::StartUnitBonus(*this);
 }
 
 void Generator::SpawnHelp() {

@@ -108,7 +108,7 @@ public:
 
     void CallBoss();
     // The reinforcement offered at the start of a level: an advert whose reward starts the game
-    // and brings help. Needs the level flow, which is not in the game yet.
+    // and brings help.
     void HelpPlayer();
     // Two loose rafts and two floating soldiers around the world origin.
     void SpawnHelp();

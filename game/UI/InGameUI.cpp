@@ -12,18 +12,11 @@
 #include "engine/persistence/Prefs.h"
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
+#include "game/Localization/LocalizationManager.h"
+#include "game/UI/Money.h"
 #include "game/UI/Terms.h"
 #include "game/Utility/Sounder.h"
 #include "game/World/VibroMaster.h"
-
-#if __has_include("game/UI/Money.h")
-#include "game/UI/Money.h"
-#define DRIFTHOLM_HAS_MONEY 1
-#endif
-#if __has_include("game/Localization/LocalizationManager.h")
-#include "game/Localization/LocalizationManager.h"
-#define DRIFTHOLM_HAS_LOCALIZATION 1
-#endif
 
 namespace Kesto::UI {
 
@@ -115,16 +108,12 @@ void InGameUI::Awake() {
         prefs.SetInt(WaterKey, 1);
     }
 
-#ifdef DRIFTHOLM_HAS_MONEY
     _moneyToken = Money::OnMoneyChanged.Add([this] { UpdateMoney(); });
-#endif
     UpdateMoney();
 }
 
 void InGameUI::OnDestroy() {
-#ifdef DRIFTHOLM_HAS_MONEY
     Money::OnMoneyChanged.Remove(_moneyToken);
-#endif
     Ads::AdvertManager::OnLoadScreenStateChange.Remove(_loadScreenToken);
     if (_paused) {
         engine().time().timeScale = _timeScaleBeforeSettings;
@@ -133,17 +122,12 @@ void InGameUI::OnDestroy() {
 
 void InGameUI::UpdateMoney() {
     if (MoneyText) {
-        MoneyText->SetText(std::to_string(Store().GetInt("Money", 0)));
+        MoneyText->SetText(std::to_string(Money::SoftCurrency()));
     }
 }
 
 void InGameUI::TakeChest(int count) {
-#ifdef DRIFTHOLM_HAS_MONEY
-    Money::Add(count);
-#else
-    Store().SetInt("Money", Store().GetInt("Money", 0) + count);
-#endif
-    UpdateMoney();
+    Money::Add(count);  // raises the wallet's change, which refreshes the display
 }
 
 void InGameUI::SoundChange() {
@@ -258,12 +242,8 @@ void LevelDisplayer::Start() {
     if (!_levelText) {
         return;
     }
-#ifdef DRIFTHOLM_HAS_LOCALIZATION
-    const std::string word = Localization::LocalizationManager::Localize("LEVEL");
-#else
-    const std::string word = "LEVEL";
-#endif
-    _levelText->SetText(Format(word, Store().GetInt("Level", 0)));
+    _levelText->SetText(
+        Format(Localization::LocalizationManager::Localize("LEVEL"), Store().GetInt("Level", 0)));
 }
 
 // --- VibrationUI ---

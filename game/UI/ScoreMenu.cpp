@@ -116,17 +116,17 @@ void ScoreMenu::Awake() {
 }
 
 void ScoreMenu::OnEnable() {
-    _shownWin = Win;
-    _shownLose = Lose;
+    _shownWin = _win;
+    _shownLose = _lose;
     // 1, 2: each scenario's first step runs at once.
-    if (Win) {
+    if (_win) {
         StartRoutine(ScenarioWin());
     }
-    if (Lose) {
+    if (_lose) {
         StartRoutine(ScenarioLose());
     }
     // 3.
-    if (!Win && !Lose) {
+    if (!_win && !_lose) {
         StartScreen();
     }
     // 4.
@@ -286,7 +286,7 @@ engine::Routine ScoreMenu::ScenarioWin() {
         Flag->SetActive(false);
     }
     SetProgress(target);
-    Win = false;
+    _win = false;
     FinishScenario();
     RateUsRule();
     // 9.
@@ -395,7 +395,7 @@ void ScoreMenu::SetStats(int size, int armycount, int influence) {
     if (Score) {
         Score->SetText(std::to_string(_score));
     }
-    if (!isGetBonus && Win) {
+    if (!isGetBonus && _win) {
         sizeText += SizeBonusText;
         armyText += ArmyBonusText;
         influenceText += InfluenceBonusText;
@@ -408,6 +408,19 @@ void ScoreMenu::SetStats(int size, int armycount, int influence) {
     }
     if (InfluenceText) {
         InfluenceText->SetText(std::move(influenceText));
+    }
+}
+
+void ScoreMenu::SetReviveInteractable(bool value) {
+    if (RewardRevive) {
+        RewardRevive->SetInteractable(value);
+    }
+}
+
+void ScoreMenu::BuyRevive(Balance::IReviveDeal& deal) {
+    // The level flow's revive deal is the one this panel's kind makes (see RegisterScreens).
+    if (auto* upgrade = dynamic_cast<UpgradeDeal*>(&deal); upgrade != nullptr && RewardBonus) {
+        RewardBonus->BuyUpgrade(*upgrade);
     }
 }
 

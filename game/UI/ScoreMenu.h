@@ -19,6 +19,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/platform/Device.h"
+#include "game/Balance/LevelManager.h"
 
 namespace engine {
 class AudioClip;
@@ -55,13 +56,11 @@ long long StageScore(int size, int armycount, int influence);
 bool ShouldOpenRateUs(int stage, int rateUs, int level, const std::optional<std::string>& lastOpen,
                       const engine::DateTime& now);
 
-class ScoreMenu : public engine::Behaviour {
+class ScoreMenu : public engine::Behaviour, public Balance::IScoreMenu {
 public:
     static constexpr const char* RateUsKey = "RateUs";
     static constexpr const char* LastOpenKey = "LastOpen";
 
-    bool Win = false;
-    bool Lose = false;
     int stage = 0;
     bool isGetBonus = false;
 
@@ -70,9 +69,20 @@ public:
     engine::Ref<engine::ui::Button> RewardRevive;
     engine::Ref<UpgradeEndStage> RewardBonus;
 
+    // The level flow sets these before it activates the menu: Win after a won stage (cleared by
+    // the win scenario as it ends), Lose after a lost one.
+    bool Win() const override { return _win; }
+    bool Lose() const override { return _lose; }
+    void SetWin(bool value) override { _win = value; }
+    void SetLose(bool value) override { _lose = value; }
+    void SetStage(int value) override { stage = value; }
+    void SetReviveInteractable(bool value) override;
+    // The revive is bought through the upgrade panel, by advert.
+    void BuyRevive(Balance::IReviveDeal& deal) override;
+
     // Fills the statistics from the player's ship and reports the result to the engine analytics
     // service ("Win" while the ship has a unit, "Lose" otherwise).
-    void SetStats(Core::Ship& player);
+    void SetStats(Core::Ship& player) override;
     void SetStats(int size, int armycount, int influence);
     // Level bar and markers as `stage` says, without animation.
     void StartScreen();
@@ -134,6 +144,8 @@ private:
     engine::Ref<engine::ui::Text> NewTowerPercent;
     engine::Ref<engine::ui::Slider> NewTowerLine;
 
+    bool _win = false;
+    bool _lose = false;
     long long _score = 0;
     bool _shownWin = false;
     bool _shownLose = false;

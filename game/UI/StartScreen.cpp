@@ -140,6 +140,21 @@ void StartScreen::Start() {
     Store().SetInt(ExtraMoneyKey, 0);
     RefreshMoney();
     audio = GetComponent<engine::AudioSource>();
+    // However the level starts (the start control, the reinforcement advert's reward), its first
+    // stage switches to the in-game interface.
+    if (Balance::LevelManager* flow = Balance::LevelManager::Instance()) {
+        _stageStartToken = flow->OnStageStart.Add([self = engine::Ref<StartScreen>(this)] {
+            if (StartScreen* screen = self.get(); screen != nullptr && screen->gameObject().activeSelf()) {
+                screen->StartGame();
+            }
+        });
+    }
+}
+
+void StartScreen::OnDestroy() {
+    if (Balance::LevelManager* flow = Balance::LevelManager::Instance()) {
+        flow->OnStageStart.Remove(_stageStartToken);
+    }
 }
 
 void StartScreen::OnEnable() {
@@ -354,9 +369,11 @@ void RegisterScreens(engine::Content& content) {
     actions.Register("UpgradeEndStage.CallMoreUnit", &UpgradeEndStage::CallMoreUnit);
     actions.Register("UpgradeEndStage.CallHpUpgrade", &UpgradeEndStage::CallHpUpgrade);
     actions.Register("UpgradeEndStage.CallDpUpgrade", &UpgradeEndStage::CallDpUpgrade);
-    // The generator's help, which the start screen's reinforcement and the extra-units offer call.
-    actions.Register("Generator.HelpPlayer", &Balance::Generator::HelpPlayer);
+    // The generator's help at the end of a stage, which the extra-units offer calls.
     actions.Register("Generator.HelpOnEndStage", &Balance::Generator::HelpOnEndStage);
+
+    // The level flow's revive is this screen's deal, bought through the upgrade panel.
+    Balance::LevelManager::MakeReviveDeal = [] { return std::make_unique<ReviveDeal>(); };
 }
 
 }  // namespace Kesto::UI

@@ -16,6 +16,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "game/Balance/LevelManager.h"
 
 namespace engine {
 class AudioClip;
@@ -85,6 +86,7 @@ public:
     void OnEnable() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     static void Fields(engine::Fields<StartScreen>& f);
 
@@ -112,6 +114,7 @@ private:
     engine::Ref<Core::Ship> Player;
     // The reinforcement offer: an advert, so it needs a network.
     engine::Ref<engine::ui::Button> Reinforcement;
+    engine::EventToken _stageStartToken{};
 };
 
 // Switches its canvas group off while the device has no network: the controls under it play an

@@ -105,10 +105,7 @@ std::string ReviveDeal::PlacemantName() const {
 void ReviveDeal::Init() {
     isUseAds = false;
     DealAction = [this](Core::Ship*) {
-        const std::shared_ptr<engine::Event<int>> action = ExtraUnitAction;
-        if (action) {
-            action->Raise(0);
-        }
+        _extraUnitAction.Raise(0);
         Counter += 1;
     };
 }

@@ -22,6 +22,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Actions.h"
+#include "game/Balance/LevelManager.h"
 
 namespace engine {
 class GameObject;
@@ -90,15 +91,18 @@ public:
 };
 
 // The revive after a loss: an advert whose reward raises ExtraUnitAction with 0 (the level flow
-// listens and revives the player).
-class ReviveDeal : public UpgradeDeal {
+// listens and revives the player). The flow makes it at the start of a level.
+class ReviveDeal : public UpgradeDeal, public Balance::IReviveDeal {
 public:
-    std::shared_ptr<engine::Event<int>> ExtraUnitAction = std::make_shared<engine::Event<int>>();
+    engine::Event<int>& ExtraUnitAction() override { return _extraUnitAction; }
 
     std::string PlacemantName() const override;
     std::string DispalayText() const override { return "-"; }
     int Cost() const override { return AdvertOnlyCost; }
     void Init() override;
+
+private:
+    engine::Event<int> _extraUnitAction;
 };
 
 // The "+0" form of a whole number: its sign always shown.

@@ -82,7 +82,16 @@ TEST(InterfaceRunTest, ResetAsksFirstAndThenClearsTheStore) {
     EXPECT_EQ(dumps[0]["prefs"]["Money"], 120) << "asking wipes nothing";
     EXPECT_EQ(dumps[1]["screens"], json(Strings{"settings"}));
     EXPECT_EQ(dumps[1]["prefs"]["Level"], 3);
-    EXPECT_EQ(dumps[2]["prefs"], json::object()) << "the store is empty, as on a fresh install";
+    // The store holds only what a fresh install's start screen writes: a new island name, skin 0
+    // unlocked, no extra money; progress, money and settings are gone.
+    json fresh = dumps[2]["prefs"];
+    EXPECT_EQ(fresh.value("ExtraMoney", -1), 0);
+    EXPECT_EQ(fresh.value("UnlockedSkin0", 0), 1);
+    EXPECT_EQ(fresh.value("Name", "").substr(0, 6), "Player");
+    for (const char* written : {"ExtraMoney", "Name", "UnlockedSkin0"}) {
+        fresh.erase(written);
+    }
+    EXPECT_EQ(fresh, json::object()) << "the store is as on a fresh install";
     EXPECT_EQ(dumps[2]["screens"], json(Strings{"terms"})) << "the reloaded scene asks for the terms again";
     EXPECT_EQ(dumps[2]["timeScale"], 1.0);
 }
@@ -164,7 +173,6 @@ TEST(InterfaceRunTest, TheInterfaceFitsTheSafeAreaAtThreeScreenShapes) {
     const Shape shapes[] = {
         {"phone", "--screen 1080x1920", 1080, 1920},
         {"notch", "--screen 1080x2400 --safe-area 0,102,1080,2166", 1080, 2400},
-        {"bare", "--screen 1080x2400", 1080, 2400},
         {"tablet", "--screen 1536x2048", 1536, 2048},
     };
     TempDir dir;
@@ -173,11 +181,10 @@ TEST(InterfaceRunTest, TheInterfaceFitsTheSafeAreaAtThreeScreenShapes) {
         const auto hud = dir.path() / (std::string(shape.name) + "_hud.png");
         const auto settings = dir.path() / (std::string(shape.name) + "_settings.png");
         TempDir data;
-        const auto result = Sim(std::string(Accept) + "wait 0.5\nscreenshot " + hud.string() +
-                                    "\nclick Canvas/HUD/Settings\nframes 2\nscreenshot " + settings.string() +
-                                    "\nclick Canvas/Settings/Reset\nframes 2\nscreenshot " +
-                                    (dir.path() / (std::string(shape.name) + "_reset.png")).string() + "\n",
-                                data, shape.options);
+        const auto result =
+            Sim(std::string(Accept) + "wait 0.5\nscreenshot " + hud.string() +
+                    "\nclick Canvas/HUD/Settings\nframes 2\nscreenshot " + settings.string() + "\n",
+                data, shape.options);
         if (result.status != 0 && result.err.find("no offscreen") != std::string::npos) {
             GTEST_SKIP() << result.err;
         }
@@ -188,17 +195,16 @@ TEST(InterfaceRunTest, TheInterfaceFitsTheSafeAreaAtThreeScreenShapes) {
         EXPECT_EQ(Load(settings).width, shape.width);
         huds.push_back(picture);
     }
-    // The money pill's middle on the notched phone without a safe area lies in the notch strip;
-    // with the safe area the strip shows the bright sea there.
+    // On the notched phone the strip above the safe area (132 px) shows the bright sea; the money
+    // pill, dark over it, starts below the strip (36 px below: 32 canvas units at its scale).
     const Picture& notch = huds[1];
-    const Picture& bare = huds[2];
-    int inNotch = 0;
-    int unfitted = 0;
-    for (int x = 60; x < 300; x += 20) {
-        inNotch += notch.Brightness(x, 90);
-        unfitted += bare.Brightness(x, 90);
+    int strip = 0;
+    int pill = 0;
+    for (int x = 60; x < 280; x += 20) {
+        strip += notch.Brightness(x, 90);
+        pill += notch.Brightness(x, 226);
     }
-    EXPECT_LT(unfitted, inNotch * 8 / 10) << "without the safe area the pill covers the strip";
+    EXPECT_LT(pill, strip * 8 / 10) << "the pill lies below the notch, not in it";
 }
 
 }  // namespace

@@ -9,13 +9,17 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StandIns.h"
 #include "engine/ui/UI.h"
+#include "game/Ads/AdvertManager.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/Money.h"
 #include "game/UI/Terms.h"
 #include "tests/game/core/GameFixture.h"
 
@@ -106,6 +110,15 @@ TEST_F(InterfaceTest, TogglesFlipTheirKeysAndTheVolumeFollowsTheSoundToggle) {
     Click("Canvas/Settings/Sound");
     EXPECT_EQ(prefs().GetInt("Sound", -1), 0);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f);
+
+    // Every tap ticks, except while the stored "Vibro" switches haptics off.
+    auto& haptics = engine.platform().standIn()->haptics();
+    haptics.ClearPlayed();
+    Click("Canvas/Settings/Water");
+    EXPECT_TRUE(haptics.played().empty()) << "vibration is off";
+    Click("Canvas/Settings/Vibro");  // its tick comes before the switch, still unfelt
+    Click("Canvas/Settings/Close");
+    EXPECT_EQ(haptics.played(), Strings{"Selection"});
 }
 
 TEST_F(InterfaceTest, TheSettingsPanelPausesTheGameAndClosingResumesAtTheFormerScale) {
@@ -221,6 +234,7 @@ TEST_F(InterfaceTest, TheLevelPathListShowsTheEntryItsPositionRuleNames) {
     EXPECT_FLOAT_EQ(ShopScreenDelta::Offset(1100, -3), 1100.0f) << "clamped to entry 0";
     EXPECT_FLOAT_EQ(ShopScreenDelta::Offset(1100, 40), 0.0f) << "clamped to entry 11";
 
+    prefs().SetInt("TermsServiceShow", 1);
     Open();
     engine::GameObject& list = Spawn("prefabs/ui/level_path", 0, 0);
     list.transform().SetParent(&At("Canvas/HUD").transform(), false);
@@ -238,6 +252,134 @@ TEST_F(InterfaceTest, TheLevelPathListShowsTheEntryItsPositionRuleNames) {
         EXPECT_NEAR(content.localPosition().y, 1350.0f * (11 - c.entry) / 11.0f, 0.01f)
             << "level " << c.level;
     }
+    // The player drags the list: the content follows the finger, and stops where the view's centre
+    // would leave it.
+    prefs().SetInt("Level", 0);
+    delta.StandartView();
+    auto& scroll = *list.GetComponent<engine::ui::ScrollRect>();
+    const float start = scroll.scrollOffset();
+    EXPECT_NEAR(start, 1350.0f * 6 / 11.0f, 0.01f);
+    const engine::Vector2 centre{540, 960};  // the reference screen: canvas units are pixels
+    engine.input().SetPointerPosition(centre);
+    engine.input().SetPointerDown(true);
+    Frames(1);
+    engine.input().SetPointerPosition(centre + engine::Vector2(0, 120));
+    Frames(1);
+    EXPECT_NEAR(scroll.scrollOffset(), start + 120.0f, 0.01f);
+    engine.input().SetPointerPosition(centre + engine::Vector2(0, 900));
+    Frames(1);
+    EXPECT_NEAR(scroll.scrollOffset(), 1350.0f, 0.01f) << "the content's bottom reached the centre";
+    engine.input().SetPointerPosition(centre - engine::Vector2(0, 900));
+    Frames(1);
+    EXPECT_NEAR(scroll.scrollOffset(), 0.0f, 0.01f) << "its top reached the centre";
+    engine.input().SetPointerDown(false);
+    Frames(1);
+}
+
+TEST_F(InterfaceTest, TheAdvertLoadingOverlayFollowsTheWaitingScreenAndItsCloseGivesUp) {
+    prefs().SetInt("TermsServiceShow", 1);
+    Open();
+    Ads::AdvertManager::OnLoadScreenStateChange.Raise(true);
+    EXPECT_EQ(Screens(), Strings{"adLoading"});
+    int closed = 0;
+    Ads::AdvertManager::OnClose.Add([&] { ++closed; });
+    Click("Canvas/AdLoading/Close");
+    EXPECT_TRUE(Screens().empty());
+    EXPECT_EQ(closed, 1) << "the waiting offer hears that the player gave up";
+
+    // A reloaded scene keeps one listener: the overlay of the scene before is not switched.
+    engine.scene().ClearForLoad();
+    Open();
+    Ads::AdvertManager::OnLoadScreenStateChange.Raise(true);
+    EXPECT_EQ(Screens(), Strings{"adLoading"});
+    Ads::AdvertManager::OnLoadScreenStateChange.Raise(false);
+    EXPECT_TRUE(Screens().empty());
+    Ads::AdvertManager::ResetState();
+}
+
+TEST_F(InterfaceTest, TheMoneyDisplayFollowsTheWallet) {
+    prefs().SetInt("Money", 40);
+    Open();
+    const auto shown = [&] { return At("Canvas/HUD/Money/Text").GetComponent<engine::ui::Text>()->text(); };
+    EXPECT_EQ(shown(), "40");
+    InGameUI::Instance()->TakeChest(25);
+    EXPECT_EQ(shown(), "65");
+    EXPECT_TRUE(Money::TryBuyForMoney(65));
+    EXPECT_EQ(shown(), "0");
+}
+
+TEST_F(InterfaceTest, HintsGoAwayAsTheirRulesSay) {
+    // The upgrade hint shows only during the first level.
+    for (const int level : {0, 1, 7}) {
+        engine.scene().ClearForLoad();
+        prefs().SetInt("Level", level);
+        engine::GameObject& hint = engine.scene().CreateGameObject("UpgradeTutorial");
+        hint.AddComponent<UpgradeTutorial>();
+        Frames(1);
+        EXPECT_EQ(hint.activeSelf(), level == 0) << "level " << level;
+    }
+    // The tap-to-play hint goes at the first press.
+    engine::GameObject& tap = engine.scene().CreateGameObject("TapToPlay");
+    tap.AddComponent<LoopObj>();
+    Frames(2);
+    EXPECT_TRUE(tap.activeSelf());
+    engine.input().SetPointerDown(true);
+    Frames(1);
+    EXPECT_FALSE(tap.activeSelf());
+}
+
+TEST(TermsPolicyTest, ThePolicyLinkOpensTheAddressOfTheConfiguration) {
+    engine::EngineConfig config = support::ContentConfig();
+    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
+    engine::Engine game(std::move(config));
+    RegisterGame(game.content());
+    game.content().Instantiate(game.content().GetPrefab("prefabs/ui/hud"), {}, engine::math::Identity);
+    support::Frames(game, 1);
+    ASSERT_TRUE(game.scene().Find("Canvas/Terms/Policy")->GetComponent<engine::ui::Button>()->Click());
+    EXPECT_EQ(game.platform().standIn()->device().lastOpenedUrl(),
+              "https://www.example.com/driftholm/privacy-policy");
+    EXPECT_EQ(ActiveScreens(), Strings{"terms"}) << "reading the policy answers nothing";
+}
+
+TEST_F(InterfaceTest, TheDayCountLogsWholeDaysSinceTheLastRatePromptOnlyWhenItReads) {
+    engine::GameObject& object = engine.scene().CreateGameObject("Days");
+    NewTerms& days = object.AddComponent<NewTerms>();
+    const engine::DateTime now = engine.platform().device().Now();
+    struct Case {
+        const char* stored;  // null: no key
+        const char* logged;  // null: nothing logged
+    };
+    const std::string threeDaysAgo = now.AddSeconds(-3 * 86400 - 600).ToString();
+    for (const Case c :
+         {Case{nullptr, nullptr}, Case{"yesterday", nullptr}, Case{threeDaysAgo.c_str(), "days1 3"}}) {
+        prefs().DeleteAll();
+        if (c.stored != nullptr) {
+            prefs().SetString("LastOpen", c.stored);
+        }
+        engine::LogCapture log;
+        days.Time();
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(log.entries().empty()) << (c.stored ? c.stored : "no key");
+        } else {
+            ASSERT_EQ(log.entries().size(), 2u);
+            EXPECT_EQ(log.entries()[0].message, c.logged);
+            EXPECT_EQ(log.entries()[1].message, "days1 ");
+        }
+    }
+}
+
+TEST_F(InterfaceTest, ThePlainBackKeyHandlingQuitsAtOnceAndLogsTheOtherKeys) {
+    engine.scene().CreateGameObject("Buttons").AddComponent<PhoneRealButtonsObserver>();
+    engine::LogCapture log;
+    engine.input().PressKey("Tab");
+    Frames(1);
+    engine.input().PressKey("Return");
+    Frames(1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "TAB button pressed."));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Return button pressed."));
+    EXPECT_FALSE(engine.platform().device().quitRequested());
+    Escape();
+    EXPECT_TRUE(engine.platform().device().quitRequested()) << "one press is enough here";
 }
 
 // Every control of every panel lies inside the safe area, at the reference phone, a tall phone with
@@ -260,7 +402,9 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
         engine.input().SetScreenSize(shape.screen);
         engine.input().SetSafeArea(shape.area);
         Open();
-        for (const char* panel : {"Settings", "ResetConfirm", "Terms", "AdLoading", "QuitNotice"}) {
+        for (const char* panel :
+             {"Settings", "ResetConfirm", "Terms", "AdLoading", "QuitNotice", "ScoreMenu",
+              "ScoreMenu/RewardMoney", "ScoreMenu/Revive", "ScoreMenu/Restart", "RateUs"}) {
             At(std::string("Canvas/") + panel).SetActive(true);
         }
         Frames(1);
@@ -274,7 +418,10 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
             EXPECT_LE(r.max.x, shape.area.max.x + 0.5f) << where;
             EXPECT_LE(r.max.y, shape.area.max.y + 0.5f) << where;
         }
-        EXPECT_EQ(controls, 12) << "the twelve controls the harness reaches";
+        // Twelve of the interface; the start screen's start, name, reinforcement and eight skins; the
+        // score menu's four buttons and three offers; the rate-us panel's five stars and two buttons;
+        // the three progress bars (not pressable, but laid out all the same).
+        EXPECT_EQ(controls, 12 + 11 + 7 + 7 + 3) << "the controls the harness reaches";
     }
 }
 

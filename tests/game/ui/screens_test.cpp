@@ -106,8 +106,8 @@ protected:
         ScoreMenu& m = menu();
         m.gameObject().SetActive(false);
         m.stage = stage;
-        m.Win = win;
-        m.Lose = !win;
+        m.SetWin(win);
+        m.SetLose(!win);
         m.gameObject().SetActive(true);
         m.SetStats(player());
         Seconds(playSeconds);
@@ -182,7 +182,7 @@ TEST_F(ScreensTest, DealKindsPlacementsAndFirstOffers) {
     }
     ReviveDeal revive;
     std::vector<int> raised;
-    revive.ExtraUnitAction->Add([&](int n) { raised.push_back(n); });
+    revive.ExtraUnitAction().Add([&](int n) { raised.push_back(n); });
     revive.Init();
     revive.DealAction(nullptr);
     EXPECT_EQ(raised, std::vector<int>{0}) << "the revive raises its event with 0";
@@ -396,7 +396,7 @@ TEST_F(ScreensTest, TheScoreAndTheWinSuffixes) {
                                "5<color=#FC880C>+20</color>"},
                           Case{true, true, "4", "2", "5"}, Case{false, false, "4", "2", "5"}}) {
         SCOPED_TRACE(std::to_string(c.win) + std::to_string(c.bonusTaken));
-        menu().Win = c.win;
+        menu().SetWin(c.win);
         menu().isGetBonus = c.bonusTaken;
         menu().SetStats(3, 2, 5);
         EXPECT_EQ(TextAt("Canvas/ScoreMenu/Stats/Size/Value").text(), c.size) << "the size counts one more";
@@ -422,7 +422,7 @@ TEST_F(ScreensTest, AWinAtTheFirstStageFillsTheBarAndLightsItsMarkerAtTheEnd) {
     EXPECT_TRUE(Shown("Canvas/ScoreMenu/LevelBar/Stages/Stage0"));
     EXPECT_TRUE(Shown("Canvas/ScoreMenu/Shine"));
     EXPECT_TRUE(ButtonAt("Canvas/ScoreMenu/Next").IsInteractable());
-    EXPECT_FALSE(menu().Win) << "cleared as the scenario ends";
+    EXPECT_FALSE(menu().Win()) << "cleared as the scenario ends";
     EXPECT_TRUE(menu().shownWin());
 }
 
