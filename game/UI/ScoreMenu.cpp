@@ -37,6 +37,10 @@ void RefreshMoney() {
     }
 }
 
+// The headline's colours: gold for a cleared stage, red for a defeat.
+constexpr engine::Color WinTitleColor{1.0f, 0.824f, 0.247f, 1.0f};
+constexpr engine::Color LoseTitleColor{1.0f, 0.353f, 0.322f, 1.0f};
+
 // The marker colour of a finished stage: (255, 199, 48).
 constexpr engine::Color MarkerGold{1.0f, 0.78039217f, 0.1882353f, 1.0f};
 
@@ -219,6 +223,9 @@ engine::Routine ScoreMenu::ScenarioWin() {
     if (RewardRevive) {
         RewardRevive->gameObject().SetActive(false);
     }
+    if (Shine) {
+        Shine->SetActive(false);  // it lights when the bar has filled
+    }
     if (RewardBonus) {
         RewardBonus->ResetAdsWatch();
     }
@@ -230,6 +237,7 @@ engine::Routine ScoreMenu::ScenarioWin() {
     engine::Log::Info("Stage{0}", stage);
     if (Title) {
         Title->SetText(Localization::LocalizationManager::Localize("STAGECLEAR"));
+        Title->SetColor(WinTitleColor);
     }
     Play(WinSound);
 
@@ -309,6 +317,10 @@ engine::Routine ScoreMenu::ScenarioLose() {
     // 2.
     if (Title) {
         Title->SetText(Localization::LocalizationManager::Localize("DEFEAT"));
+        Title->SetColor(LoseTitleColor);
+    }
+    if (Shine) {
+        Shine->SetActive(false);
     }
     if (Restart) {
         Restart->SetActive(true);
