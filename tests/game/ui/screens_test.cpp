@@ -29,6 +29,7 @@
 #include "game/UI/StartScreen.h"
 #include "game/UI/UpgradeEndStage.h"
 #include "game/Upgrades/IUpgradable.h"
+#include "game/Utility/ShipDisplayer.h"
 #include "tests/support/Engine.h"
 
 namespace Kesto::UI::testing {
@@ -276,6 +277,14 @@ TEST_F(ScreensTest, AFreshInstallNamesTheIslandAndShowsOnlySkinZeroUnlocked) {
         EXPECT_TRUE(digit >= '0' && digit <= '8') << name;
     }
     EXPECT_EQ(At("Canvas/StartScreen/Name").GetComponent<engine::ui::InputField>()->text(), name);
+    bool labelled = false;
+    for (auto* label : engine().scene().FindObjectsOfType<Utility::ShipDisplayer>()) {
+        if (label->ship() == &player()) {
+            EXPECT_EQ(label->nameText(), name) << "the name floats above the island";
+            labelled = true;
+        }
+    }
+    EXPECT_TRUE(labelled);
     EXPECT_EQ(prefs().GetInt("UnlockedSkin0", 0), 1);
     EXPECT_EQ(prefs().GetInt("ExtraMoney", -1), 0);
     for (int i = 0; i < 8; ++i) {
