@@ -84,4 +84,29 @@ TEST(ScreensHarness, AStageWonAnUpgradeBoughtALossRevivedOnceAndTheLevelRestarte
     EXPECT_EQ(dumps[6]["prefs"]["Money"], 15);
 }
 
+// The extra-soldiers offer reaches the generator's end-of-stage help through the scene's wiring.
+TEST(ScreensHarness, TheExtraSoldiersOfferPutsSoldiersAboardAfterItsAdvert) {
+    TempDir dir;
+    const auto result =
+        Sim("frames 3\n"
+            "click Canvas/Terms/Accept\n"
+            "click Canvas/StartScreen/Start\n"
+            "wait 1\n"
+            "console call.win\n"
+            "wait 3\n"
+            "dump\n"
+            "click Canvas/ScoreMenu/Upgrades/Units\n"
+            "wait 4\n"  // the advert plays for three seconds and closes by itself
+            "dump\n",
+            dir, "--ads fill");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto dumps = result.Dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    const auto units = [](const json& dump) { return dump["player"]["units"].get<int>(); };
+    EXPECT_EQ(units(dumps[1]), units(dumps[0]) + 4);
+    EXPECT_EQ(dumps[1]["deals"]["units"],
+              json({{"cost", 2147483647}, {"text", "+5"}, {"interactable", false}}))
+        << "granted by an advert: locked until the next won stage";
+}
+
 }  // namespace
