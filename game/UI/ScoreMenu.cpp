@@ -374,13 +374,16 @@ engine::Routine ScoreMenu::SetSliderValue(int stageComplead) {
     co_await engine::WaitForSeconds(0.5);
     const float target = static_cast<float>(stageComplead) / 5.0f;
     float t = 0.0f;
+    long long shownPercent = -1;
     do {
         if (NewTowerLine) {
             const float current = NewTowerLine->value();
             NewTowerLine->SetValue(current + (target - current) * std::clamp(t, 0.0f, 1.0f));
-            if (NewTowerPercent) {
-                NewTowerPercent->SetText(
-                    fmt::format("{}%", std::llround(static_cast<double>(NewTowerLine->value()) * 100.0)));
+            // The text changes only when the whole percent does.
+            const long long percent = std::llround(static_cast<double>(NewTowerLine->value()) * 100.0);
+            if (NewTowerPercent && percent != shownPercent) {
+                shownPercent = percent;
+                NewTowerPercent->SetText(fmt::format("{}%", percent));
             }
         }
         co_await engine::NextFrame();

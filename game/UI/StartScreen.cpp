@@ -335,8 +335,12 @@ void StartScreen::PlaySound(const std::shared_ptr<const engine::AudioClip>& clip
 
 // --- NeedsConnection ---
 
+void NeedsConnection::Awake() {
+    _group = GetComponent<engine::ui::CanvasGroup>();
+}
+
 void NeedsConnection::Update() {
-    if (auto* group = GetComponent<engine::ui::CanvasGroup>()) {
+    if (engine::ui::CanvasGroup* group = _group.get()) {
         group->SetInteractable(Ads::AdvertManager::isConnect());
     }
 }

@@ -231,6 +231,10 @@ TEST_F(ScreensTest, WithoutANetworkOnlyAffordableMoneyOffersCanBePressed) {
         EXPECT_EQ(ButtonAt("Canvas/ScoreMenu/Upgrades/Damage").IsInteractable(), c.health);
         EXPECT_EQ(ButtonAt("Canvas/ScoreMenu/Upgrades/Units").IsInteractable(), c.units);
     }
+    // The network coming back while the menu shows makes the advert offers pressable.
+    platform().device().SetOffline(false);
+    Frames(1);
+    EXPECT_TRUE(ButtonAt("Canvas/ScoreMenu/Upgrades/Units").IsInteractable());
 }
 
 TEST_F(ScreensTest, ExtraSoldiersAreAlwaysAnAdvertAndGrowByOneEachTime) {
