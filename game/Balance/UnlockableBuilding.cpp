@@ -42,8 +42,8 @@ bool UnlockableBase::TryUnlock(Unlocker& unlocker) {
 void CheckNameIsFileName(engine::CheckContext& check, const std::string& name, const char* keyedBy) {
     const std::string stem = std::filesystem::path(check.file()).stem().string();
     if (name != stem) {
-        check.Error("/name", fmt::format("the name must be the file's name '{}' ({}), not '{}'", stem,
-                                         keyedBy, name));
+        check.Error("/name",
+                    fmt::format("the name must be the file's name '{}' ({}), not '{}'", stem, keyedBy, name));
     }
 }
 

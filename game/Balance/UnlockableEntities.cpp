@@ -83,7 +83,8 @@ std::vector<UnlockableEntities::CardEntry> UnlockableEntities::CardEntries() con
     }
     const auto& order = _save->UnlockOrder();
     for (std::size_t i = 0; i < order.size(); ++i) {
-        cards.push_back({order[i].get(), _save->IsUnlocked(Personality::Player, *order[i]), static_cast<int>(i) + 1});
+        cards.push_back(
+            {order[i].get(), _save->IsUnlocked(Personality::Player, *order[i]), static_cast<int>(i) + 1});
     }
     return cards;
 }
@@ -133,12 +134,13 @@ void UnlockableEntities::OnStagePassed() {
     }
 }
 
-void UnlockableEntities::UnlockBuildingImmediately(const UnlockableBuilding& building, Personality personality) {
+void UnlockableEntities::UnlockBuildingImmediately(const UnlockableBuilding& building,
+                                                   Personality personality) {
     Instance().GetSave().UnlockBuilding(personality, building, true);
 }
 
-void UnlockableEntities::UnlockBuildingByAds(const UnlockableBuilding& building, std::function<void()> callback,
-                                             bool delayEnemiesUnlock) {
+void UnlockableEntities::UnlockBuildingByAds(const UnlockableBuilding& building,
+                                             std::function<void()> callback, bool delayEnemiesUnlock) {
     UnlockableEntities& self = Instance();
     // The end-of-stage screen's "bonus granted" mark belongs to the level flow, which sets it when
     // it offers the building.
@@ -146,9 +148,8 @@ void UnlockableEntities::UnlockBuildingByAds(const UnlockableBuilding& building,
         self.GetSave().UnlockBuildingWithDelay(Personality::Enemies, building.UnicUnlockableIdentificator(),
                                                EnemiesUnlockDelay);
     }
-    Ads::AnalyticsEvents::VideoAdsAvailable(
-        "rewarded", Ads::Placements::CallBuildingUnlock,
-        Ads::AdvertManager::AdStatus(Ads::AdvertManager::RewardedAdID()));
+    Ads::AnalyticsEvents::VideoAdsAvailable("rewarded", Ads::Placements::CallBuildingUnlock,
+                                            Ads::AdvertManager::AdStatus(Ads::AdvertManager::RewardedAdID()));
     // The store's buildings live for the run, so the reward may hold on to this one.
     const UnlockableBuilding* paid = &building;
     Ads::AdvertManager::OnReward.Add([paid, callback = std::move(callback)](const engine::AdReward&) {
@@ -242,7 +243,8 @@ engine::Routine UnlockedBuildingsAdder::LayOut() {
     const int n = static_cast<int>(order.size());
     int i = 0;
     while (i < n) {
-        if (uBuildingsCounter < n && _save->IsUnlocked(Personality::Player, *order[static_cast<std::size_t>(i)])) {
+        if (uBuildingsCounter < n &&
+            _save->IsUnlocked(Personality::Player, *order[static_cast<std::size_t>(i)])) {
             // Every third raft is an empty one; the same building is tried again after it.
             const bool filler = allCounter % 3 == 2;
             Place(filler ? _emptyRaft : order[static_cast<std::size_t>(i)]->RaftPrefab, !filler);

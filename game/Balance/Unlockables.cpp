@@ -149,7 +149,8 @@ void UnlockablesList::CalculateCashedLists() {
     _cashedUnlocked.reserve(Unlockables().size());
     _cashedLockedYet.reserve(Unlockables().size());
     for (UnlockableBase* item : Unlockables()) {
-        (Mask().Contains(item->UnicUnlockableIdentificator()) ? _cashedUnlocked : _cashedLockedYet).push_back(item);
+        (Mask().Contains(item->UnicUnlockableIdentificator()) ? _cashedUnlocked : _cashedLockedYet)
+            .push_back(item);
     }
     _cashed = true;
 }
@@ -252,7 +253,8 @@ void UnlockablesList::LockByIndex(int index) {
 void UnlockablesList::LockByIdentificator(std::int32_t identificator) {
     UnlockableBase* item = GetUnlockableByIdentificator(identificator);
     if (item == nullptr) {
-        throw engine::Error(fmt::format("There is no unlockable with identificator {} to lock", identificator));
+        throw engine::Error(
+            fmt::format("There is no unlockable with identificator {} to lock", identificator));
     }
     LockByInstance(*item);
 }
@@ -323,8 +325,8 @@ void UnlockablesList::Check(engine::CheckContext& check) const {
     for (const UnlockableBase* item : Unlockables()) {
         const std::int32_t id = item->UnicUnlockableIdentificator();
         if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
-            check.Error("", fmt::format("'{}' comes twice (or shares its identifier with another item)",
-                                        item->name));
+            check.Error(
+                "", fmt::format("'{}' comes twice (or shares its identifier with another item)", item->name));
         }
         seen.push_back(id);
     }
