@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Locale.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
 #include "engine/render/Render.h"
@@ -187,6 +188,13 @@ public:
         }
         dump["prefs"] = std::move(prefs);
         Kesto::Dump(_engine, dump);
+        // Characters a text laid out so far (for a screenshot, or measured by the game) could not
+        // draw in any font: each showed as a box.
+        nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+        for (const char32_t c : engine::ui::MissingGlyphs()) {
+            missing.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
+        }
+        dump["missingGlyphs"] = std::move(missing);
         return dump;
     }
 
@@ -427,7 +435,7 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     } else {
         config.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
-    config.platform.language = options.lang;
+    config.platform.language = engine::PlatformLanguageName(options.lang);
     config.platform.offline = options.offline;
     config.platform.eventsFile = options.events;
     config.platform.adsMode = options.ads;

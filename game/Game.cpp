@@ -22,6 +22,7 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
@@ -129,6 +130,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
+    content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
     // Pickups and hazards on the sea.
     content.RegisterComponent<World::NodeableToObject>("NodeableToObject");
     content.RegisterComponent<World::Explosive>("Explosive");

@@ -17,6 +17,7 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
@@ -261,6 +262,11 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
     DumpWorld(engine, dump);
+
+    const Localization::LocalizationManager* localization =
+        Localization::LocalizationManager::SceneLocalization();
+    dump["language"] =
+        localization != nullptr ? nlohmann::ordered_json(localization->languageName()) : nullptr;
 
     // The advert manager: the current advert's status (null before the first) and whether the
     // waiting screen is up.

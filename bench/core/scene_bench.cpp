@@ -10,6 +10,7 @@
 //             still being fought.
 // sandbox:    the bare sandbox scene left alone.
 // playground: the playground scene left alone (loose rafts and soldiers, an enemy, the labels).
+// localized:  the interface test screen in Arabic and in Japanese, its draw list built each frame.
 //
 // Allocations are counted in this binary only: the global operator new is replaced below, and
 // Bullet's allocator is pointed at a counting one.
@@ -29,6 +30,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Config.h"
+#include "engine/ui/UI.h"
 #include "game/Game.h"
 
 namespace {
@@ -112,8 +114,10 @@ namespace {
 
 constexpr float FrameSeconds = 1.0f / 60.0f;  // the harness's fixed clock
 
-std::unique_ptr<engine::Engine> StartScene(const std::string& scene) {
+std::unique_ptr<engine::Engine> StartScene(const std::string& scene,
+                                           const std::string& language = "English") {
     engine::EngineConfig config;
+    config.platform.language = language;
     config.openStore = false;
     config.seed = 7;
     config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
@@ -166,13 +170,17 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-Measure RunFrames(engine::Engine& engine, long frames) {
+// `draw`: also build the interface's draw list each frame, as the renderer does after the frame.
+Measure RunFrames(engine::Engine& engine, long frames, bool draw = false) {
     Measure m;
     m.frames = frames;
     const double start = ThreadSeconds();
     for (long i = 0; i < frames; ++i) {
         const long long before = allocations.load(std::memory_order_relaxed);
         engine.Frame(FrameSeconds);
+        if (draw) {
+            engine::ui::BuildDrawList(engine.scene(), engine.input().screenSize());
+        }
         const long long inFrame = allocations.load(std::memory_order_relaxed) - before;
         m.allocations += inFrame;
         m.maxInFrame = std::max(m.maxInFrame, inFrame);
@@ -233,9 +241,27 @@ void RunIdle(const char* scene, int repeats) {
     Print(scene, best);
 }
 
+// The interface test screen in a language that needs shaping (Arabic joins and runs right to left,
+// Japanese falls back to another face), its draw list built each frame: texts that do not change
+// are neither shaped nor laid out again, and their glyphs come from the atlas.
+void RunLocalized(int repeats) {
+    for (const char* language : {"Arabic", "Japanese"}) {
+        Measure best;
+        for (int r = 0; r < repeats; ++r) {
+            auto engine = StartScene("uitest", language);
+            RunFrames(*engine, 120, true);
+            const Measure m = RunFrames(*engine, 600, true);
+            if (r == 0 || m.seconds < best.seconds) {
+                best = m;
+            }
+        }
+        Print((std::string("uitest-") + language).c_str(), best);
+    }
+}
+
 }  // namespace
 
-// Usage: scene_bench [repeats] [battle|sandbox|playground]. Each workload (all unless one is named)
+// Usage: scene_bench [repeats] [battle|sandbox|playground|localized]. Each workload (all unless one is named)
 // runs `repeats` times (5 unless given); the fastest run is printed, as the machine's other work
 // only ever slows a run down.
 int main(int argc, char** argv) {
@@ -243,7 +269,8 @@ int main(int argc, char** argv) {
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
-    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground") {
+    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground" &&
+        only != "localized") {
         std::fprintf(stderr, "scene_bench: unknown workload '%s'\n", only.c_str());
         return 2;
     }
@@ -256,6 +283,9 @@ int main(int argc, char** argv) {
             if (only.empty() || only == scene) {
                 RunIdle(scene, repeats);
             }
+        }
+        if (only.empty() || only == "localized") {
+            RunLocalized(repeats);
         }
         return ok ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& e) {
