@@ -54,7 +54,6 @@
 #include "game/World/CameraLook.h"
 #include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
-#include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
@@ -157,7 +156,6 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
-    content.RegisterComponent<World::MoneyPop>("MoneyPop");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
