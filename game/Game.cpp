@@ -37,6 +37,7 @@
 #include "game/TileSpecialization/UnitSpawnerSpec.h"
 #include "game/TileSpecialization/VentSpec.h"
 #include "game/TileSpecialization/WeaponarySpec.h"
+#include "game/UI/InGameUI.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
@@ -140,6 +141,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::VentSpec>("VentSpec");
     content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
+    UI::RegisterInterface(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
     content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");

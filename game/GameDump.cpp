@@ -22,7 +22,9 @@
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
+#include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
+#include "game/UI/Terms.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -307,6 +309,13 @@ void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     engine::AudioListener::ClearStarted();
     dump["sounds"] = std::move(sounds);
+
+    // The three stored settings as stored (1 = off) and the interface panels shown now.
+    engine::Prefs& prefs = engine.prefs();
+    dump["settings"] = {{"sound", prefs.GetInt(UI::InGameUI::SoundKey, 0)},
+                        {"vibro", prefs.GetInt(UI::InGameUI::VibroKey, 0)},
+                        {"water", prefs.GetInt(UI::InGameUI::WaterKey, 0)}};
+    dump["screens"] = UI::ActiveScreens();
 }
 
 }  // namespace Kesto
