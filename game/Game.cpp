@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "game/Ads/AdvertScreens.h"
+#include "game/Analytics/InAppReviewer.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/Balance/UnlockableEntities.h"
@@ -22,6 +23,9 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/IGPopUps/GainPopUps.h"
+#include "game/IGPopUps/IGPopUpSample.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
@@ -35,8 +39,10 @@
 #include "game/TileSpecialization/UnitSpawnerSpec.h"
 #include "game/TileSpecialization/VentSpec.h"
 #include "game/TileSpecialization/WeaponarySpec.h"
+#include "game/UI/InGameUI.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
+#include "game/Units/Pathfinding/Pathfinding.h"
 #include "game/Units/ShipStats.h"
 #include "game/Units/StartUnitsToShip.h"
 #include "game/Units/StaticUnit.h"
@@ -47,8 +53,10 @@
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
 #include "game/Utility/Sounder.h"
+#include "game/World/BattleCamera.h"
+#include "game/World/CameraLook.h"
+#include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
-#include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
@@ -71,11 +79,15 @@ void RegisterShipSystems() {
     RegisterSystem<Pathfinding::GridRaft>("GridRaft", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::Grid>("Grid", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::FindClosestRaftSystem>("FindClosestRaftSystem", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::Pathfinding>("Pathfinding", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::PathRequestManager>("PathRequestManager", "Kesto.Pathfinding");
     RegisterSystem<Units::UnitSystem>("UnitSystem", "Kesto.Units");
     RegisterSystem<Units::ShipStats>("ShipStats", "Kesto.Units");
     RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
     RegisterSystem<World::DisablingSystem>("DisablingSystem", "Kesto.World");
     RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
+    RegisterSystem<World::CameraSystem>("CameraSystem", "Kesto.World");
+    RegisterSystem<World::BattleCamera>("BattleCamera", "Kesto.World");
     RegisterSystem<World::PlayerActionSoundVibration>("PlayerActionSoundVibration", "Kesto.World");
     RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
     RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
@@ -104,6 +116,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Core::SimpleMove>("SimpleMove");
     content.RegisterComponent<Core::GenericAI>("GenericAI");
     content.RegisterComponent<Pathfinding::NodeToRaft>("NodeToRaft");
+    content.RegisterComponent<Pathfinding::PathfinderToShip>("PathfinderToShip");
     content.RegisterComponent<Units::Infantry>("Infantry");
     content.RegisterComponent<Units::StaticUnit>("StaticUnit");
     content.RegisterComponent<Units::StartUnitsToShip>("StartUnitsToShip");
@@ -112,6 +125,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterComponent<World::CameraLook>("CameraLook");
+    content.RegisterComponent<Ads::InAppReviewer>("InAppReviewer");
     content.RegisterComponent<Utility::Sounder>("Sounder");
     content.RegisterComponent<Utility::MoveSounder>("MoveSounder");
     content.RegisterComponent<Utility::BattleSounder>("BattleSounder");
@@ -128,8 +143,15 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::VentSpec>("VentSpec");
     content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
+    UI::RegisterInterface(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");
+    content.RegisterComponent<PopUps::IGPopUpSample>("IGPopUpSample");
+    content.RegisterComponent<PopUps::IGPopUpsTester>("IGPopUpsTester");
+    content.RegisterComponent<PopUps::GainPopUps>("GainPopUps");
+    content.RegisterAsset<PopUps::IGPopUpPreset>("IGPopUpPreset");
+    content.RegisterAsset<PopUps::IGPopUpPresets>("IGPopUpPresets");
     content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
     content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
     // Pickups and hazards on the sea.
@@ -138,7 +160,6 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
-    content.RegisterComponent<World::MoneyPop>("MoneyPop");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");

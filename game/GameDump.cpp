@@ -7,6 +7,7 @@
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/StandIns.h"
+#include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Ads/AdvertManager.h"
@@ -17,11 +18,14 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
+#include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
+#include "game/UI/Terms.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -190,6 +194,30 @@ void DumpUnlockProgress(nlohmann::ordered_json& dump) {
     dump["unlock"] = std::move(unlock);
 }
 
+// The camera rig's target group: each member's object, weight and radius, in the group's order,
+// and where the rig's camera stands; null in a scene without a group.
+nlohmann::ordered_json DumpCamera(engine::Engine& engine) {
+    const auto* group = engine.scene().FindObjectOfType<engine::CameraTargetGroup>(true);
+    if (group == nullptr) {
+        return nullptr;
+    }
+    nlohmann::ordered_json members = nlohmann::ordered_json::array();
+    for (const engine::CameraTarget& member : group->targets) {
+        nlohmann::ordered_json target = nullptr;  // its object is gone
+        if (member.target) {
+            target = member.target->gameObject().name();
+        }
+        members.push_back({{"target", std::move(target)},
+                           {"weight", Round(member.weight)},
+                           {"radius", Round(member.radius)}});
+    }
+    nlohmann::ordered_json out;
+    out["members"] = std::move(members);
+    const auto* rig = engine.scene().FindObjectOfType<engine::CameraRig>(true);
+    out["position"] = rig != nullptr ? Vec3(rig->transform().position()) : nlohmann::ordered_json(nullptr);
+    return out;
+}
+
 // The wallet, what still floats on the sea to be picked up or set off, and the building types
 // each side has (null while no unlock store was opened this run).
 void DumpWorld(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -249,6 +277,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
+    // The pop-ups in flight right now (0 in a scene without pop-ups).
+    dump["popups"] = PopUps::IGPopUps::InFlight();
 
     nlohmann::ordered_json player = nullptr;
     nlohmann::ordered_json ships = nlohmann::ordered_json::array();
@@ -261,6 +291,7 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+    dump["camera"] = DumpCamera(engine);
     DumpWorld(engine, dump);
 
     const Localization::LocalizationManager* localization =
@@ -296,6 +327,13 @@ void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     engine::AudioListener::ClearStarted();
     dump["sounds"] = std::move(sounds);
+
+    // The three stored settings as stored (1 = off) and the interface panels shown now.
+    engine::Prefs& prefs = engine.prefs();
+    dump["settings"] = {{"sound", prefs.GetInt(UI::InGameUI::SoundKey, 0)},
+                        {"vibro", prefs.GetInt(UI::InGameUI::VibroKey, 0)},
+                        {"water", prefs.GetInt(UI::InGameUI::WaterKey, 0)}};
+    dump["screens"] = UI::ActiveScreens();
 }
 
 }  // namespace Kesto

@@ -10,7 +10,11 @@
 //             still being fought.
 // sandbox:    the bare sandbox scene left alone.
 // playground: the playground scene left alone (loose rafts and soldiers, an enemy, the labels).
+// paths:      the sandbox with a 12 x 12 island (a wall with one gap across it) asking its path
+//             search for a path from corner to corner each time an answer arrives: a search a frame.
 // localized:  the interface test screen in Arabic and in Japanese, its draw list built each frame.
+// popups:     the sandbox with a gain pop-up shown every tenth of a second, about eleven in the
+//             air at once; frames that show one and frames that only fly them are both counted.
 //
 // Allocations are counted in this binary only: the global operator new is replaced below, and
 // Bullet's allocator is pointed at a counting one.
@@ -31,7 +35,11 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Config.h"
 #include "engine/ui/UI.h"
+#include "game/Core/Raft.h"
+#include "game/Core/Ship.h"
 #include "game/Game.h"
+#include "game/IGPopUps/IGPopUps.h"
+#include "game/Units/Pathfinding/Pathfinding.h"
 
 namespace {
 
@@ -241,6 +249,72 @@ void RunIdle(const char* scene, int repeats) {
     Print(scene, best);
 }
 
+// A ship of 12 x 12 rafts laid out in code, with a wall of holes across its middle but for one
+// gap, that keeps asking for a path from one corner to the opposite one (and back): the search's
+// heap, closed marks, trail and waypoints are reused from the first answer on.
+bool RunPaths(int repeats) {
+    constexpr int Size = 12;
+    Measure best;
+    long answered = 0;
+    for (int r = 0; r < repeats; ++r) {
+        auto engine = StartScene("sandbox");
+        engine::Scene& scene = engine->scene();
+        auto& ship = scene.CreateGameObject("PathShip").AddComponent<Kesto::Core::Ship>();
+        ship.transform().SetPosition({100.0f, 0.0f, 100.0f});
+        auto tile = [&](int x, int y) -> Kesto::Core::Raft& {
+            engine::GameObject& object = scene.CreateGameObject("Tile", &ship.transform());
+            object.transform().SetLocalPosition(
+                {2.0f * static_cast<float>(x), 0.0f, 2.0f * static_cast<float>(y)});
+            object.AddComponent<Kesto::Pathfinding::NodeToRaft>();
+            return object.AddComponent<Kesto::Core::Raft>();
+        };
+        Kesto::Core::Raft& origin = tile(0, 0);
+        auto& search = ship.AddSystem<Kesto::Pathfinding::Pathfinding>();
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) {
+                const bool wall = y == Size / 2 && x != Size - 2;
+                if ((x != 0 || y != 0) && !wall) {
+                    search.grid().ConnectRaftAction(origin, tile(x, y));
+                }
+            }
+        }
+        auto& requests = ship.GetSystem<Kesto::Pathfinding::PathRequestManager>();
+        const engine::Vector3 a{0.0f, 0.0f, 0.0f};
+        const engine::Vector3 b{2.0f * (Size - 1), 0.0f, 2.0f * (Size - 1)};
+        // The asker's state behind one pointer, so that the callback fits in std::function without
+        // a heap block of its own and what is counted is the search's.
+        struct Asker {
+            Kesto::Pathfinding::PathRequestManager* requests;
+            engine::Vector3 a, b;
+            bool forth = true;
+            long answers = 0;
+            void Ask() {
+                requests->RequestPath(forth ? a : b, forth ? b : a,
+                                      [this](std::span<const engine::Vector3>, bool success) {
+                                          answers += success ? 1 : 0;
+                                          forth = !forth;
+                                          Ask();
+                                      });
+            }
+        } asker{&requests, a, b};
+        asker.Ask();
+        RunFrames(*engine, 120);
+        asker.answers = 0;
+        const Measure m = RunFrames(*engine, 600);
+        answered = asker.answers;
+        if (r == 0 || m.seconds < best.seconds) {
+            best = m;
+        }
+    }
+    if (answered < 590) {
+        std::printf("paths: only %ld of 600 frames answered with a path; the set-up no longer holds\n",
+                    answered);
+        return false;
+    }
+    Print("paths", best);
+    return true;
+}
+
 // The interface test screen in a language that needs shaping (Arabic joins and runs right to left,
 // Japanese falls back to another face), its draw list built each frame: texts that do not change
 // are neither shaped nor laid out again, and their glyphs come from the atlas.
@@ -259,18 +333,52 @@ void RunLocalized(int repeats) {
     }
 }
 
+// A gain pop-up every sixth frame over the player's island, for `frames` frames.
+Measure RunPopUpStream(engine::Engine& engine, long frames) {
+    Measure m;
+    m.frames = frames;
+    const double start = ThreadSeconds();
+    for (long i = 0; i < frames; ++i) {
+        const long long before = allocations.load(std::memory_order_relaxed);
+        if (i % 6 == 0) {
+            Kesto::PopUps::IGPopUps::ShowGain(Kesto::PopUps::PresetType::Money, static_cast<int>(i % 100),
+                                              {0.0f, 0.0f, 0.0f});
+        }
+        engine.Frame(FrameSeconds);
+        const long long inFrame = allocations.load(std::memory_order_relaxed) - before;
+        m.allocations += inFrame;
+        m.maxInFrame = std::max(m.maxInFrame, inFrame);
+    }
+    m.seconds = ThreadSeconds() - start;
+    return m;
+}
+
+void RunPopUps(int repeats) {
+    Measure best;
+    for (int r = 0; r < repeats; ++r) {
+        auto engine = StartScene("sandbox");
+        RunFrames(*engine, 120);
+        RunPopUpStream(*engine, 180);  // the pool warms up: every widget has flown
+        const Measure m = RunPopUpStream(*engine, 600);
+        if (r == 0 || m.seconds < best.seconds) {
+            best = m;
+        }
+    }
+    Print("popups", best);
+}
+
 }  // namespace
 
-// Usage: scene_bench [repeats] [battle|sandbox|playground|localized]. Each workload (all unless one is named)
-// runs `repeats` times (5 unless given); the fastest run is printed, as the machine's other work
-// only ever slows a run down.
+// Usage: scene_bench [repeats] [battle|sandbox|playground|localized|paths|popups]. Each workload
+// (all unless one is named) runs `repeats` times (5 unless given); the fastest run is printed, as the
+// machine's other work only ever slows a run down.
 int main(int argc, char** argv) {
     btAlignedAllocSetCustom(BulletAllocate, BulletFree);
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
     if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground" &&
-        only != "localized") {
+        only != "localized" && only != "paths" && only != "popups") {
         std::fprintf(stderr, "scene_bench: unknown workload '%s'\n", only.c_str());
         return 2;
     }
@@ -286,6 +394,12 @@ int main(int argc, char** argv) {
         }
         if (only.empty() || only == "localized") {
             RunLocalized(repeats);
+        }
+        if (only.empty() || only == "paths") {
+            ok = RunPaths(repeats) && ok;
+        }
+        if (only.empty() || only == "popups") {
+            RunPopUps(repeats);
         }
         return ok ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& e) {
