@@ -34,13 +34,21 @@ TEST(UnlocksTest, OwnedBuildingRaftsArriveWhenTheGameSceneStarts) {
     EXPECT_EQ(
         last["unlock"],
         nlohmann::json::parse(R"({"passedStages": 0, "next": "medicine", "ready": false, "difference": 0})"));
-    EXPECT_EQ(dumps[0]["looseRafts"], 1) << "the second follows half a second later";
-    EXPECT_EQ(last["looseRafts"], 2);
-    std::multiset<std::string> loose;
-    for (const auto& building : last["looseBuildings"]) {
-        loose.insert(building.get<std::string>());
-    }
-    EXPECT_EQ(loose, (std::multiset<std::string>{"medicine", "weaponary"})) << last["looseBuildings"].dump();
+    // Laid out beside the player's island, the rafts join it as they touch it; either way both
+    // building rafts are there, the second half a second after the first.
+    const auto buildings = [](const nlohmann::json& dump) {
+        std::multiset<std::string> all;
+        for (const auto& kind : dump["looseBuildings"]) {
+            all.insert(kind.get<std::string>());
+        }
+        for (const auto& kind : dump["player"]["buildings"]) {
+            all.insert(kind.get<std::string>());
+        }
+        return all;
+    };
+    EXPECT_EQ(buildings(dumps[0]), (std::multiset<std::string>{"medicine"}));
+    EXPECT_EQ(buildings(last), (std::multiset<std::string>{"medicine", "weaponary"}))
+        << last["player"].dump();
 }
 
 }  // namespace
