@@ -125,6 +125,7 @@ TEST_F(LevelFlowTest, StartGameFreesTheShipsCountsTheLevelAndPlaysItsFirstStage)
     ASSERT_EQ(Events("level_start").size(), 1u);
     EXPECT_EQ(sizes, 1);
     EXPECT_EQ(lastSize, generator().CurrentStage()->GameArea);
+    EXPECT_EQ(LevelManager::Size, static_cast<float>(lastSize));
     EXPECT_NE(manager().RevivePlayerDeal(), nullptr);
     EXPECT_FALSE(manager().isPlayerGetRevive());
 }
