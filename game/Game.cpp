@@ -46,6 +46,7 @@
 #include "game/TileSpecialization/VentSpec.h"
 #include "game/TileSpecialization/WeaponarySpec.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/StartScreen.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
@@ -152,6 +153,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     UI::RegisterInterface(content);
+    UI::RegisterScreens(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
     content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");

@@ -10,6 +10,7 @@
 #include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Widgets.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
@@ -27,7 +28,9 @@
 #include "game/TileSpecialization/TowerSpec.h"
 #include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
+#include "game/UI/ScoreMenu.h"
 #include "game/UI/Terms.h"
+#include "game/UI/UpgradeEndStage.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -252,6 +255,37 @@ void DumpGenerator(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["enemyModificator"] = started ? nlohmann::ordered_json(generator->EnemyModificator()) : nullptr;
 }
 
+// The score menu while it shows (null otherwise) and the three end-of-stage offers: price, text and
+// whether a click would take the press now.
+void DumpScreens(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    nlohmann::ordered_json menu = nullptr;
+    if (const UI::ScoreMenu* scoreMenu = engine.scene().FindObjectOfType<UI::ScoreMenu>()) {
+        menu = nlohmann::ordered_json::object();
+        menu["win"] = scoreMenu->shownWin();
+        menu["lose"] = scoreMenu->shownLose();
+        menu["stage"] = scoreMenu->stage;
+        menu["score"] = scoreMenu->score();
+        menu["reviveInteractable"] = scoreMenu->RewardRevive && scoreMenu->RewardRevive->IsInteractable();
+    }
+    dump["scoreMenu"] = std::move(menu);
+
+    nlohmann::ordered_json deals = nullptr;
+    if (const UI::UpgradeEndStage* panel = engine.scene().FindObjectOfType<UI::UpgradeEndStage>(true)) {
+        const auto deal = [](const UI::UpgradeDeal& d, const engine::ui::Button* button) {
+            nlohmann::ordered_json out;
+            out["cost"] = d.Cost();
+            out["text"] = d.DispalayText();
+            out["interactable"] = button != nullptr && button->IsInteractable();
+            return out;
+        };
+        deals = nlohmann::ordered_json::object();
+        deals["health"] = deal(panel->HpDeal, panel->HpButton());
+        deals["damage"] = deal(panel->DpDeal, panel->DpButton());
+        deals["units"] = deal(panel->UnitDeal, panel->UnitButton());
+    }
+    dump["deals"] = std::move(deals);
+}
+
 // The level flow: the game state the buildings follow ("MainMenu", "InGame", "Paused",
 // "StagePassed"; null in a scene without the flow) and the stored island name (null when none).
 void DumpLevelFlow(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -325,6 +359,7 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
     dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
     DumpSoundAndHaptics(engine, dump);
+    DumpScreens(engine, dump);
 }
 
 void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {

@@ -37,7 +37,8 @@ TEST(FlowHarness, TheBootSceneOpensTheGameOnTheStartScreen) {
     EXPECT_EQ(dumps[0]["scene"], 1) << "the boot scene has loaded the game scene";
     EXPECT_EQ(dumps[0]["gameState"], "MainMenu");
     EXPECT_EQ(dumps[0]["globalLock"], true) << "nothing moves on the start screen";
-    EXPECT_TRUE(dumps[0]["islandName"].is_null());
+    // A fresh install's island is named by the start screen: "Player" and four digits.
+    EXPECT_EQ(dumps[0]["islandName"].get<std::string>().substr(0, 6), "Player");
     EXPECT_TRUE(dumps[0]["stage"].is_null());
     EXPECT_EQ(dumps[1]["islandName"], "Reef");
 }
