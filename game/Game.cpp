@@ -13,6 +13,8 @@
 #include "game/Balance/LevelManager.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
+#include "game/Balance/UnlockableEntities.h"
+#include "game/Balance/Unlockables.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
@@ -64,7 +66,6 @@
 #include "game/World/CameraLook.h"
 #include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
-#include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
@@ -170,10 +171,16 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
-    content.RegisterComponent<World::MoneyPop>("MoneyPop");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
+    // Building progression and the unlockables library.
+    content.RegisterComponent<Balance::UnlockableEntities>("UnlockableEntities");
+    content.RegisterComponent<Balance::UnlockedBuildingsAdder>("UnlockedBuildingsAdder");
+    content.RegisterComponent<Balance::Tester>("Tester");
+    content.RegisterAsset<Balance::UnlockableSkin>("UnlockableSkin");
+    content.RegisterAsset<Balance::UnlockMask>("UnlockMask");
+    content.RegisterAsset<Balance::UnlockablesList>("UnlockablesList");
     Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
     // The stage generator and its modules.
     content.RegisterComponent<Balance::Generator>("Generator");
