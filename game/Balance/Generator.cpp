@@ -101,6 +101,7 @@ void Generator::StartStage(int level, int stage) {
     }
     AreaSize = static_cast<float>(_currentStage->GameArea);
     Core::MovementSystem::AreaSize = static_cast<float>(_currentStage->GameArea);
+    LevelManager::Size = static_cast<float>(_currentStage->GameArea);
 
     Ads::AnalyticsEvents::CountStageStart();
     Ads::AnalyticsEvents::StageStart(CurrentStageId);

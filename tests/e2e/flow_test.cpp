@@ -78,4 +78,81 @@ TEST(FlowHarness, ConsoleCommandsEndStagesAndFinishTheLevel) {
     EXPECT_EQ(levels[0]["params"]["progress"], 100);
 }
 
+// The road of a level as a player takes it: start, a won stage with a health upgrade bought,
+// continue, a loss, the revive for an advert, a second loss with the revive disabled, and the
+// level again from its first stage.
+TEST(FlowHarness, ALevelFromTheStartScreenToItsLossAndBack) {
+    TempDir dir;
+    const auto events = dir.path() / "events.jsonl";
+    const auto result =
+        Sim("frames 5\n"
+            "pref Money 100\n"
+            "click Canvas/StartScreen/Start\n"
+            "frames 2\n"
+            "dump\n"
+            "console call.win\n"
+            "wait 6\n"
+            "dump\n"
+            "click Canvas/ScoreMenu/Upgrades/Health\n"
+            "click Canvas/ScoreMenu/Next\n"
+            "frames 2\n"
+            "dump\n"
+            "console call.lose\n"
+            "wait 6\n"
+            "dump\n"
+            "click Canvas/ScoreMenu/Revive\n"
+            "wait 5\n"
+            "dump\n"
+            "console call.lose\n"
+            "wait 6\n"
+            "dump\n"
+            "click Canvas/ScoreMenu/Next\n"
+            "frames 3\n"
+            "dump\n"
+            "click Canvas/StartScreen/Start\n"
+            "frames 2\n"
+            "dump\n",
+            dir, "--ads fill --events " + Quote(events.string()));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto d = result.Dumps();
+    ASSERT_EQ(d.size(), 8u);
+
+    EXPECT_EQ(d[0]["gameState"], "InGame");
+    EXPECT_EQ(d[0]["stage"], 0);
+    EXPECT_EQ(d[0]["globalLock"], false);
+
+    EXPECT_EQ(d[1]["gameState"], "StagePassed");
+    EXPECT_EQ(d[1]["scoreMenu"]["win"], true);
+
+    EXPECT_EQ(d[2]["gameState"], "InGame");
+    EXPECT_EQ(d[2]["stage"], 1) << "continuing plays the next stage";
+    EXPECT_EQ(d[2]["player"]["healthMod"], 1.2) << "the health upgrade was bought";
+
+    EXPECT_EQ(d[3]["scoreMenu"]["lose"], true);
+    EXPECT_EQ(d[3]["scoreMenu"]["reviveInteractable"], true);
+
+    EXPECT_TRUE(d[4]["scoreMenu"].is_null()) << "the revive closed the score menu";
+    EXPECT_EQ(d[4]["stage"], 1) << "the revive plays the same stage again";
+    EXPECT_EQ(d[4]["gameState"], "StagePassed") << "a revive leaves the game state as it was";
+
+    EXPECT_EQ(d[5]["scoreMenu"]["reviveInteractable"], false) << "one revive per stage";
+
+    EXPECT_EQ(d[6]["gameState"], "MainMenu") << "a lost level reloads the game scene";
+    EXPECT_TRUE(d[6]["stage"].is_null());
+    EXPECT_EQ(d[7]["stage"], 0) << "the level starts again at its first stage";
+    EXPECT_EQ(d[7]["prefs"].value("Level", 0), 0);
+
+    std::vector<std::string> road;
+    for (const char* name : {"level_start", "stage_finish", "level_finish"}) {
+        for (const json& e : EventsNamed(events, name)) {
+            if (e.value("channel", "") == "sdk") {
+                road.push_back(std::string(name) + ":" + e["params"].value("result", "") + ":" +
+                               std::to_string(e["params"].value("progress", -1)));
+            }
+        }
+    }
+    EXPECT_EQ(road, (std::vector<std::string>{"level_start::-1", "level_start::-1", "stage_finish:win:100",
+                                              "stage_finish:lose:0", "level_finish:lose:25"}));
+}
+
 }  // namespace

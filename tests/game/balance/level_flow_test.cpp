@@ -14,6 +14,7 @@
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
 #include "game/Balance/LevelManager.h"
+#include "game/Balance/UnlockableEntities.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Ship.h"
 #include "game/Game.h"
@@ -125,6 +126,7 @@ TEST_F(LevelFlowTest, StartGameFreesTheShipsCountsTheLevelAndPlaysItsFirstStage)
     ASSERT_EQ(Events("level_start").size(), 1u);
     EXPECT_EQ(sizes, 1);
     EXPECT_EQ(lastSize, generator().CurrentStage()->GameArea);
+    EXPECT_EQ(LevelManager::Size, static_cast<float>(lastSize));
     EXPECT_NE(manager().RevivePlayerDeal(), nullptr);
     EXPECT_FALSE(manager().isPlayerGetRevive());
 }
@@ -240,6 +242,17 @@ TEST_F(LevelFlowTest, WithABuildingOfferDueTheWonLevelWaitsForTheOffer) {
     Frames(2);
     EXPECT_EQ(generator().CurrentStage(), nullptr);
     EXPECT_EQ(state(), GameState::MainMenu);
+}
+
+TEST_F(LevelFlowTest, ABuildingAnnouncedReadyIsOfferedAtTheLevelsEnd) {
+    UnlockableEntities* unlocks = UnlockableEntities::Live();
+    ASSERT_NE(unlocks, nullptr);
+    EXPECT_FALSE(manager().isReadyOpenTower());
+    for (int i = 0; i < 50 && !unlocks->readyAnnounced(); ++i) {
+        unlocks->OnStagePassed();
+    }
+    ASSERT_TRUE(unlocks->readyAnnounced());
+    EXPECT_TRUE(manager().isReadyOpenTower()) << "the scene wires the announcement to the level flow";
 }
 
 TEST_F(LevelFlowTest, TheRevivesAdvertRevivesWhenItCloses) {
