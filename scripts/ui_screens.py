@@ -126,7 +126,7 @@ start = screen_root("StartScreen",[
 
 # ---------------- in-game hints ----------------
 hints = node("InGameHints",[stretch(),{"type":"CanvasHelper"}],[
-    node("PlayHint",[rt((0.5,0),(0.5,0),(0.5,0),(0,360),(760,260)),{"type":"LoopObj"}],[
+    node("PlayHint",[rt((0.5,0),(0.5,0),(0.5,0),(0,360),(760,260)),{"type":"LoopObj"},{"type":"HideAfter","_seconds":8}],[
         node("Ring",[rt((0.5,1),(0.5,1),(0.5,1),(0,0),(150,150)), img([1,1,1,0.35],"Circle")],[
             node("Thumb",[rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(0,0),(70,70)), img([1,1,1,0.95],"Circle")])]),
         node("Pill",[rt((0.5,0),(0.5,0),(0.5,0),(0,0),(760,90)), img(DARK,"RoundedRect",45)],[
