@@ -283,12 +283,10 @@ Core::Raft* Generator::AssemblyAttempt(Core::Ship& ship, const engine::Vector3& 
         }
         from = hit->point + unit * 1e-3f;
     }
-    if (selfRaft == nullptr) {
+    // Only a raft of this island grows it: the first island is made at the surface, where loose
+    // rafts and other islands float too.
+    if (selfRaft == nullptr || !selfRaft->transform().IsChildOf(ship.transform())) {
         return nullptr;
-    }
-    const engine::PrefabRef raftTemplate = pick();
-    if (!raftTemplate) {
-        return nullptr;  // an empty bag has said so in the log
     }
     const engine::Vector3 p = hit->point;
     const int gx = LatticeIndex(p.x);
@@ -296,6 +294,19 @@ Core::Raft* Generator::AssemblyAttempt(Core::Ship& ship, const engine::Vector3& 
     const engine::Vector3 n = hit->normal;
     const engine::Vector3 at{static_cast<float>(NodeSpacing * gx) + n.x, p.y + n.y,
                              static_cast<float>(NodeSpacing * gz) + n.z};
+    // A ray that starts inside the island (a direction close to vertical puts its origin near the
+    // centre) can strike a face from within, where a raft already lies: nothing is added there.
+    const engine::Vector3 cell = selfRaft->WorldPosition() + Core::ConnectSystem::JoinOffsetFactor *
+                                                                 selfRaft->ClosestRaftSide(at).LocalPosition;
+    for (const auto& raft : ship.Rafts) {
+        if (raft && engine::math::SqrMagnitude(raft->WorldPosition() - cell) < 0.25f) {
+            return nullptr;
+        }
+    }
+    const engine::PrefabRef raftTemplate = pick();
+    if (!raftTemplate) {
+        return nullptr;  // an empty bag has said so in the log
+    }
     engine::GameObject& clone =
         Current().content().Instantiate(raftTemplate, at, engine::math::Identity, &parent);
     auto* raft = clone.GetComponent<Core::Raft>();

@@ -607,6 +607,26 @@ TEST_F(GeneratorTest, AGrownIslandSitsOnItsLatticeAndEveryRaftIsJoined) {
             }
         }
         EXPECT_EQ(reached.size(), cells.size());
+
+        // A ray from inside a neighbour of the first raft strikes the first raft's face from
+        // within the island: the cell outside that face is taken, so nothing is added.
+        const std::size_t grown = ship.Rafts.size();
+        const engine::Vector3 first = ship.Rafts[0]->WorldPosition();
+        const engine::PrefabRef raft = game->content().GetPrefab("prefabs/rafts/raft");
+        int tried = 0;
+        for (std::size_t i = 1; i < grown; ++i) {
+            const engine::Vector3 from = ship.Rafts[i]->WorldPosition();
+            if (engine::math::SqrMagnitude(from - first) > 4.1f) {
+                continue;
+            }
+            std::optional<engine::RaycastHit> hit;
+            EXPECT_EQ(Generator::AssemblyAttempt(
+                          ship, from, first, [&] { return raft; }, generator.transform(), hit),
+                      nullptr);
+            ++tried;
+        }
+        EXPECT_GT(tried, 0);
+        EXPECT_EQ(ship.Rafts.size(), grown);
         ship.gameObject().SetActive(false);
     }
 }
