@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Locale.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
 #include "engine/render/Render.h"
@@ -136,7 +137,9 @@ void ExpectWords(const ScriptLine& line, std::size_t minimum, std::size_t maximu
 class Session {
 public:
     Session(const RunOptions& options, bool virtualClock)
-        : _engine(MakeEngineConfig(options, virtualClock)), _sceneName(StartGame(_engine, options.scene)) {}
+        : _engine(MakeEngineConfig(options, virtualClock)), _sceneName(StartGame(_engine, options.scene)) {
+        ApplyReviewOption(_engine, options);
+    }
 
     engine::Engine& engine() { return _engine; }
     const std::string& sceneName() const { return _sceneName; }
@@ -187,6 +190,13 @@ public:
         }
         dump["prefs"] = std::move(prefs);
         Kesto::Dump(_engine, dump);
+        // Characters a text laid out so far (for a screenshot, or measured by the game) could not
+        // draw in any font: each showed as a box.
+        nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+        for (const char32_t c : engine::ui::MissingGlyphs()) {
+            missing.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
+        }
+        dump["missingGlyphs"] = std::move(missing);
         return dump;
     }
 
@@ -440,7 +450,7 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     } else {
         config.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
-    config.platform.language = options.lang;
+    config.platform.language = engine::PlatformLanguageName(options.lang);
     config.platform.offline = options.offline;
     config.platform.eventsFile = options.events;
     config.platform.adsMode = options.ads;
@@ -453,6 +463,14 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     }
     config.platform.config = engine::Config::Load(config.contentDir / "config.json");
     return config;
+}
+
+void ApplyReviewOption(engine::Engine& engine, const RunOptions& options) {
+    const auto mode = engine::ParseReviewMode(options.review);
+    engine::StandInPlatform* standIn = engine.platform().standIn();
+    if (mode && standIn != nullptr) {
+        standIn->review().SetMode(*mode);
+    }
 }
 
 std::string StartGame(engine::Engine& engine, const std::string& scene) {

@@ -24,6 +24,7 @@ struct RunOptions {
     std::string lang = "English";
     bool offline = false;
     std::string ads = "fill";          // fill | nofill | fail
+    std::string review = "success";    // success | requestError | launchError
     std::string clock;                 // virtual wall clock start, "YYYY-MM-DD HH:MM:SS"
     std::filesystem::path screenshot;  // play: write a picture of the last frame here
 };
@@ -31,6 +32,9 @@ struct RunOptions {
 // The engine settings every run shares: data and content folders, the seed (fixed in the
 // harness, from the clock otherwise), the platform stand-ins' options.
 engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClock);
+
+// Sets the review stand-in's outcome from --review (an unknown word was refused by the parser).
+void ApplyReviewOption(engine::Engine& engine, const RunOptions& options);
 
 // Registers the game, loads the project and builds content/scenes/<scene>.json, or requests the
 // boot scene when `scene` is empty. Returns the scene's content path.

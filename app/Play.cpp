@@ -208,6 +208,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         play.scene = DefaultPlayScene;
     }
     engine::Engine engine(MakeEngineConfig(play, /*virtualClock=*/false));
+    ApplyReviewOption(engine, play);
     StartGame(engine, play.scene);
 
     auto backendOwner = std::make_unique<engine::GlBackend>();

@@ -10,6 +10,7 @@
 #include "app/Harness.h"
 #include "app/Play.h"
 #include "app/StopSignal.h"
+#include "engine/platform/Locale.h"
 
 namespace {
 
@@ -50,10 +51,17 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
     command.add_option("--scene", o.scene, "Load content/scenes/NAME.json instead of the boot scene");
     command.add_option("--events", o.events, "Write analytics events to this file");
     command.add_option("--log", o.log, "Write the log to this file");
-    command.add_option("--lang", o.lang, "Device language");
+    command.add_option(
+        "--lang", o.lang,
+        sim ? "Device language: a platform name (English, Japanese, ChineseSimplified, ...) or a "
+              "locale (ja_JP); default English"
+            : "Device language: a platform name (English, Japanese, ...) or a locale (ja_JP); "
+              "default from LC_ALL, LC_MESSAGES or LANG");
     command.add_flag("--offline", o.offline, "Report no internet connection");
     command.add_option("--ads", o.ads, "Advert stand-in: fill, nofill or fail")
         ->check(CLI::IsMember({"fill", "nofill", "fail"}));
+    command.add_option("--review", o.review, "Review stand-in: success, requestError or launchError")
+        ->check(CLI::IsMember({"success", "requestError", "launchError"}));
     command.add_option("--clock", o.clock, "Virtual wall clock start, \"YYYY-MM-DD HH:MM:SS\"");
 }
 
@@ -66,6 +74,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
 
     driftholm::RunOptions playOptions;
+    playOptions.lang = engine::SystemLanguage();  // the player's own language unless --lang says otherwise
     CLI::App* play = app.add_subcommand("play", "Start the game");
     AddRunOptions(*play, playOptions, /*sim=*/false);
     play->add_option("--screenshot", playOptions.screenshot,

@@ -16,9 +16,13 @@ if(DRIFTHOLM_BENCH)
     find_package(benchmark REQUIRED)
 endif()
 # Presentation: OpenGL ES through EGL (a window's or an offscreen context), GLFW windows, OpenAL
-# Soft, Dear ImGui for the developer console, and the stb image and font helpers.
+# Soft, Dear ImGui for the developer console, and the stb image helpers.
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Text: FreeType rasterises glyphs, HarfBuzz shapes runs, FriBidi orders right-to-left lines.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 if(DRIFTHOLM_WITH_OFFSCREEN)
     pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 endif()

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "game/Ads/AdvertScreens.h"
+#include "game/Analytics/InAppReviewer.h"
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
 #include "game/Balance/StageSetting.h"
@@ -25,6 +26,7 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
 #include "game/Skins/SkinSystem.h"
@@ -39,6 +41,7 @@
 #include "game/TileSpecialization/WeaponarySpec.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
+#include "game/Units/Pathfinding/Pathfinding.h"
 #include "game/Units/ShipStats.h"
 #include "game/Units/StartUnitsToShip.h"
 #include "game/Units/StaticUnit.h"
@@ -49,6 +52,9 @@
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
 #include "game/Utility/Sounder.h"
+#include "game/World/BattleCamera.h"
+#include "game/World/CameraLook.h"
+#include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
 #include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
@@ -73,11 +79,15 @@ void RegisterShipSystems() {
     RegisterSystem<Pathfinding::GridRaft>("GridRaft", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::Grid>("Grid", "Kesto.Pathfinding");
     RegisterSystem<Pathfinding::FindClosestRaftSystem>("FindClosestRaftSystem", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::Pathfinding>("Pathfinding", "Kesto.Pathfinding");
+    RegisterSystem<Pathfinding::PathRequestManager>("PathRequestManager", "Kesto.Pathfinding");
     RegisterSystem<Units::UnitSystem>("UnitSystem", "Kesto.Units");
     RegisterSystem<Units::ShipStats>("ShipStats", "Kesto.Units");
     RegisterSystem<Utility::SinkSystem>("SinkSystem", "Kesto.Utility");
     RegisterSystem<World::DisablingSystem>("DisablingSystem", "Kesto.World");
     RegisterSystem<World::DeadUnitSystem>("DeadUnitSystem", "Kesto.World");
+    RegisterSystem<World::CameraSystem>("CameraSystem", "Kesto.World");
+    RegisterSystem<World::BattleCamera>("BattleCamera", "Kesto.World");
     RegisterSystem<World::PlayerActionSoundVibration>("PlayerActionSoundVibration", "Kesto.World");
     RegisterSystem<Battle::CountStats>("CountStats", "Kesto.Battle");
     RegisterSystem<Battle::LegacyCommander>("LegacyCommander", "Kesto.Battle");
@@ -106,6 +116,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Core::SimpleMove>("SimpleMove");
     content.RegisterComponent<Core::GenericAI>("GenericAI");
     content.RegisterComponent<Pathfinding::NodeToRaft>("NodeToRaft");
+    content.RegisterComponent<Pathfinding::PathfinderToShip>("PathfinderToShip");
     content.RegisterComponent<Units::Infantry>("Infantry");
     content.RegisterComponent<Units::StaticUnit>("StaticUnit");
     content.RegisterComponent<Units::StartUnitsToShip>("StartUnitsToShip");
@@ -114,6 +125,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<Utility::ExplosionEffect>("ExplosionEffect");
     content.RegisterComponent<Utility::ShipDisplayer>("ShipDisplayer");
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
+    content.RegisterComponent<World::CameraLook>("CameraLook");
+    content.RegisterComponent<Ads::InAppReviewer>("InAppReviewer");
     content.RegisterComponent<Utility::Sounder>("Sounder");
     content.RegisterComponent<Utility::MoveSounder>("MoveSounder");
     content.RegisterComponent<Utility::BattleSounder>("BattleSounder");
@@ -132,6 +145,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
+    content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
     // Pickups and hazards on the sea.
     content.RegisterComponent<World::NodeableToObject>("NodeableToObject");
     content.RegisterComponent<World::Explosive>("Explosive");

@@ -7,6 +7,7 @@
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/StandIns.h"
+#include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Ads/AdvertManager.h"
@@ -18,6 +19,7 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
@@ -174,6 +176,30 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
     return out;
 }
 
+// The camera rig's target group: each member's object, weight and radius, in the group's order,
+// and where the rig's camera stands; null in a scene without a group.
+nlohmann::ordered_json DumpCamera(engine::Engine& engine) {
+    const auto* group = engine.scene().FindObjectOfType<engine::CameraTargetGroup>(true);
+    if (group == nullptr) {
+        return nullptr;
+    }
+    nlohmann::ordered_json members = nlohmann::ordered_json::array();
+    for (const engine::CameraTarget& member : group->targets) {
+        nlohmann::ordered_json target = nullptr;  // its object is gone
+        if (member.target) {
+            target = member.target->gameObject().name();
+        }
+        members.push_back({{"target", std::move(target)},
+                           {"weight", Round(member.weight)},
+                           {"radius", Round(member.radius)}});
+    }
+    nlohmann::ordered_json out;
+    out["members"] = std::move(members);
+    const auto* rig = engine.scene().FindObjectOfType<engine::CameraRig>(true);
+    out["position"] = rig != nullptr ? Vec3(rig->transform().position()) : nlohmann::ordered_json(nullptr);
+    return out;
+}
+
 // The wallet, what still floats on the sea to be picked up or set off, and the building types
 // each side has (null while no unlock store was opened this run).
 void DumpWorld(engine::Engine& engine, nlohmann::ordered_json& dump) {
@@ -264,8 +290,14 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     dump["player"] = std::move(player);
     dump["ships"] = std::move(ships);
+    dump["camera"] = DumpCamera(engine);
     DumpWorld(engine, dump);
     DumpGenerator(engine, dump);
+
+    const Localization::LocalizationManager* localization =
+        Localization::LocalizationManager::SceneLocalization();
+    dump["language"] =
+        localization != nullptr ? nlohmann::ordered_json(localization->languageName()) : nullptr;
 
     // The advert manager: the current advert's status (null before the first) and whether the
     // waiting screen is up.

@@ -10,6 +10,7 @@ packages=(
     libglm-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev libsqlitecpp-dev
     libglfw3-dev libgles-dev libegl-dev libgl-dev xvfb xauth
     libopenal-dev libstb-dev fonts-dejavu-core libspdlog-dev libfmt-dev libcli11-dev libimgui-dev
+    libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-droid-fallback fonts-wqy-microhei
 )
 
 missing=()

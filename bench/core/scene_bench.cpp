@@ -10,6 +10,9 @@
 //             still being fought.
 // sandbox:    the bare sandbox scene left alone.
 // playground: the playground scene left alone (loose rafts and soldiers, an enemy, the labels).
+// paths:      the sandbox with a 12 x 12 island (a wall with one gap across it) asking its path
+//             search for a path from corner to corner each time an answer arrives: a search a frame.
+// localized:  the interface test screen in Arabic and in Japanese, its draw list built each frame.
 //
 // Allocations are counted in this binary only: the global operator new is replaced below, and
 // Bullet's allocator is pointed at a counting one.
@@ -29,7 +32,11 @@
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Config.h"
+#include "engine/ui/UI.h"
+#include "game/Core/Raft.h"
+#include "game/Core/Ship.h"
 #include "game/Game.h"
+#include "game/Units/Pathfinding/Pathfinding.h"
 
 namespace {
 
@@ -112,8 +119,10 @@ namespace {
 
 constexpr float FrameSeconds = 1.0f / 60.0f;  // the harness's fixed clock
 
-std::unique_ptr<engine::Engine> StartScene(const std::string& scene) {
+std::unique_ptr<engine::Engine> StartScene(const std::string& scene,
+                                           const std::string& language = "English") {
     engine::EngineConfig config;
+    config.platform.language = language;
     config.openStore = false;
     config.seed = 7;
     config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
@@ -166,13 +175,17 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-Measure RunFrames(engine::Engine& engine, long frames) {
+// `draw`: also build the interface's draw list each frame, as the renderer does after the frame.
+Measure RunFrames(engine::Engine& engine, long frames, bool draw = false) {
     Measure m;
     m.frames = frames;
     const double start = ThreadSeconds();
     for (long i = 0; i < frames; ++i) {
         const long long before = allocations.load(std::memory_order_relaxed);
         engine.Frame(FrameSeconds);
+        if (draw) {
+            engine::ui::BuildDrawList(engine.scene(), engine.input().screenSize());
+        }
         const long long inFrame = allocations.load(std::memory_order_relaxed) - before;
         m.allocations += inFrame;
         m.maxInFrame = std::max(m.maxInFrame, inFrame);
@@ -233,9 +246,94 @@ void RunIdle(const char* scene, int repeats) {
     Print(scene, best);
 }
 
+// A ship of 12 x 12 rafts laid out in code, with a wall of holes across its middle but for one
+// gap, that keeps asking for a path from one corner to the opposite one (and back): the search's
+// heap, closed marks, trail and waypoints are reused from the first answer on.
+bool RunPaths(int repeats) {
+    constexpr int Size = 12;
+    Measure best;
+    long answered = 0;
+    for (int r = 0; r < repeats; ++r) {
+        auto engine = StartScene("sandbox");
+        engine::Scene& scene = engine->scene();
+        auto& ship = scene.CreateGameObject("PathShip").AddComponent<Kesto::Core::Ship>();
+        ship.transform().SetPosition({100.0f, 0.0f, 100.0f});
+        auto tile = [&](int x, int y) -> Kesto::Core::Raft& {
+            engine::GameObject& object = scene.CreateGameObject("Tile", &ship.transform());
+            object.transform().SetLocalPosition(
+                {2.0f * static_cast<float>(x), 0.0f, 2.0f * static_cast<float>(y)});
+            object.AddComponent<Kesto::Pathfinding::NodeToRaft>();
+            return object.AddComponent<Kesto::Core::Raft>();
+        };
+        Kesto::Core::Raft& origin = tile(0, 0);
+        auto& search = ship.AddSystem<Kesto::Pathfinding::Pathfinding>();
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) {
+                const bool wall = y == Size / 2 && x != Size - 2;
+                if ((x != 0 || y != 0) && !wall) {
+                    search.grid().ConnectRaftAction(origin, tile(x, y));
+                }
+            }
+        }
+        auto& requests = ship.GetSystem<Kesto::Pathfinding::PathRequestManager>();
+        const engine::Vector3 a{0.0f, 0.0f, 0.0f};
+        const engine::Vector3 b{2.0f * (Size - 1), 0.0f, 2.0f * (Size - 1)};
+        // The asker's state behind one pointer, so that the callback fits in std::function without
+        // a heap block of its own and what is counted is the search's.
+        struct Asker {
+            Kesto::Pathfinding::PathRequestManager* requests;
+            engine::Vector3 a, b;
+            bool forth = true;
+            long answers = 0;
+            void Ask() {
+                requests->RequestPath(forth ? a : b, forth ? b : a,
+                                      [this](std::span<const engine::Vector3>, bool success) {
+                                          answers += success ? 1 : 0;
+                                          forth = !forth;
+                                          Ask();
+                                      });
+            }
+        } asker{&requests, a, b};
+        asker.Ask();
+        RunFrames(*engine, 120);
+        asker.answers = 0;
+        const Measure m = RunFrames(*engine, 600);
+        answered = asker.answers;
+        if (r == 0 || m.seconds < best.seconds) {
+            best = m;
+        }
+    }
+    if (answered < 590) {
+        std::printf("paths: only %ld of 600 frames answered with a path; the set-up no longer holds\n",
+                    answered);
+        return false;
+    }
+    Print("paths", best);
+    return true;
+}
+
+// The interface test screen in a language that needs shaping (Arabic joins and runs right to left,
+// Japanese falls back to another face), its draw list built each frame: texts that do not change
+// are neither shaped nor laid out again, and their glyphs come from the atlas.
+void RunLocalized(int repeats) {
+    for (const char* language : {"Arabic", "Japanese"}) {
+        Measure best;
+        for (int r = 0; r < repeats; ++r) {
+            auto engine = StartScene("uitest", language);
+            RunFrames(*engine, 120, true);
+            const Measure m = RunFrames(*engine, 600, true);
+            if (r == 0 || m.seconds < best.seconds) {
+                best = m;
+            }
+        }
+        Print((std::string("uitest-") + language).c_str(), best);
+    }
+}
+
 }  // namespace
 
-// Usage: scene_bench [repeats] [battle|sandbox|playground]. Each workload (all unless one is named)
+// Usage: scene_bench [repeats] [battle|sandbox|playground|localized|paths]. Each workload (all unless one
+// is named)
 // runs `repeats` times (5 unless given); the fastest run is printed, as the machine's other work
 // only ever slows a run down.
 int main(int argc, char** argv) {
@@ -243,7 +341,8 @@ int main(int argc, char** argv) {
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
-    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground") {
+    if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground" &&
+        only != "localized" && only != "paths") {
         std::fprintf(stderr, "scene_bench: unknown workload '%s'\n", only.c_str());
         return 2;
     }
@@ -256,6 +355,12 @@ int main(int argc, char** argv) {
             if (only.empty() || only == scene) {
                 RunIdle(scene, repeats);
             }
+        }
+        if (only.empty() || only == "localized") {
+            RunLocalized(repeats);
+        }
+        if (only.empty() || only == "paths") {
+            ok = RunPaths(repeats) && ok;
         }
         return ok ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -550,6 +551,16 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
         std::any_of(_named.begin(), _named.end(), [&](const NamedTable& t) { return t.file == contentPath; });
     const bool syntaxOnly = folder == "localization" || namedTable ||
                             (folder.empty() && (relative == "project.json" || relative == "config.json"));
+    if (const auto textCheck = _textChecks.find(folder);
+        textCheck != _textChecks.end() && slash != std::string::npos) {
+        std::ifstream in(_root / relative, std::ios::binary);
+        TextAsset text;
+        text.name = std::filesystem::path(relative).stem().string();
+        text.text.assign(std::istreambuf_iterator<char>(in), {});
+        CheckContext check(*this, sink, FileName(contentPath));
+        textCheck->second(text, check);
+        return;
+    }
     if (syntaxOnly) {
         detail::Json doc;
         if (!detail::ParseFile(_root / relative, FileName(contentPath), doc, failure)) {

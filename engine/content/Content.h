@@ -124,6 +124,14 @@ public:
         return static_cast<T*>(FindNamed(std::type_index(typeid(T)), name, error));
     }
 
+    // A check for the raw text files of one folder at the content root (read as TextAsset, like the
+    // localization tables): ValidateAll runs it on each .json file there instead of the plain JSON
+    // syntax check. Its errors name the file and the JSON pointer given.
+    //     content.RegisterTextCheck("localization", CheckTable);
+    void RegisterTextCheck(std::string folder, std::function<void(const TextAsset&, CheckContext&)> check) {
+        _textChecks[std::move(folder)] = std::move(check);
+    }
+
     // --- templates and assets ---
     // Loads (once) and returns the template at a content path ("prefabs/rafts/raft", no ".json").
     // Throws engine::Error naming the file when it is missing or not valid JSON.
@@ -257,6 +265,7 @@ private:
     std::filesystem::path _root;
     std::string _rootName;  // the root folder's name, which begins every file name in errors
     std::map<std::string, ComponentType, std::less<>> _componentTypes;
+    std::map<std::string, std::function<void(const TextAsset&, CheckContext&)>, std::less<>> _textChecks;
     std::map<std::type_index, std::string> _componentNames;
     std::map<std::string, const detail::AssetType*, std::less<>> _assetTypes;
     std::map<std::type_index, std::shared_ptr<void>> _moduleTables;

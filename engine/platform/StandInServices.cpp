@@ -83,6 +83,24 @@ std::shared_ptr<const ReviewOperation> StandInReview::LaunchReviewFlow(ReviewTic
     return operation;
 }
 
+std::optional<ReviewMode> ParseReviewMode(std::string_view text) {
+    if (text == "success") {
+        return ReviewMode::Success;
+    }
+    if (text == "requestError") {
+        return ReviewMode::RequestError;
+    }
+    if (text == "launchError") {
+        return ReviewMode::LaunchError;
+    }
+    return std::nullopt;
+}
+
+void StandInReview::SetMode(ReviewMode mode) {
+    _requestResult = mode == ReviewMode::RequestError ? ReviewError::NetworkError : ReviewError::NoError;
+    _launchResult = mode == ReviewMode::LaunchError ? ReviewError::InternalError : ReviewError::NoError;
+}
+
 void StandInReview::Tick() {
     ++_tick;
     // Operations started during this Tick's own processing wait for the next one.

@@ -120,6 +120,12 @@ private:
     PlayedLog _played;
 };
 
+// How the review stand-in answers (the harness's --review): both operations succeed, the request
+// fails (NetworkError), or the request succeeds and the launch fails (InternalError).
+enum class ReviewMode { Success, RequestError, LaunchError };
+
+std::optional<ReviewMode> ParseReviewMode(std::string_view text);  // "success", "requestError", "launchError"
+
 // The review service: each operation completes on the Tick after the one during which it was
 // started (or on the first Tick when started between frames), with NoError unless a failure was
 // set. Launching with a ticket that no successful request handed out fails with InvalidRequest.
@@ -129,6 +135,9 @@ public:
     std::shared_ptr<const ReviewOperation> LaunchReviewFlow(ReviewTicket ticket) override;
 
     void Tick();
+
+    // Sets both results for the chosen outcome.
+    void SetMode(ReviewMode mode);
 
     // The outcome of the requests / launches started from now on.
     void SetRequestResult(ReviewError error) { _requestResult = error; }

@@ -23,14 +23,48 @@ void CameraTargetGroup::AddMember(Transform& target, float weight, float radius)
     if (FindMember(target) >= 0) {
         return;
     }
+    // Members whose object is gone count for nothing; they are dropped here rather than each frame.
+    std::erase_if(targets, [](const CameraTarget& t) { return !t.target; });
     targets.push_back({&target, weight, radius});
 }
 
 void CameraTargetGroup::RemoveMember(const Transform& target) {
     const int index = FindMember(target);
-    if (index >= 0) {
-        targets.erase(targets.begin() + index);
+    if (index < 0) {
+        return;
     }
+    const CameraTarget& member = targets[static_cast<std::size_t>(index)];
+    if (member.weight > 0.0f) {
+        const float shown = member.shownRadius < 0.0f ? member.radius : member.shownRadius;
+        _leaving.push_back(
+            {member.target, member.target->position(), std::min(member.weight, 1.0f), shown, LeaveHold});
+    }
+    targets.erase(targets.begin() + index);
+}
+
+void CameraTargetGroup::Update() {
+    const float delta = time().deltaTime;
+    const float grow = RadiusRate * delta;
+    for (CameraTarget& t : targets) {
+        if (t.shownRadius < 0.0f) {
+            t.shownRadius = t.radius;
+        } else if (t.shownRadius < t.radius) {
+            t.shownRadius = std::min(t.shownRadius + grow, t.radius);
+        } else if (t.shownRadius > t.radius) {
+            t.shownRadius = std::max(t.shownRadius - grow, t.radius);
+        }
+    }
+    for (Leaving& l : _leaving) {
+        if (l.target) {
+            l.lastPosition = l.target->position();
+        }
+        if (l.hold > 0.0f) {
+            l.hold -= delta;
+        } else {
+            l.weight -= FadeOutRate * delta;
+        }
+    }
+    std::erase_if(_leaving, [](const Leaving& l) { return l.weight <= 0.0f; });
 }
 
 int CameraTargetGroup::FindMember(const Transform& target) const {
@@ -47,6 +81,13 @@ bool CameraTargetGroup::IsEmpty() const {
                         [](const CameraTarget& t) { return t.target && t.weight > 0.0f; });
 }
 
+namespace {
+// A leaving member's share of the framing: it lets go gently at the start and at the end.
+float Eased(float w) {
+    return w * w * (3.0f - 2.0f * w);
+}
+}  // namespace
+
 CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     Sphere sphere;
     float total = 0.0f;
@@ -57,16 +98,25 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
             sum += t.target->position() * t.weight;
         }
     }
+    for (const Leaving& l : _leaving) {
+        total += Eased(l.weight);
+        sum += l.lastPosition * Eased(l.weight);
+    }
     if (total <= 0.0f) {
         return sphere;
     }
     sphere.center = sum / total;
+    auto reach = [&](const Vector3& position, float weight, float radius) {
+        const float w = std::min(weight, 1.0f);
+        sphere.radius = std::max(sphere.radius, math::Distance(position, sphere.center) * w + radius * w);
+    };
     for (const CameraTarget& t : targets) {
         if (t.target && t.weight > 0.0f) {
-            const float w = std::min(t.weight, 1.0f);
-            const float reach = math::Distance(t.target->position(), sphere.center) * w + t.radius * w;
-            sphere.radius = std::max(sphere.radius, reach);
+            reach(t.target->position(), t.weight, t.shownRadius < 0.0f ? t.radius : t.shownRadius);
         }
+    }
+    for (const Leaving& l : _leaving) {
+        reach(l.lastPosition, Eased(l.weight), l.radius);
     }
     return sphere;
 }
@@ -78,6 +128,19 @@ void CameraTargetGroup::Fields(engine::Fields<CameraTargetGroup>& f) {
 // --- CameraRig ---
 
 namespace {
+
+// One step of a critically damped spring towards `target`, solved exactly for the step: the
+// value and its speed both change without a break, so a target that jumps (a member leaving the
+// group, every radius changing at a battle's start) starts the camera moving gently instead of
+// at full speed. `omega` is the spring's rate, 1 / seconds.
+template <class V>
+V Spring(const V& current, const V& target, V& velocity, float omega, float delta) {
+    const V change = current - target;
+    const V drive = velocity + change * omega;
+    const float decay = std::exp(-omega * delta);
+    velocity = (velocity - drive * (omega * delta)) * decay;
+    return target + (change + drive * delta) * decay;
+}
 
 // The camera's vertical and horizontal half-angles in radians, for a camera or the phone default.
 void HalfAngles(const Camera* camera, float& vertical, float& horizontal) {
@@ -141,12 +204,13 @@ void CameraRig::Apply(float delta) {
         _placed = true;
         _focus = desired.focus;
         _distance = desired.distance;
+        _focusVelocity = Vector3(0.0f);
+        _distanceVelocity = 0.0f;
     } else if (delta > 0.0f) {
-        // Exponential easing: after moveTime seconds 95% of a change is covered.
-        const float move = 1.0f - std::exp(-3.0f * delta / std::max(moveTime, 1e-3f));
-        const float zoom = 1.0f - std::exp(-3.0f * delta / std::max(zoomTime, 1e-3f));
-        _focus += (desired.focus - _focus) * move;
-        _distance += (desired.distance - _distance) * zoom;
+        // A critically damped spring covers 95% of a change after 4.74 / omega seconds.
+        _focus = Spring(_focus, desired.focus, _focusVelocity, 4.74f / std::max(moveTime, 1e-3f), delta);
+        _distance =
+            Spring(_distance, desired.distance, _distanceVelocity, 4.74f / std::max(zoomTime, 1e-3f), delta);
     }
     float vertical = 0.0f, horizontal = 0.0f;
     HalfAngles(camera, vertical, horizontal);

@@ -27,16 +27,29 @@ struct CameraTarget {
     Ref<Transform> target;
     float weight = 1.0f;
     float radius = 1.0f;
+    // The radius the framing uses: it follows `radius` at RadiusRate, so that a change of every
+    // member's radius at once (a battle's start and end) widens or tightens the view gradually.
+    // Below 0 until the group first steps: then `radius` as it is.
+    float shownRadius = -1.0f;
 
     static void Fields(engine::Fields<CameraTarget>& f);
 };
 
 class CameraTargetGroup final : public Behaviour {
 public:
+    static constexpr float RadiusRate = 4.0f;  // world units a second: 5 to 1 in a second
+    // A member that left holds the framing for LeaveHold seconds, long enough for the radii that
+    // changed with it (a battle's end) to have come most of the way, then fades out at FadeOutRate
+    // weight a second: the view settles without first tightening and then widening again.
+    static constexpr float LeaveHold = 0.5f;
+    static constexpr float FadeOutRate = 2.0f;
+
     std::vector<CameraTarget> targets;
 
     // Adds a member (a transform already in the group is left as it is).
     void AddMember(Transform& target, float weight, float radius);
+    // Takes a member out of `targets` at once; the framing keeps it for a second as it fades out
+    // (where it was last seen, should its object go too), so that the view does not lurch.
     void RemoveMember(const Transform& target);
     // Index in `targets`, or -1.
     int FindMember(const Transform& target) const;
@@ -46,17 +59,33 @@ public:
     struct Sphere {
         Vector3 center{0.0f};
         float radius = 0.0f;
+        float hold = 0.0f;  // seconds before it starts to fade
     };
-    // The sphere around every weighted member's (pulled-in) sphere; radius 0 when empty.
+    // The sphere around every weighted member's (pulled-in) sphere, members fading out included;
+    // radius 0 when empty.
     Sphere BoundingSphere() const;
 
+    // Eases the shown radii and fades the members that left (game time).
+    void Update() override;
+
     static void Fields(engine::Fields<CameraTargetGroup>& f);
+
+private:
+    struct Leaving {
+        Ref<Transform> target;
+        Vector3 lastPosition{0.0f};
+        float weight = 0.0f;
+        float radius = 0.0f;
+        float hold = 0.0f;  // seconds before it starts to fade
+    };
+    std::vector<Leaving> _leaving;
 };
 
 // Sits on the camera's object. Looks down at `pitch` degrees from `yaw`, keeps the group's centre
 // at `screenY` of the picture's height (below the middle, so the way ahead shows) and pulls back
 // until the group's sphere fits with `padding` to spare. Without a group it looks for one in the
-// scene when it starts. It snaps into place on its first frame, then eases.
+// scene when it starts. It snaps into place on its first frame, then follows on a critically
+// damped spring, so that its speed, not only its place, changes smoothly.
 class CameraRig final : public Behaviour {
 public:
     Ref<CameraTargetGroup> group;
@@ -66,7 +95,7 @@ public:
     float padding = 1.0f;       // > 1: more room around the group than the radii ask
     float minDistance = 12.0f;  // world units from the centre
     float maxDistance = 140.0f;
-    float moveTime = 0.35f;  // seconds to cover most of a change of position
+    float moveTime = 0.35f;  // seconds to cover 95% of a change of position
     float zoomTime = 0.6f;   // the same for the distance
 
     void Start() override;
@@ -91,6 +120,8 @@ private:
 
     Vector3 _focus{0.0f};
     float _distance = 0.0f;
+    Vector3 _focusVelocity{0.0f};  // world units a second
+    float _distanceVelocity = 0.0f;
     bool _placed = false;
     Ref<Camera> _camera;  // the camera on the rig's object, once found
 };

@@ -262,7 +262,7 @@ int RasterSize(float fontSize, const detail::Frame& frame) {
 }
 
 bool Invisible(char32_t c) {
-    return c == ' ' || c == '\t' || c == 0x00A0;
+    return c == ' ' || c == '\t' || c == 0x00A0 || c == '\n';
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ void Text::Prepare(detail::DrawContext& context) {
     const int pixels = RasterSize(layout.fontSize, context.frame);
     for (const detail::LaidGlyph& glyph : layout.glyphs) {
         if (!Invisible(glyph.code)) {
-            font->Rasterize(glyph.code, pixels);
+            font->Rasterize(glyph.face, glyph.glyph, pixels);
         }
     }
 }
@@ -345,7 +345,7 @@ void Text::Populate(detail::DrawContext& context) {
         if (Invisible(glyph.code)) {
             continue;
         }
-        const detail::Font::Glyph& g = font->Rasterize(glyph.code, pixels);
+        const detail::Font::Glyph& g = font->Rasterize(glyph.face, glyph.glyph, pixels);
         if (!g.ok || g.width == 0 || g.height == 0) {
             continue;
         }

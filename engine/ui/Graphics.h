@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Behaviour.h"
@@ -90,6 +91,11 @@ private:
     const Image2D* _spriteImage = nullptr;
     bool _spriteLoaded = false;
 };
+
+// The characters texts were shaped with since the process began (or the last Clear) that no face
+// of their font could draw: each shows as the missing-glyph box. In the order first met, each once.
+std::vector<char32_t> MissingGlyphs();
+void ClearMissingGlyphs();
 
 // A text label in DejaVu Sans (or a font from content/<font>.ttf). fontSize is the em size in
 // canvas units. Rich text: <color=#RRGGBB>...</color> (and #RRGGBBAA), nested; other tags show as

@@ -67,21 +67,22 @@ bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t';
 }
 
-float RangeWidth(const StyledText& text, const FontMetrics& font, float size, std::size_t begin,
+float RangeWidth(const StyledText& text, const ShapedText& shaped, float size, std::size_t begin,
                  std::size_t end) {
     while (end > begin && IsSpace(text.chars[end - 1])) {
         --end;
     }
     float width = 0.0f;
     for (std::size_t i = begin; i < end; ++i) {
-        width += font.Advance(text.chars[i]) * size;
+        width += shaped.advances[i] * size;
     }
     return width;
 }
 
 // Breaks the text into lines: at new lines always, and with `wrap` before a word that would pass
-// `maxWidth` (inside a word that is longer than a whole line). Spaces may hang past the edge.
-void BreakLines(const StyledText& text, const FontMetrics& font, float size, float maxWidth, bool wrap,
+// `maxWidth` (between the characters of scripts without spaces, and inside a word that is longer
+// than a whole line, though never inside a cluster). Spaces may hang past the edge.
+void BreakLines(const StyledText& text, const ShapedText& shaped, float size, float maxWidth, bool wrap,
                 std::vector<LineRange>& lines) {
     lines.clear();
     const std::size_t n = text.chars.size();
@@ -94,29 +95,35 @@ void BreakLines(const StyledText& text, const FontMetrics& font, float size, flo
         std::size_t lineStart = paragraph;
         if (wrap) {
             float lineWidth = 0.0f;
-            std::size_t lastBreak = lineStart;  // the first character after the last space
+            std::size_t lastBreak = lineStart;  // the last place the line may break
             for (std::size_t i = paragraph; i < paragraphEnd; ++i) {
                 const char32_t c = text.chars[i];
-                const float w = font.Advance(c) * size;
+                const float w = shaped.advances[i] * size;
                 if (IsSpace(c)) {
                     lineWidth += w;
                     lastBreak = i + 1;
                     continue;
                 }
-                if (i > lineStart && lineWidth + w > maxWidth + Epsilon) {
-                    const std::size_t breakAt = lastBreak > lineStart ? lastBreak : i;
-                    lines.push_back({lineStart, breakAt, RangeWidth(text, font, size, lineStart, breakAt)});
+                if (i > lineStart && CanBreakBefore(text.chars, i)) {
+                    lastBreak = i;
+                }
+                if (i > lineStart && w > 0.0f && lineWidth + w > maxWidth + Epsilon) {
+                    std::size_t breakAt = lastBreak > lineStart ? lastBreak : i;
+                    while (breakAt > lineStart + 1 && !shaped.clusterStart[breakAt]) {
+                        --breakAt;
+                    }
+                    lines.push_back({lineStart, breakAt, RangeWidth(text, shaped, size, lineStart, breakAt)});
                     lineStart = breakAt;
                     lastBreak = lineStart;
                     lineWidth = 0.0f;
                     for (std::size_t k = lineStart; k < i; ++k) {
-                        lineWidth += font.Advance(text.chars[k]) * size;
+                        lineWidth += shaped.advances[k] * size;
                     }
                 }
                 lineWidth += w;
             }
         }
-        lines.push_back({lineStart, paragraphEnd, RangeWidth(text, font, size, lineStart, paragraphEnd)});
+        lines.push_back({lineStart, paragraphEnd, RangeWidth(text, shaped, size, lineStart, paragraphEnd)});
         paragraph = paragraphEnd + 1;
     }
 }
@@ -140,16 +147,89 @@ float BlockHeight(const FontMetrics& font, float size, float spacing, std::size_
            static_cast<float>(lines - 1) * LineHeight(font, size, spacing);
 }
 
-Measure MeasureAt(const StyledText& text, const FontMetrics& font, const TextSettings& s, float size,
-                  const Rect& box, std::vector<LineRange>& lines) {
+Measure MeasureAt(const StyledText& text, const ShapedText& shaped, const FontMetrics& font,
+                  const TextSettings& s, float size, const Rect& box, std::vector<LineRange>& lines) {
     Measure m;
-    BreakLines(text, font, size, box.width(), s.wrap, lines);
+    BreakLines(text, shaped, size, box.width(), s.wrap, lines);
     for (const LineRange& line : lines) {
         m.width = std::max(m.width, line.width);
     }
     m.height = BlockHeight(font, size, s.lineSpacing, lines.size());
     m.fits = m.height <= box.height() + Epsilon && m.width <= box.width() + Epsilon;
     return m;
+}
+
+// The glyphs of one line, left to right: its runs (cut to the line) reordered by their embedding
+// levels, highest first (so a right-to-left run stands mirrored, and left-to-right numbers inside it
+// read forwards), then placed from `x` so that what shows starts there: trailing spaces, which
+// stand left of a right-to-left line, hang out of the box instead.
+void PlaceLine(const StyledText& text, const ShapedText& shaped, const LineRange& range, float size, float x,
+               float baseline, std::vector<LaidGlyph>& glyphs, std::vector<int>& order) {
+    const auto begin = static_cast<int>(range.begin);
+    const auto end = static_cast<int>(range.end);
+    order.clear();
+    int highest = 0;
+    int lowestOdd = 255;
+    for (int r = 0; r < static_cast<int>(shaped.runs.size()); ++r) {
+        const ShapedRun& run = shaped.runs[static_cast<std::size_t>(r)];
+        if (run.end > begin && run.begin < end) {
+            order.push_back(r);
+            highest = std::max(highest, run.level);
+            if (run.level % 2 == 1) {
+                lowestOdd = std::min(lowestOdd, run.level);
+            }
+        }
+    }
+    for (int level = highest; level >= lowestOdd; --level) {
+        std::size_t i = 0;
+        while (i < order.size()) {
+            if (shaped.runs[static_cast<std::size_t>(order[i])].level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < order.size() && shaped.runs[static_cast<std::size_t>(order[j])].level >= level) {
+                ++j;
+            }
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                         order.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+    std::size_t shown = range.end;
+    while (shown > range.begin && IsSpace(text.chars[shown - 1])) {
+        --shown;
+    }
+    const std::size_t first = glyphs.size();
+    float pen = 0.0f;
+    float start = -1.0f;  // the pen where the first glyph that shows stands
+    for (const int r : order) {
+        const ShapedRun& run = shaped.runs[static_cast<std::size_t>(r)];
+        for (int g = run.firstGlyph; g < run.firstGlyph + run.glyphCount; ++g) {
+            const ShapedGlyph& s = shaped.glyphs[static_cast<std::size_t>(g)];
+            if (s.cluster < begin || s.cluster >= end) {
+                continue;
+            }
+            if (start < 0.0f && static_cast<std::size_t>(s.cluster) < shown) {
+                start = pen;
+            }
+            LaidGlyph glyph;
+            glyph.code = text.chars[static_cast<std::size_t>(s.cluster)];
+            glyph.glyph = s.glyph;
+            glyph.face = s.face;
+            glyph.pen = {pen + s.offset.x * size, baseline + s.offset.y * size};
+            glyph.advance = s.advance * size;
+            glyph.color = text.colors[static_cast<std::size_t>(s.cluster)];
+            glyph.index = s.cluster;
+            glyph.rtl = run.level % 2 == 1;
+            pen += glyph.advance;
+            glyphs.push_back(glyph);
+        }
+    }
+    const float shift = x - std::max(start, 0.0f);
+    for (std::size_t g = first; g < glyphs.size(); ++g) {
+        glyphs[g].pen.x += shift;
+    }
 }
 
 }  // namespace
@@ -212,6 +292,57 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
+void FontMetrics::Shape(const std::u32string& chars, ShapedText& out) const {
+    out.Clear();
+    const std::size_t n = chars.size();
+    out.advances.resize(n);
+    out.clusterStart.assign(n, 1);
+    out.levels.assign(n, 0);
+    out.glyphs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float advance = chars[i] == '\n' ? 0.0f : Advance(chars[i]);
+        out.advances[i] = advance;
+        ShapedGlyph& glyph = out.glyphs[i];
+        glyph.glyph = static_cast<std::uint32_t>(chars[i]);
+        glyph.cluster = static_cast<int>(i);
+        glyph.advance = advance;
+    }
+    out.runs.push_back({0, static_cast<int>(n), 0, static_cast<int>(n), 0});
+}
+
+namespace {
+
+// Ideographs, kana and the punctuation and full-width forms written among them.
+bool WrittenWithoutSpaces(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool ClosingPunctuation(char32_t c) {
+    constexpr std::u32string_view closing =
+        U"、。，．・：；！？）」』〉》】〕ー々ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ…）],.!?:;％";
+    return closing.find(c) != std::u32string_view::npos || (c >= 0xFF01 && c <= 0xFF0F && c != 0xFF08);
+}
+
+bool OpeningPunctuation(char32_t c) {
+    constexpr std::u32string_view opening = U"（「『〈《【〔（[";
+    return opening.find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+bool CanBreakBefore(const std::u32string& chars, std::size_t i) {
+    if (i == 0 || i >= chars.size()) {
+        return false;
+    }
+    const char32_t before = chars[i - 1];
+    const char32_t at = chars[i];
+    if (!WrittenWithoutSpaces(before) && !WrittenWithoutSpaces(at)) {
+        return false;
+    }
+    return !ClosingPunctuation(at) && !OpeningPunctuation(before);
+}
+
 StyledText ParseRichText(std::string_view utf8, bool rich) {
     StyledText out;
     LayoutScratch scratch;
@@ -265,8 +396,10 @@ TextLayout LayoutText(const StyledText& text, const FontMetrics& font, const Tex
 void LayoutText(const StyledText& text, const FontMetrics& font, const TextSettings& settings,
                 const Rect& box, TextLayout& out, LayoutScratch& scratch) {
     std::vector<LineRange>& lines = scratch.lines;
+    ShapedText& shaped = scratch.shaped;
+    font.Shape(text.chars, shaped);
     float size = std::max(settings.fontSize, 0.0f);
-    Measure m = MeasureAt(text, font, settings, size, box, lines);
+    Measure m = MeasureAt(text, shaped, font, settings, size, box, lines);
     bool cut = false;
     if (!m.fits && settings.overflow == TextOverflow::Shrink) {
         // The largest whole size from the minimum up that fits; the minimum (and cutting) if none.
@@ -280,7 +413,8 @@ void LayoutText(const StyledText& text, const FontMetrics& font, const TextSetti
         Measure bestMeasure;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
-            Measure trial = MeasureAt(text, font, settings, static_cast<float>(mid), box, scratch.trial);
+            Measure trial =
+                MeasureAt(text, shaped, font, settings, static_cast<float>(mid), box, scratch.trial);
             if (trial.fits) {
                 best = static_cast<float>(mid);
                 bestMeasure = trial;
@@ -296,7 +430,7 @@ void LayoutText(const StyledText& text, const FontMetrics& font, const TextSetti
             std::swap(lines, scratch.best);
         } else {
             size = minimum;
-            m = MeasureAt(text, font, settings, size, box, lines);
+            m = MeasureAt(text, shaped, font, settings, size, box, lines);
             cut = true;
         }
     } else if (!m.fits && settings.overflow == TextOverflow::Truncate) {
@@ -326,12 +460,15 @@ void LayoutText(const StyledText& text, const FontMetrics& font, const TextSetti
             for (LineRange& line : lines) {
                 float x = 0.0f;
                 std::size_t end = line.begin;
-                while (end < line.end && x + font.Advance(text.chars[end]) * size <= box.width() + Epsilon) {
-                    x += font.Advance(text.chars[end]) * size;
+                while (end < line.end && x + shaped.advances[end] * size <= box.width() + Epsilon) {
+                    x += shaped.advances[end] * size;
                     ++end;
                 }
+                while (end > line.begin && end < line.end && !shaped.clusterStart[end]) {
+                    --end;  // a cluster is shown whole or not at all
+                }
                 line.end = end;
-                line.width = RangeWidth(text, font, size, line.begin, line.end);
+                line.width = RangeWidth(text, shaped, size, line.begin, line.end);
             }
         }
     }
@@ -354,17 +491,7 @@ void LayoutText(const StyledText& text, const FontMetrics& font, const TextSetti
         line.x = column == 0 ? box.min.x
                              : (column == 1 ? box.center().x - range.width * 0.5f : box.max.x - range.width);
         line.startIndex = static_cast<int>(range.begin);
-        float x = line.x;
-        for (std::size_t i = range.begin; i < range.end; ++i) {
-            LaidGlyph glyph;
-            glyph.code = text.chars[i];
-            glyph.pen = {x, line.baseline};
-            glyph.advance = font.Advance(glyph.code) * size;
-            glyph.color = text.colors[i];
-            glyph.index = static_cast<int>(i);
-            x += glyph.advance;
-            out.glyphs.push_back(glyph);
-        }
+        PlaceLine(text, shaped, range, size, line.x, line.baseline, out.glyphs, scratch.order);
         line.count = static_cast<int>(out.glyphs.size()) - line.first;
         out.width = std::max(out.width, line.width);
         out.lines.push_back(line);
@@ -375,17 +502,23 @@ void LayoutText(const StyledText& text, const FontMetrics& font, const TextSetti
 }
 
 Vector2 CaretPosition(const TextLayout& layout, int index) {
+    // Before the character at `index`: the leading edge of its glyph, which is the right edge in a
+    // right-to-left run. At the end of the text: the trailing edge of the character before.
+    const LaidGlyph* at = nullptr;
     const LaidGlyph* before = nullptr;
     for (const LaidGlyph& glyph : layout.glyphs) {
-        if (glyph.index == index) {
-            return glyph.pen;
+        if (glyph.index == index && at == nullptr) {
+            at = &glyph;
         }
-        if (glyph.index < index) {
+        if (glyph.index < index && (before == nullptr || glyph.index >= before->index)) {
             before = &glyph;
         }
     }
+    if (at != nullptr) {
+        return {at->rtl ? at->pen.x + at->advance : at->pen.x, at->pen.y};
+    }
     if (before != nullptr) {
-        return {before->pen.x + before->advance, before->pen.y};
+        return {before->rtl ? before->pen.x : before->pen.x + before->advance, before->pen.y};
     }
     if (!layout.lines.empty()) {
         return {layout.lines.front().x, layout.lines.front().baseline};

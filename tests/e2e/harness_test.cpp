@@ -174,6 +174,7 @@ TEST(HarnessTest, BadArgumentsGiveStatusTwoWithOneClearMessage) {
     };
     const Case cases[] = {
         {"sim --ads sometimes", "--ads"},
+        {"sim --review maybe", "--review"},
         {"sim --no-such-flag", "--no-such-flag"},
         {"sim --script " + Quote((dir.path() / "missing.txt").string()), "--script: cannot open"},
         {"sim --script " + folder, "is a folder, not a script file"},

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/persistence/Prefs.h"
+#include "engine/render/CameraRig.h"
 #include "game/Balance/PPSave.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Game.h"
@@ -60,6 +63,26 @@ TEST_F(GameDumpTest, ShipFieldsFollowTheShip) {
         EXPECT_EQ(player["units"], 2);
         EXPECT_EQ(player["deadUnits"], 1);
     }
+}
+
+// The camera group as the rig sees it: members in order, a member whose object is gone named
+// null, and no group at all as null.
+TEST_F(GameDumpTest, CameraListsTheGroupsMembers) {
+    EXPECT_TRUE(DumpNow()["camera"].is_null());
+    auto& group = engine.scene().CreateGameObject("TargetGroup").AddComponent<engine::CameraTargetGroup>();
+    engine::GameObject& a = engine.scene().CreateGameObject("Near");
+    engine::GameObject& b = engine.scene().CreateGameObject("Far");
+    group.AddMember(a.transform(), 0.25f, 5.0f);
+    group.AddMember(b.transform(), 1.0f, 3.0f);
+    engine.scene().Destroy(b);
+    Frames(1);
+    const auto camera = DumpNow()["camera"];
+    ASSERT_EQ(camera["members"].size(), 2u);
+    EXPECT_EQ(camera["members"][0],
+              (nlohmann::ordered_json{{"target", "Near"}, {"weight", 0.25}, {"radius", 5.0}}));
+    EXPECT_TRUE(camera["members"][1]["target"].is_null());
+    EXPECT_EQ(camera["members"][1]["radius"], 3.0);
+    EXPECT_TRUE(camera["position"].is_null()) << "no rig in this scene";
 }
 
 TEST_F(GameDumpTest, MoneyPickupsAndUnlockedBuildings) {

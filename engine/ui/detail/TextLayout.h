@@ -1,10 +1,11 @@
 #pragma once
 
 // Text without a font file: UTF-8, the rich-text colour tags, and the line layout (wrapping,
-// shrinking to fit, alignment) over any font's metrics, so that all of it is testable with a
-// made-up font.
+// shrinking to fit, alignment, right-to-left lines) over any font's shaped glyphs, so that all of
+// it is testable with a made-up font.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,44 @@ struct LineRange {
     float width = 0.0f;   // without trailing spaces
 };
 
+// Text shaped into glyphs, in em units. Runs follow each other in logical order; each holds the
+// glyphs of one font, script and direction, the glyphs of a right-to-left run already in visual
+// order (as the shaper returns them). Per character: the advance of the cluster it starts (zero
+// inside a cluster: the rest of a ligature, a combining mark), whether a cluster starts there, and
+// its bidirectional embedding level (odd: right to left).
+struct ShapedGlyph {
+    std::uint32_t glyph = 0;  // glyph index in its face; for metrics without faces, the character
+    int face = -1;            // which face of the font draws it; -1: no face (plain metrics)
+    int cluster = 0;          // the first character of the cluster it belongs to
+    float advance = 0.0f;
+    Vector2 offset{0.0f};  // from the pen, y up
+};
+
+struct ShapedRun {
+    int firstGlyph = 0;
+    int glyphCount = 0;
+    int begin = 0;  // characters [begin, end)
+    int end = 0;
+    int level = 0;
+};
+
+struct ShapedText {
+    std::vector<ShapedGlyph> glyphs;
+    std::vector<ShapedRun> runs;
+    std::vector<float> advances;
+    std::vector<std::uint8_t> clusterStart;
+    std::vector<std::uint8_t> levels;
+    int missing = 0;  // characters no face of the font has a glyph for
+    void Clear() {
+        glyphs.clear();
+        runs.clear();
+        advances.clear();
+        clusterStart.clear();
+        levels.clear();
+        missing = 0;
+    }
+};
+
 // What parsing and laying out a text work in, kept by a text from one call to the next so that a
 // changed text is laid out again without allocating once these have grown.
 struct LayoutScratch {
@@ -40,6 +79,8 @@ struct LayoutScratch {
     std::vector<LineRange> lines;
     std::vector<LineRange> trial;
     std::vector<LineRange> best;
+    ShapedText shaped;
+    std::vector<int> order;  // a line's runs in visual order
 };
 
 // Strips <color=#RRGGBB> / <color=#RRGGBBAA> ... </color> tags (nested), colouring what they hold.
@@ -48,7 +89,9 @@ struct LayoutScratch {
 StyledText ParseRichText(std::string_view utf8, bool rich);
 void ParseRichText(std::string_view utf8, bool rich, StyledText& out, LayoutScratch& scratch);
 
-// A font's shape per em: sizes scale linearly with the em size.
+// A font's shape per em: sizes scale linearly with the em size. Shape turns characters into glyphs;
+// the default makes one left-to-right glyph per character with Advance as its width, which is all
+// that made-up fonts in tests need. The real fonts (Resources.h) shape with their faces.
 class FontMetrics {
 public:
     virtual ~FontMetrics() = default;
@@ -56,7 +99,13 @@ public:
     virtual float ascent() const = 0;             // above the baseline, positive
     virtual float descent() const = 0;            // below the baseline, negative
     virtual float lineGap() const = 0;
+    // Fills `out` (kept storage) for the characters; new lines stay single glyphs of their own.
+    virtual void Shape(const std::u32string& chars, ShapedText& out) const;
 };
+
+// Where a line may break before character i besides at spaces: between the characters of scripts
+// written without spaces (Chinese, Japanese), except before closing or after opening punctuation.
+bool CanBreakBefore(const std::u32string& chars, std::size_t i);
 
 struct TextSettings {
     float fontSize = 40.0f;
@@ -68,13 +117,17 @@ struct TextSettings {
 };
 
 struct LaidGlyph {
-    char32_t code = 0;
+    char32_t code = 0;        // the first character of its cluster
+    std::uint32_t glyph = 0;  // glyph index in `face` (see ShapedGlyph)
+    int face = -1;
     Vector2 pen{0.0f};  // the glyph's origin on its baseline, in the box's units
     float advance = 0.0f;
     int color = -1;
-    int index = 0;  // position in the styled text
+    int index = 0;     // position in the styled text
+    bool rtl = false;  // in a right-to-left run
 };
 
+// Glyphs of a line stand in visual order, left to right.
 struct LaidLine {
     int first = 0;  // into TextLayout::glyphs
     int count = 0;

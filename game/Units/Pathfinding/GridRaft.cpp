@@ -103,7 +103,7 @@ void Grid::Init(Core::SystemConsumer& ship) {
     _systemConsumer = &ship;
     _ship = dynamic_cast<Core::Ship*>(&ship);
     for (IPositionNode* marker : ship.GetComponentsInChildren<IPositionNode>(true)) {
-        _positions.push_back(marker);
+        _positions.emplace_back(marker);
     }
     CreateGrid();
 }
@@ -113,7 +113,10 @@ void Grid::CreateGrid() {
     const int sy = _bounds.sizeY();
     _grid.clear();
     _grid.resize(static_cast<std::size_t>(sx * sy));
-    for (IPositionNode* marker : _positions) {
+    for (const auto& marker : _positions) {
+        if (!marker) {
+            continue;
+        }
         const engine::Vector3 p = marker->Position();
         const auto [cx, cy] = CoordFromLocal(p);
         _grid[static_cast<std::size_t>(cx * sy + cy)] = std::make_unique<Node>(true, p, cx, cy);
@@ -136,7 +139,7 @@ void Grid::ConnectRaftAction(Core::Raft&, Core::Raft& otherRaft) {
     if (marker == nullptr) {
         return;
     }
-    _positions.push_back(marker);
+    _positions.emplace_back(marker);
     const engine::Vector3 p = marker->Position();
     if (_bounds.Grow(p)) {
         CreateGrid();
@@ -153,7 +156,13 @@ Node& Grid::NodeFromLocal(engine::Vector3 position) {
 }
 
 std::vector<Node*> Grid::GetNeighbours(const Node& node) {
-    std::vector<Node*> out;
+    std::array<Node*, 8> around{};
+    const int count = GetNeighbours(node, around);
+    return std::vector<Node*>(around.begin(), around.begin() + count);
+}
+
+int Grid::GetNeighbours(const Node& node, std::array<Node*, 8>& out) {
+    int count = 0;
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             if (dx == 0 && dy == 0) {
@@ -162,11 +171,11 @@ std::vector<Node*> Grid::GetNeighbours(const Node& node) {
             const int x = node.gridX + dx;
             const int y = node.gridY + dy;
             if (x >= 0 && x < _bounds.sizeX() && y >= 0 && y < _bounds.sizeY()) {
-                out.push_back(&Cell(x, y));
+                out[static_cast<std::size_t>(count++)] = &Cell(x, y);
             }
         }
     }
-    return out;
+    return count;
 }
 
 // --- FindClosestRaftSystem ---

@@ -3,6 +3,7 @@
 // A ship's rafts on a square lattice of 2-unit cells in the ship's own frame, and the pathfinding
 // cells over it. Positions handed in are ship-local; y is ignored.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "game/Core/ShipSystem.h"
 
@@ -126,6 +128,10 @@ public:
     Node& NodeFromLocal(engine::Vector3 position);
     // The up to eight nodes around `node`, dx-major then dy, each in [-1, 1].
     std::vector<Node*> GetNeighbours(const Node& node);
+    // The same into a caller's array, without allocating; returns how many were written.
+    int GetNeighbours(const Node& node, std::array<Node*, 8>& out);
+    // A node's place in the array, in [0, MaxSize()).
+    int IndexOf(const Node& node) const { return node.gridX * _bounds.sizeY() + node.gridY; }
 
     int MaxSize() const { return _bounds.sizeX() * _bounds.sizeY(); }
     const LatticeBounds& bounds() const { return _bounds; }
@@ -134,7 +140,9 @@ private:
     Node& Cell(int cx, int cy) { return *_grid[static_cast<std::size_t>(cx * _bounds.sizeY() + cy)]; }
 
     Core::Ship* _ship = nullptr;
-    std::vector<IPositionNode*> _positions;
+    // Held weakly like GridRaft's rafts: a marker whose raft was destroyed (a stage cleared, a
+    // sunk island's tiles gone) is passed over at the next rebuild instead of being read.
+    std::vector<engine::Ref<IPositionNode>> _positions;
     LatticeBounds _bounds;
     std::vector<std::unique_ptr<Node>> _grid;
 };

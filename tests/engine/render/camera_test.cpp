@@ -157,7 +157,56 @@ TEST_F(RigTest, MembersAreAddedOnceRemovedByTransformAndSkippedWhenGone) {
     Destroy(b.gameObject());
     support::Frames(engine, 1);
     EXPECT_TRUE(group->IsEmpty());
+    support::Frames(engine, 70);  // the removed member has faded out of the framing by now
     EXPECT_EQ(group->BoundingSphere().radius, 0.0f);
+}
+
+// A member that leaves, and a radius that changes, ease the framing over a second; the camera's speed, not
+// only its place, changes without a break.
+TEST_F(RigTest, LeavingMembersAndChangedRadiiEaseTheFramingAndTheCameraNeverLurches) {
+    Member({0, 0, 0}, 1.0f, 5.0f);
+    Transform& enemy = Member({16, 0, 8}, 1.0f, 3.0f);
+    support::Frames(engine, 240);
+    const float together = group->BoundingSphere().radius;
+    group->RemoveMember(enemy);
+    EXPECT_EQ(group->FindMember(enemy), -1) << "out of the list at once";
+    EXPECT_FLOAT_EQ(group->BoundingSphere().radius, together) << "but still framed";
+    support::Frames(engine, 29);
+    EXPECT_FLOAT_EQ(group->BoundingSphere().radius, together) << "held for half a second";
+    support::Frames(engine, 16);
+    const float half = group->BoundingSphere().radius;
+    EXPECT_LT(half, together);
+    EXPECT_GT(half, 5.0f);
+    support::Frames(engine, 16);
+    EXPECT_FLOAT_EQ(group->BoundingSphere().radius, 5.0f) << "gone after a second";
+
+    group->targets[0].radius = 1.0f;  // a battle's start
+    support::Frames(engine, 30);
+    EXPECT_NEAR(group->BoundingSphere().radius, 3.0f, 0.1f) << "half way after half a second";
+    support::Frames(engine, 30);
+    EXPECT_NEAR(group->BoundingSphere().radius, 1.0f, 1e-4f);
+
+    // Through a member leaving and all radii changing: the camera's step from one frame to the
+    // next changes by little each frame.
+    Transform& other = Member({-14, 0, 6}, 1.0f, 3.0f);
+    support::Frames(engine, 240);
+    Vector3 last = camera->transform().position();
+    Vector3 lastStep(0.0f);
+    float largestChange = 0.0f;
+    for (int frame = 0; frame < 180; ++frame) {
+        if (frame == 10) {
+            group->RemoveMember(other);
+            group->targets[0].radius = 5.0f;
+        }
+        support::Frames(engine, 1);
+        const Vector3 step = camera->transform().position() - last;
+        largestChange = std::max(largestChange, math::Distance(step, lastStep));
+        last = camera->transform().position();
+        lastStep = step;
+    }
+    // About 0.07 here; a camera that eased from a standstill straight at full speed, with the
+    // member dropped at once, changed its step by over 2 units in one frame.
+    EXPECT_LT(largestChange, 0.15f) << "world units a frame, per frame";
 }
 
 }  // namespace

@@ -243,5 +243,36 @@ TEST_F(TextComponentTest, DrawsColouredGlyphsFromTheAtlasInsideItsBox) {
     EXPECT_GT(label.lineCount(), 1);
 }
 
+TEST_F(TextComponentTest, AFullAtlasIsEmptiedAndTheNextFrameDrawsEveryGlyph) {
+    auto& rect = AddBox("Label", {0, 0}, {1080, 1920});
+    auto& label = rect.gameObject().AddComponent<ui::Text>();
+    if (Font::Get("DejaVuSans", engine.content().root()) == nullptr) {
+        GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    }
+    // Far more large ideographs than the atlas holds at once (its 1024 x 4096 pixels take about
+    // sixty glyphs of 250 pixels).
+    std::u32string many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 400; ++c) {
+        many.push_back(c);
+    }
+    label.SetText(EncodeUtf8(many));
+    label.SetFontSize(250);
+    label.SetMinFontSize(250);
+    label.SetOverflow(ui::TextOverflow::Overflow);
+    const auto& crowded = ui::BuildDrawList(scene(), {1080, 1920});
+    ASSERT_FALSE(crowded.quads.empty());
+    EXPECT_LT(crowded.quads.size(), many.size()) << "every glyph fitted: the case no longer fills the atlas";
+    const ui::Image2D& atlas = *crowded.quads[0].image;
+    EXPECT_LE(atlas.height, 4096);
+
+    // A text of ordinary size next: the atlas is emptied first, so all of it draws.
+    label.SetText("Stage clear 関卡");
+    label.SetFontSize(60);
+    label.SetMinFontSize(10);
+    const auto& calm = ui::BuildDrawList(scene(), {1080, 1920});
+    EXPECT_EQ(calm.quads.size(), 12u);  // one a letter and ideograph, none for the spaces
+    EXPECT_LE(atlas.height, 4096);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -93,6 +93,22 @@ TEST_F(GridRaftTest, PathfindingGridNeighboursAndWalkability) {
     EXPECT_EQ(std::pair(around[3]->gridX, around[3]->gridY), std::pair(1, 0));
 }
 
+// The grid keeps every marker it was given; one whose raft was destroyed since (a stage cleared,
+// a sunk island's tiles gone) must be passed over when a later join rebuilds the array.
+TEST_F(GridRaftTest, ADestroyedMarkerIsPassedOverAtTheNextRebuild) {
+    Grid& cells = ship.AddSystem<Grid>();
+    Raft& doomed = AddRaft(2, 0);
+    cells.ConnectRaftAction(*origin, doomed);
+    ASSERT_TRUE(cells.NodeFromLocal({2, 0, 0}).walkable);
+    engine.scene().Destroy(doomed.gameObject());
+    support::Frames(engine, 1);
+    cells.ConnectRaftAction(*origin, AddRaft(4, 0));  // beyond the bounds: a rebuild
+    ASSERT_EQ(cells.MaxSize(), 3);
+    EXPECT_FALSE(cells.NodeFromLocal({2, 0, 0}).walkable);
+    EXPECT_TRUE(cells.NodeFromLocal({4, 0, 0}).walkable);
+    EXPECT_TRUE(cells.NodeFromLocal({0, 0, 0}).walkable);
+}
+
 TEST(NodeTest, LowerCostComparesGreater) {
     Node a(true, {}, 0, 0);
     Node b(true, {}, 1, 0);

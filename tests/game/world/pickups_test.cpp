@@ -117,7 +117,7 @@ TEST_F(PickupsTest, ANodeMustBeSharedToTellAnObjectWhereItStands) {
 
 // --- touching ---
 
-// The mend: an island sweeping its three rafts over a chest touches it three times in its last
+// An island sweeping its three rafts over a chest touches it three times in its last
 // two seconds, and it pays once.
 TEST_F(PickupsTest, AChestPaysOnceForAWholeIslandSweepingOverIt) {
     auto node = std::make_shared<Node>(engine::Vector3(2.0f, 0.0f, 0.0f), 0, 0);
