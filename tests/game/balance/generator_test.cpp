@@ -531,6 +531,46 @@ TEST_F(GeneratorTest, LooseRaftsFollowTheChanceOfAnUnlockedType) {
     EXPECT_LT(buildings(), 32);
 }
 
+// The loose rafts' own generator is seeded once: a stage without enemy buildings draws nothing from
+// it, and the next stage goes on where the last one stopped.
+TEST_F(GeneratorTest, TheLooseRaftsOwnSequenceIsDrawnOnlyForUnlockedTypesAndGoesOn) {
+    json recipe = Recipe(12);
+    recipe["DebrisCount"] = 20;
+    const auto unlockTower = [](PPSave& store) {
+        for (const auto& building : store.UnlockOrder()) {
+            if (building->name == "tower") {
+                store.UnlockBuilding(Personality::Enemies, *building);
+            }
+        }
+    };
+    const auto rafts = [](const Generator& generator) {
+        std::string names;
+        for (const engine::Transform* child : generator.transform().children()) {
+            if (child->gameObject().GetComponent<Core::Raft>() != nullptr) {
+                names += child->gameObject().name() == "Tower" ? 'T' : '.';
+            }
+        }
+        return names;
+    };
+
+    Generator& first = Build(recipe);
+    first.GetComponent<RaftGenerator>()->Reseed(42);
+    Restart(first);
+    EXPECT_EQ(rafts(first), std::string(40, '.'));
+    unlockTower(first.UnlockStore());
+    Restart(first);
+    const std::string afterPlainStage = rafts(first);
+
+    PPSave::Forget();
+    Generator& second = Build(recipe);
+    second.GetComponent<RaftGenerator>()->Reseed(42);
+    unlockTower(second.UnlockStore());
+    Restart(second);
+    EXPECT_EQ(rafts(second), afterPlainStage);
+    Restart(second);
+    EXPECT_NE(rafts(second), afterPlainStage) << "the sequence goes on, it does not start again";
+}
+
 TEST_F(GeneratorTest, LatticeIndexRoundsHalvesToEven) {
     const std::pair<float, int> cases[] = {{3.0f, 2},  {5.0f, 2},   {1.0f, 0},   {7.0f, 4},
                                            {-1.0f, 0}, {-3.0f, -2}, {-5.0f, -2}, {2.9f, 1},
