@@ -330,6 +330,21 @@ TEST_F(GeneratorTest, EnemiesComeOffScreenAndASeaInFullViewStillGetsThem) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "No free node off screen"));
 }
 
+// With every node taken there is nothing to draw from: the enemy producer fails with a message
+// instead of looking for ever (content checks keep such recipes out of the game: they do not load).
+TEST_F(GeneratorTest, ASeaWithNoFreeNodeFailsInsteadOfHanging) {
+    json recipe = Recipe(3);
+    recipe["Chests"] = 8;
+    recipe["EnemesCount"] = 1;
+    Generator& generator = Build(recipe);
+    generator.StartStage(0, 0);
+    ASSERT_EQ(generator.EmptyNodes.size(), 1u);
+    EXPECT_EQ(Ships(generator.gameObject()).size(), 1u) << "the last free node serves the enemy";
+    generator.EmptyNodes.clear();
+    EXPECT_THAT([&] { EnemyGenerator::PickOffScreenNode(generator); },
+                support::ThrowsExactly("No empty node left on the sea"));
+}
+
 TEST_F(GeneratorTest, TheOnScreenTestHasATenthOfAScreenOfMargin) {
     Generator& generator = Build(Recipe(2));
     generator.StartStage(0, 0);
