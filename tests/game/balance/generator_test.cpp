@@ -37,6 +37,7 @@
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
+#include "game/World/DeathSystems.h"
 #include "game/World/Pickups.h"
 #include "tests/game/utility/TempContent.h"
 #include "tests/support/Engine.h"
@@ -385,6 +386,11 @@ TEST_F(GeneratorTest, TheCountdownRunsDownTheBarAndSendsTheBoss) {
     EXPECT_LE(boss->Rafts.size(), 1u + 3u);
     ASSERT_EQ(generator.EnemyIslands.size(), 1u);
     EXPECT_EQ(generator.EnemyIslands[0].get(), &boss->gameObject());
+    // Sinking the boss is the stage's win: its death event reaches the boss generator's listeners.
+    int wins = 0;
+    Boss().OnBossDeath.Add([&] { ++wins; });
+    boss->GetComponentInChildren<World::DeathEventSystem>(true)->InvokeEvent();
+    EXPECT_EQ(wins, 1);
 }
 
 TEST_F(GeneratorTest, ACountdownOfZeroSendsTheBossInsideStartStageBeforeTheLogLines) {
