@@ -137,7 +137,8 @@ void ExpectWords(const ScriptLine& line, std::size_t minimum, std::size_t maximu
 class Session {
 public:
     Session(const RunOptions& options, bool virtualClock)
-        : _engine(MakeEngineConfig(options, virtualClock)), _sceneName(StartGame(_engine, options.scene)) {
+        : _engine(MakeEngineConfig(options, virtualClock)),
+          _sceneName((ApplyScreenOptions(_engine, options), StartGame(_engine, options.scene))) {
         ApplyReviewOption(_engine, options);
     }
 
@@ -153,12 +154,14 @@ public:
     bool quit() { return _quit || _engine.platform().device().quitRequested(); }
     void Quit() { _quit = true; }
 
-    // The offscreen renderer for screenshots, made on first use at the phone's 1080x1920; null
-    // with `error` filled when this machine cannot render offscreen.
+    // The offscreen renderer for screenshots, made on first use at the screen's size (the phone's
+    // 1080x1920 unless --screen says otherwise); null with `error` filled when this machine cannot
+    // render offscreen.
     engine::Renderer* renderer(std::string& error) {
         if (!_renderer) {
-            _renderer = engine::CreateOffscreenRenderer(_engine, engine::Camera::DefaultPixelWidth,
-                                                        engine::Camera::DefaultPixelHeight, error);
+            const engine::Vector2 screen = _engine.input().screenSize();
+            _renderer = engine::CreateOffscreenRenderer(_engine, static_cast<int>(screen.x),
+                                                        static_cast<int>(screen.y), error);
             if (_renderer) {
                 _renderer->SetUiHook([this] {
                     return &engine::ui::BuildDrawList(_engine.scene(), _engine.input().screenSize());
@@ -510,9 +513,85 @@ std::filesystem::path FindContentDir() {
     return fs::absolute("content");
 }
 
+namespace {
+
+// Numbers separated by `separator`, exactly `count` of them, none negative.
+std::string ParseNumbers(const std::string& text, char separator, std::size_t count, float* out,
+                         const char* form) {
+    std::vector<float> values;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        const std::string part =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        char* stop = nullptr;
+        const double value = std::strtod(part.c_str(), &stop);
+        if (part.empty() || *stop != '\0' || !std::isfinite(value) || value < 0.0 || value > 100000.0) {
+            return std::string("expected ") + form + " in pixels, got '" + text + "'";
+        }
+        values.push_back(static_cast<float>(value));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (values.size() != count) {
+        return std::string("expected ") + form + " in pixels, got '" + text + "'";
+    }
+    std::copy(values.begin(), values.end(), out);
+    return {};
+}
+
+}  // namespace
+
+std::string ParseSafeArea(const std::string& text, std::array<float, 4>* out) {
+    std::array<float, 4> area{};
+    std::string error = ParseNumbers(text, ',', 4, area.data(), "X,Y,W,H");
+    if (error.empty() && (area[2] <= 0.0f || area[3] <= 0.0f)) {
+        error = "the safe area needs a width and a height above 0, got '" + text + "'";
+    }
+    if (error.empty() && out != nullptr) {
+        *out = area;
+    }
+    return error;
+}
+
+std::string ParseScreenSize(const std::string& text, std::array<float, 2>* out) {
+    std::array<float, 2> size{};
+    std::string error = ParseNumbers(text, 'x', 2, size.data(), "WxH");
+    if (error.empty() && (size[0] < 1.0f || size[1] < 1.0f)) {
+        error = "the screen needs a width and a height of at least 1, got '" + text + "'";
+    }
+    if (error.empty() && out != nullptr) {
+        *out = size;
+    }
+    return error;
+}
+
+void ApplyScreenOptions(engine::Engine& engine, const RunOptions& options) {
+    engine::Input& input = engine.input();
+    if (options.screen) {
+        input.SetScreenSize({(*options.screen)[0], (*options.screen)[1]});
+    }
+    if (options.safeArea) {
+        const auto& a = *options.safeArea;
+        input.SetSafeArea({{a[0], a[1]}, {a[0] + a[2], a[1] + a[3]}});
+    }
+}
+
 std::string CheckRunOptions(const RunOptions& options, bool sim) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    if (options.safeArea && (sim || options.screen)) {
+        // Headless runs know their screen: the area must lie on it.
+        const auto& a = *options.safeArea;
+        const float width = options.screen ? (*options.screen)[0] : 1080.0f;
+        const float height = options.screen ? (*options.screen)[1] : 1920.0f;
+        if (a[0] + a[2] > width || a[1] + a[3] > height) {
+            return fmt::format("--safe-area: {},{},{},{} does not lie on the {}x{} screen", a[0], a[1], a[2],
+                               a[3], width, height);
+        }
+    }
     if (sim && !options.script.empty() && options.script != "-") {
         if (fs::is_directory(options.script, ec)) {
             return "--script: '" + options.script + "' is a folder, not a script file";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -27,7 +28,18 @@ struct RunOptions {
     std::string review = "success";    // success | requestError | launchError
     std::string clock;                 // virtual wall clock start, "YYYY-MM-DD HH:MM:SS"
     std::filesystem::path screenshot;  // play: write a picture of the last frame here
+    // A phone's screen in pixels (sim and headless play; the window has its own) and the part of
+    // it clear of notches: x, y (from the bottom-left corner), width, height.
+    std::optional<std::array<float, 2>> screen;
+    std::optional<std::array<float, 4>> safeArea;
 };
+
+// Reads "X,Y,W,H" (--safe-area) or "WxH" (--screen): whole or decimal pixels, none negative,
+// sizes above 0. Empty when the text reads, else what is wrong with it.
+std::string ParseSafeArea(const std::string& text, std::array<float, 4>* out = nullptr);
+std::string ParseScreenSize(const std::string& text, std::array<float, 2>* out = nullptr);
+// Puts the options' screen size and safe area into the engine's input, before the scene is made.
+void ApplyScreenOptions(engine::Engine& engine, const RunOptions& options);
 
 // The engine settings every run shares: data and content folders, the seed (fixed in the
 // harness, from the clock otherwise), the platform stand-ins' options.

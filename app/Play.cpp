@@ -208,6 +208,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         play.scene = DefaultPlayScene;
     }
     engine::Engine engine(MakeEngineConfig(play, /*virtualClock=*/false));
+    ApplyScreenOptions(engine, play);
     ApplyReviewOption(engine, play);
     StartGame(engine, play.scene);
 

@@ -63,6 +63,26 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
     command.add_option("--review", o.review, "Review stand-in: success, requestError or launchError")
         ->check(CLI::IsMember({"success", "requestError", "launchError"}));
     command.add_option("--clock", o.clock, "Virtual wall clock start, \"YYYY-MM-DD HH:MM:SS\"");
+    command
+        .add_option_function<std::string>(
+            "--safe-area",
+            [&o](const std::string& text) {
+                std::array<float, 4> area{};
+                driftholm::ParseSafeArea(text, &area);
+                o.safeArea = area;
+            },
+            "Simulate a phone's safe area X,Y,W,H in pixels (origin bottom-left)")
+        ->check(CLI::Validator([](const std::string& t) { return driftholm::ParseSafeArea(t); }, "X,Y,W,H"));
+    command
+        .add_option_function<std::string>(
+            "--screen",
+            [&o](const std::string& text) {
+                std::array<float, 2> size{};
+                driftholm::ParseScreenSize(text, &size);
+                o.screen = size;
+            },
+            "Screen size WxH in pixels for headless runs (default 1080x1920)")
+        ->check(CLI::Validator([](const std::string& t) { return driftholm::ParseScreenSize(t); }, "WxH"));
 }
 
 }  // namespace

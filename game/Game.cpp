@@ -26,6 +26,9 @@
 #include "game/Core/Ship.h"
 #include "game/Core/Startup.h"
 #include "game/GameDump.h"
+#include "game/IGPopUps/GainPopUps.h"
+#include "game/IGPopUps/IGPopUpSample.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/OwnerFlag.h"
 #include "game/Skins/SkinCollector.h"
@@ -39,6 +42,7 @@
 #include "game/TileSpecialization/UnitSpawnerSpec.h"
 #include "game/TileSpecialization/VentSpec.h"
 #include "game/TileSpecialization/WeaponarySpec.h"
+#include "game/UI/InGameUI.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
@@ -56,7 +60,6 @@
 #include "game/World/CameraLook.h"
 #include "game/World/CameraSystem.h"
 #include "game/World/DeathSystems.h"
-#include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
@@ -143,8 +146,15 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::VentSpec>("VentSpec");
     content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
+    UI::RegisterInterface(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
+    content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");
+    content.RegisterComponent<PopUps::IGPopUpSample>("IGPopUpSample");
+    content.RegisterComponent<PopUps::IGPopUpsTester>("IGPopUpsTester");
+    content.RegisterComponent<PopUps::GainPopUps>("GainPopUps");
+    content.RegisterAsset<PopUps::IGPopUpPreset>("IGPopUpPreset");
+    content.RegisterAsset<PopUps::IGPopUpPresets>("IGPopUpPresets");
     content.RegisterComponent<Localization::LocalizationManager>("LocalizationManager");
     content.RegisterTextCheck("localization", Localization::CheckLocalizationTable);
     // Pickups and hazards on the sea.
@@ -153,7 +163,6 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
-    content.RegisterComponent<World::MoneyPop>("MoneyPop");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");

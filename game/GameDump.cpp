@@ -19,11 +19,14 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
+#include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
+#include "game/UI/Terms.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -278,6 +281,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
+    // The pop-ups in flight right now (0 in a scene without pop-ups).
+    dump["popups"] = PopUps::IGPopUps::InFlight();
 
     nlohmann::ordered_json player = nullptr;
     nlohmann::ordered_json ships = nlohmann::ordered_json::array();
@@ -327,6 +332,13 @@ void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
     }
     engine::AudioListener::ClearStarted();
     dump["sounds"] = std::move(sounds);
+
+    // The three stored settings as stored (1 = off) and the interface panels shown now.
+    engine::Prefs& prefs = engine.prefs();
+    dump["settings"] = {{"sound", prefs.GetInt(UI::InGameUI::SoundKey, 0)},
+                        {"vibro", prefs.GetInt(UI::InGameUI::VibroKey, 0)},
+                        {"water", prefs.GetInt(UI::InGameUI::WaterKey, 0)}};
+    dump["screens"] = UI::ActiveScreens();
 }
 
 }  // namespace Kesto

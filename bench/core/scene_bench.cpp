@@ -13,6 +13,8 @@
 // paths:      the sandbox with a 12 x 12 island (a wall with one gap across it) asking its path
 //             search for a path from corner to corner each time an answer arrives: a search a frame.
 // localized:  the interface test screen in Arabic and in Japanese, its draw list built each frame.
+// popups:     the sandbox with a gain pop-up shown every tenth of a second, about eleven in the
+//             air at once; frames that show one and frames that only fly them are both counted.
 //
 // Allocations are counted in this binary only: the global operator new is replaced below, and
 // Bullet's allocator is pointed at a counting one.
@@ -36,6 +38,7 @@
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/Game.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
 
 namespace {
@@ -330,19 +333,52 @@ void RunLocalized(int repeats) {
     }
 }
 
+// A gain pop-up every sixth frame over the player's island, for `frames` frames.
+Measure RunPopUpStream(engine::Engine& engine, long frames) {
+    Measure m;
+    m.frames = frames;
+    const double start = ThreadSeconds();
+    for (long i = 0; i < frames; ++i) {
+        const long long before = allocations.load(std::memory_order_relaxed);
+        if (i % 6 == 0) {
+            Kesto::PopUps::IGPopUps::ShowGain(Kesto::PopUps::PresetType::Money, static_cast<int>(i % 100),
+                                              {0.0f, 0.0f, 0.0f});
+        }
+        engine.Frame(FrameSeconds);
+        const long long inFrame = allocations.load(std::memory_order_relaxed) - before;
+        m.allocations += inFrame;
+        m.maxInFrame = std::max(m.maxInFrame, inFrame);
+    }
+    m.seconds = ThreadSeconds() - start;
+    return m;
+}
+
+void RunPopUps(int repeats) {
+    Measure best;
+    for (int r = 0; r < repeats; ++r) {
+        auto engine = StartScene("sandbox");
+        RunFrames(*engine, 120);
+        RunPopUpStream(*engine, 180);  // the pool warms up: every widget has flown
+        const Measure m = RunPopUpStream(*engine, 600);
+        if (r == 0 || m.seconds < best.seconds) {
+            best = m;
+        }
+    }
+    Print("popups", best);
+}
+
 }  // namespace
 
-// Usage: scene_bench [repeats] [battle|sandbox|playground|localized|paths]. Each workload (all unless one
-// is named)
-// runs `repeats` times (5 unless given); the fastest run is printed, as the machine's other work
-// only ever slows a run down.
+// Usage: scene_bench [repeats] [battle|sandbox|playground|localized|paths|popups]. Each workload
+// (all unless one is named) runs `repeats` times (5 unless given); the fastest run is printed, as the
+// machine's other work only ever slows a run down.
 int main(int argc, char** argv) {
     btAlignedAllocSetCustom(BulletAllocate, BulletFree);
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
     if (!only.empty() && only != "battle" && only != "sandbox" && only != "playground" &&
-        only != "localized" && only != "paths") {
+        only != "localized" && only != "paths" && only != "popups") {
         std::fprintf(stderr, "scene_bench: unknown workload '%s'\n", only.c_str());
         return 2;
     }
@@ -361,6 +397,9 @@ int main(int argc, char** argv) {
         }
         if (only.empty() || only == "paths") {
             ok = RunPaths(repeats) && ok;
+        }
+        if (only.empty() || only == "popups") {
+            RunPopUps(repeats);
         }
         return ok ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& e) {

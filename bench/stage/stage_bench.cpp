@@ -4,7 +4,7 @@
 // frame budget of 16 ms. A plain timer: the processor time of the benchmark's thread. Prints
 //   stage level=<L> stage=<S> area=<S> enemies=<n> ms=<t>             one line per authored stage
 //   heaviest level=<L> stage=<S> runs=100 ms_mean=<t> ms_max=<t> boss_ms_mean=<t>
-// The previous stage's objects go at the end of a frame, which is run between starts untimed.
+// Each start is made on top of the previous stage, as a revive or the next stage makes it.
 
 #include <algorithm>
 #include <cstdio>
@@ -48,13 +48,14 @@ std::unique_ptr<engine::Engine> StartGameScene() {
     return engine;
 }
 
-// Milliseconds of one stage start, after the last stage's objects are gone.
+// Milliseconds of one stage start as the game makes it: on top of the last stage, whose objects
+// go at the end of the frame (that frame is run untimed after the start).
 double TimeStart(engine::Engine& engine, Kesto::Balance::Generator& generator, int level, int stage) {
-    generator.Clean();
-    engine.Frame(FrameSeconds);
     const double start = ThreadSeconds();
     generator.StartStage(level, stage);
-    return 1000.0 * (ThreadSeconds() - start);
+    const double ms = 1000.0 * (ThreadSeconds() - start);
+    engine.Frame(FrameSeconds);
+    return ms;
 }
 
 int Run() {
@@ -76,8 +77,8 @@ int Run() {
                 best = std::min(best, TimeStart(*engine, *generator, level, stage));
             }
             const auto* recipe = generator->CurrentStage();
-            std::printf("stage level=%d stage=%d area=%d enemies=%d ms=%.3f\n", level, stage, recipe->GameArea,
-                        recipe->EnemesCount, best);
+            std::printf("stage level=%d stage=%d area=%d enemies=%d ms=%.3f\n", level, stage,
+                        recipe->GameArea, recipe->EnemesCount, best);
             if (best > heaviestMs) {
                 heaviestMs = best;
                 heavyLevel = level;

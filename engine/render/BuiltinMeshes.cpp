@@ -554,6 +554,70 @@ std::shared_ptr<Mesh> Flag() {
     return b.Build();
 }
 
+// The boss's standard: a mast twice the tower's height carrying a wide swallow-tailed war banner,
+// dark cloth hemmed in the owner's colour with a gold crown on its face, and a gold crown on the
+// mast's head. A shape no other island has, so the boss is told apart whatever its colour. The
+// banner hangs across x and faces the camera (-z).
+std::shared_ptr<Mesh> BossStandard() {
+    constexpr float head = 3.0f;    // top of the mast
+    constexpr float bar = 2.8f;     // the crossbar the banner hangs from
+    constexpr float hem = 1.55f;    // the cloth's lower edge, where the tails start
+    constexpr float half = 0.78f;   // half the banner's width
+    constexpr float cloth = 0.03f;  // half its thickness
+    constexpr Color Cloth{0.13f, 0.10f, 0.14f, 1.0f};
+    MeshBuilder b("BossStandard");
+    // The banner hangs in front of the mast, so the mast never crosses its face.
+    const Matrix4 banner = Placed({0.0f, 0.0f, -0.12f});
+    b.SetSubMesh(0);
+    b.SetTransform(banner);
+    b.Box({-half, bar - 0.18f, -cloth - 0.01f}, {half, bar - 0.02f, cloth + 0.01f}, White);
+    for (const float sx : {-1.0f, 1.0f}) {
+        b.Box({sx > 0 ? half - 0.1f : -half, 1.2f, -cloth - 0.01f},
+              {sx > 0 ? half : -half + 0.1f, bar - 0.18f, cloth + 0.01f}, White);
+    }
+    b.SetSubMesh(1);
+    b.SetTransform(Matrix4(1.0f));
+    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.22f, 0.18f, 8, Gunmetal);
+    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.07f, head, 8, DarkTimber);
+    b.SetTransform(banner);
+    Beam(b, {-half - 0.08f, bar, 0.0f}, {half + 0.08f, bar, 0.0f}, 0.08f, DarkTimber);
+    for (const float sx : {-1.0f, 1.0f}) {
+        const float x = sx * (half + 0.1f);
+        b.Box({x - 0.06f, bar - 0.06f, -0.06f}, {x + 0.06f, bar + 0.06f, 0.06f}, Gold);
+    }
+    b.Box({-half, hem, -cloth}, {half, bar - 0.18f, cloth}, Cloth);
+    // The two tails, each from the hem down to a point near the banner's edge.
+    for (const float sx : {-1.0f, 1.0f}) {
+        const auto at = [sx](float x, float y, float z) { return Vector3(sx * x, y, z); };
+        Block(b,
+              {at(half, hem, -cloth), at(0.06f, hem, -cloth), at(0.56f, 1.1f, -cloth), at(half, 1.2f, -cloth),
+               at(half, hem, cloth), at(0.06f, hem, cloth), at(0.56f, 1.1f, cloth), at(half, 1.2f, cloth)},
+              Cloth);
+    }
+    // The crown on the banner's face: a band and three points, a dark gem in the middle.
+    constexpr float face = -cloth - 0.02f;
+    b.Box({-0.3f, 1.85f, face}, {0.3f, 1.97f, -cloth}, Gold);
+    for (const float x : {-0.26f, 0.0f, 0.26f}) {
+        const float tip = x == 0.0f ? 2.34f : 2.24f;
+        Block(b,
+              {Vector3(x - 0.09f, 1.97f, face), Vector3(x + 0.09f, 1.97f, face),
+               Vector3(x + 0.01f, tip, face), Vector3(x - 0.01f, tip, face),
+               Vector3(x - 0.09f, 1.97f, -cloth), Vector3(x + 0.09f, 1.97f, -cloth),
+               Vector3(x + 0.01f, tip, -cloth), Vector3(x - 0.01f, tip, -cloth)},
+              Gold);
+    }
+    b.Box({-0.05f, 1.88f, face - 0.015f}, {0.05f, 1.95f, face}, Dark);
+    // The crown on the mast's head: a band with five points.
+    b.SetTransform(Matrix4(1.0f));
+    b.Cylinder({0.0f, head, 0.0f}, 0.2f, 0.12f, 10, Gold);
+    for (int i = 0; i < 5; ++i) {
+        const float a = 2.0f * math::Pi * static_cast<float>(i) / 5.0f;
+        const Vector3 p{0.16f * std::sin(a), head + 0.12f, 0.16f * std::cos(a)};
+        b.Pyramid(p - Vector3(0.05f, 0.0f, 0.05f), p + Vector3(0.05f, 0.0f, 0.05f), 0.2f, Gold);
+    }
+    return b.Build();
+}
+
 std::shared_ptr<Mesh> UnitCube() {
     MeshBuilder b("Cube");
     b.Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, White);
@@ -609,6 +673,7 @@ const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>>& Factor
         {"TowerTurret", TowerTurret},
         {"TurretPost", TurretPost},
         {"Flag", Flag},
+        {"BossStandard", BossStandard},
         {"Cube", UnitCube},
         {"Sphere", [] { return UnitSphere("Sphere"); }},
         {"Cylinder", UnitCylinder},

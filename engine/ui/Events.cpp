@@ -74,6 +74,9 @@ void ReadObject(CanvasTree& tree, GameObject& object, std::uint32_t parent, bool
             if (entry.group == nullptr) {
                 entry.group = dynamic_cast<CanvasGroup*>(c);
             }
+            if (entry.mask == nullptr) {
+                entry.mask = dynamic_cast<RectMask2D*>(c);
+            }
             if (auto* graphic = dynamic_cast<Graphic*>(c)) {
                 tree.graphics.push_back(graphic);
             }
@@ -274,7 +277,8 @@ const std::vector<Graphic*>& EventSystem::Raycast(Vector2 screenPoint) {
                     continue;
                 }
                 if (!tested) {
-                    inside = node.frame.ScreenRect().Contains(screenPoint);
+                    inside = node.frame.ScreenRect().Contains(screenPoint) &&
+                             (!node.groups.clipped || node.groups.clip.Contains(screenPoint));
                     tested = true;
                 }
                 if (inside) {
@@ -308,7 +312,7 @@ const DrawList& EventSystem::BuildDrawList(Vector2 screenSize) {
     _drawList.Clear();
     _drawList.screenSize = screenSize;
     RebuildLayouts();
-    detail::DrawContext context{_drawList, screenSize, ++builds, detail::Frame{}, 1.0f};
+    detail::DrawContext context{_drawList, screenSize, ++builds, detail::Frame{}, 1.0f, false, Rect{}};
     const std::vector<std::uint32_t>& list = SortCanvases();
     // Everything a quad will point into first (glyphs may grow the atlas), then the quads.
     for (const bool populate : {false, true}) {
@@ -325,6 +329,8 @@ const DrawList& EventSystem::BuildDrawList(Vector2 screenSize) {
                     }
                     context.frame = node.frame;
                     context.alpha = node.groups.alpha;
+                    context.clipped = node.groups.clipped;
+                    context.clip = node.groups.clip;
                     if (populate) {
                         graphic->Populate(context);
                     } else {

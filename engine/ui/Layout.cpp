@@ -54,7 +54,10 @@ Vector2 LocalScale2(const GameObject& object) {
 
 void Apply(GroupState& state, const CanvasGroup& group) {
     if (group.ignoreParentGroups()) {
-        state = {group.alpha(), group.interactable(), group.blocksRaycasts()};
+        // A mask above still clips: groups switch fading and input, not where things show.
+        state.alpha = group.alpha();
+        state.interactable = group.interactable();
+        state.blocksRaycasts = group.blocksRaycasts();
     } else {
         state.alpha *= group.alpha();
         state.interactable = state.interactable && group.interactable();
@@ -146,6 +149,15 @@ void MarkTreeChanged(const Component& component, Ref<EventSystem>& events) {
     }
 }
 
+void ClipTo(GroupState& state, const Rect& rect) {
+    if (state.clipped) {
+        state.clip = {glm::max(state.clip.min, rect.min), glm::min(state.clip.max, rect.max)};
+    } else {
+        state.clip = rect;
+        state.clipped = true;
+    }
+}
+
 Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -155,9 +167,33 @@ void DrawContext::AddQuad(const Rect& screen, Vector2 uvMin, Vector2 uvMax, Colo
     if (color.a <= 0.0f || screen.width() <= 0.0f || screen.height() <= 0.0f) {
         return;
     }
+    Rect shown = screen;
+    if (clipped) {
+        if (rotation != 0.0f) {
+            // A turned quad cannot be cut to an upright edge: it shows whole or not at all.
+            if (!clip.Contains(screen.center())) {
+                return;
+            }
+        } else {
+            shown = {glm::max(screen.min, clip.min), glm::min(screen.max, clip.max)};
+            if (shown.width() <= 0.0f || shown.height() <= 0.0f) {
+                return;
+            }
+            // The texture is cut with it; image rows run top to bottom while the screen runs up.
+            const Vector2 size = screen.size();
+            const Vector2 uvSize = uvMax - uvMin;
+            const float left = (shown.min.x - screen.min.x) / size.x;
+            const float right = (shown.max.x - screen.min.x) / size.x;
+            const float top = (screen.max.y - shown.max.y) / size.y;
+            const float bottom = (screen.max.y - shown.min.y) / size.y;
+            const Vector2 from = uvMin;
+            uvMin = {from.x + uvSize.x * left, from.y + uvSize.y * top};
+            uvMax = {from.x + uvSize.x * right, from.y + uvSize.y * bottom};
+        }
+    }
     Quad quad;
-    quad.min = {screen.min.x, screenSize.y - screen.max.y};
-    quad.max = {screen.max.x, screenSize.y - screen.min.y};
+    quad.min = {shown.min.x, screenSize.y - shown.max.y};
+    quad.max = {shown.max.x, screenSize.y - shown.min.y};
     quad.uvMin = uvMin;
     quad.uvMax = uvMax;
     quad.color = color;
@@ -399,6 +435,14 @@ void CanvasGroup::OnEnable() {
 }
 
 void CanvasGroup::OnDestroy() {
+    detail::MarkTreeChanged(*this, _events);
+}
+
+void RectMask2D::OnDestroy() {
+    detail::MarkTreeChanged(*this, _events);
+}
+
+void RectMask2D::Changed() {
     detail::MarkTreeChanged(*this, _events);
 }
 

@@ -203,6 +203,22 @@ private:
     Ref<EventSystem> _events;
 };
 
+// Clips what lies below it to its own rectangle: graphics of its children (and its own) are cut at
+// its edges when drawn, and the pointer reaches them only inside it. A scrolled list sits in one,
+// its content moved by the content's local position (ScrollOffset below). Masks inside masks
+// clip to the overlap of both.
+class RectMask2D : public Behaviour {
+public:
+    static void Fields(engine::Fields<RectMask2D>& f) {}
+    void OnEnable() override { Changed(); }
+    void OnDisable() override { Changed(); }
+    void OnDestroy() override;
+
+private:
+    void Changed();
+    Ref<EventSystem> _events;
+};
+
 struct LayoutRebuilder {
     // Rebuilds every layout group in the subtree of `root` (itself included) at once, so that game
     // code can read the positions after filling a list.

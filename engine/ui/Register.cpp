@@ -11,6 +11,7 @@ void Register(Content& content) {
     content.RegisterComponent<CanvasGroup>("CanvasGroup");
     content.RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
     content.RegisterComponent<SafeArea>("SafeArea");
+    content.RegisterComponent<RectMask2D>("RectMask2D");
     content.RegisterComponent<Image>("Image");
     content.RegisterComponent<Text>("Text");
     content.RegisterComponent<Button>("Button");
@@ -18,6 +19,7 @@ void Register(Content& content) {
     content.RegisterComponent<Slider>("Slider");
     content.RegisterComponent<InputField>("InputField");
     content.RegisterComponent<Joystick>("Joystick");
+    content.RegisterComponent<ScrollRect>("ScrollRect");
     content.RegisterComponent<EventSystem>("EventSystem");
 }
 

@@ -709,4 +709,48 @@ void Joystick::PlaceVisuals() {
     }
 }
 
+// --- ScrollRect ---
+
+void ScrollRect::Fields(engine::Fields<ScrollRect>& f) {
+    f.Field("content", &ScrollRect::_content);
+}
+
+float ScrollRect::scrollOffset() const {
+    const RectTransform* content = _content.get();
+    return content != nullptr ? content->localPosition().y - content->rect().max.y : 0.0f;
+}
+
+void ScrollRect::SetScrollOffset(float offset) {
+    RectTransform* content = _content.get();
+    if (content == nullptr) {
+        return;
+    }
+    const Rect r = content->rect();
+    const float clamped = std::clamp(offset, 0.0f, std::max(0.0f, r.height()));
+    // The local position is the content's pivot: its top sits `offset` above the view's centre.
+    content->SetLocalPosition({content->localPosition().x, clamped + r.max.y});
+}
+
+bool ScrollRect::OnPointerDown(const PointerEvent& event) {
+    if (!isActiveAndEnabled() || !_content) {
+        return false;
+    }
+    _held = true;
+    _pressOffset = scrollOffset();
+    if (!_view) {
+        _view = GetComponent<RectTransform>();  // once: drags come every frame
+    }
+    return true;
+}
+
+void ScrollRect::OnPointerDrag(const PointerEvent& event) {
+    const RectTransform* view = _view.get();
+    if (!_held || view == nullptr) {
+        return;
+    }
+    // Screen pixels to the view's units: the pointer's travel moves the content with the finger.
+    const float travel = view->ScreenToLocal(event.position).y - view->ScreenToLocal(event.pressPosition).y;
+    SetScrollOffset(_pressOffset + travel);
+}
+
 }  // namespace engine::ui

@@ -236,6 +236,32 @@ private:
     double _blinkStart = 0.0;
 };
 
+// A vertical scroll view over its own rectangle (usually a RectMask2D): dragging moves `content` up
+// and down by the pointer's travel. The scroll offset is the content's local position (y), kept so
+// that the view's centre always lies on the content: from 0 (the content's top at the centre) to
+// the content's height (its bottom there). Code may set the offset directly (SetScrollOffset), as
+// a list that opens on a given entry does.
+class ScrollRect : public Behaviour, public PointerHandler {
+public:
+    static void Fields(engine::Fields<ScrollRect>& f);
+
+    RectTransform* content() const { return _content.get(); }
+    float scrollOffset() const;
+    // Clamped to the content's range.
+    void SetScrollOffset(float offset);
+
+    bool OnPointerDown(const PointerEvent& event) override;
+    void OnPointerDrag(const PointerEvent& event) override;
+    void OnPointerUp(const PointerEvent& event, bool over) override { _held = false; }
+    void OnPointerCancel() override { _held = false; }
+
+private:
+    Ref<RectTransform> _content;
+    Ref<RectTransform> _view;
+    float _pressOffset = 0.0f;
+    bool _held = false;
+};
+
 // The on-screen joystick: a zone (its rectangle) where a press makes the stick appear under the
 // thumb. Dragging gives a two-axis direction: zero inside the dead zone, growing to length 1 at the
 // maximum radius (canvas units), clamped beyond. It writes engine().input().SetJoystick only while

@@ -44,12 +44,20 @@ std::string Describe(const StageSetting& s) {
         s.TimeBeforeBoss);
 }
 
-// Destroys every raft and soldier a ship ever listed, wherever they went: a sunk island's rafts
+// Takes an object of the last stage away: out of play at once (the new stage's islands are grown
+// by rays that must not meet it, and nothing may touch it in its last frame), destroyed at the end
+// of the frame.
+void Remove(engine::GameObject& object) {
+    object.SetActive(false);
+    engine::Destroy(object);
+}
+
+// Removes every raft and soldier a ship ever listed, wherever they went: a sunk island's rafts
 // drift off at the top level and its soldiers fall overboard, but the ship keeps them listed.
 void DestroyShipRemains(Core::Ship& ship) {
     for (const auto& raft : ship.Rafts) {
         if (raft) {
-            engine::Destroy(raft->gameObject());
+            Remove(raft->gameObject());
         }
     }
     if (ship.HasSystem<Units::UnitSystem>()) {
@@ -57,7 +65,7 @@ void DestroyShipRemains(Core::Ship& ship) {
         for (const auto* list : {&roster.Units, &roster.DeadUnits}) {
             for (const auto& unit : *list) {
                 if (unit) {
-                    engine::Destroy(unit->gameObject());
+                    Remove(unit->gameObject());
                 }
             }
         }
@@ -125,23 +133,33 @@ void Generator::StartStage(int level, int stage) {
 
 void Generator::Clean() {
     engine::Transform& self = transform();
-    std::vector<Core::Ship*> ships = gameObject().GetComponentsInChildren<Core::Ship>(true);
-    if (BossGenerator* boss = _bossGenerator.get()) {
-        for (Core::Ship* ship : boss->gameObject().GetComponentsInChildren<Core::Ship>(true)) {
-            ships.push_back(ship);
+    // The islands are the objects' direct children: the generator's enemies, the boss generator's boss.
+    std::vector<Core::Ship*> ships;
+    const auto collectShips = [&ships](const engine::Transform& root, int from) {
+        for (int i = from; i < root.childCount(); ++i) {
+            if (auto* ship = root.GetChild(i).gameObject().GetComponent<Core::Ship>()) {
+                ships.push_back(ship);
+            }
         }
-        // The boss and its crew live under the boss generator: they go with the stage too.
-        const engine::Transform& bossRoot = boss->transform();
-        for (int i = bossRoot.childCount() - 1; i >= 0; --i) {
-            engine::Destroy(bossRoot.GetChild(i).gameObject());
-        }
+    };
+    collectShips(self, 1);
+    BossGenerator* boss = _bossGenerator.get();
+    if (boss != nullptr) {
+        collectShips(boss->transform(), 0);
     }
     for (Core::Ship* ship : ships) {
         DestroyShipRemains(*ship);
     }
+    if (boss != nullptr) {
+        // The boss and its crew live under the boss generator: they go with the stage too.
+        const engine::Transform& bossRoot = boss->transform();
+        for (int i = bossRoot.childCount() - 1; i >= 0; --i) {
+            Remove(bossRoot.GetChild(i).gameObject());
+        }
+    }
     // The first child is a lasting part of the scene.
     for (int i = self.childCount() - 1; i >= 1; --i) {
-        engine::Destroy(self.GetChild(i).gameObject());
+        Remove(self.GetChild(i).gameObject());
     }
 }
 

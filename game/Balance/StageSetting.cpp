@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "game/Balance/StageRules.h"
+
 namespace Kesto::Balance {
 
 void StageSetting::Fields(engine::Fields<StageSetting>& f) {
@@ -46,7 +48,8 @@ void StageSetting::Check(engine::CheckContext& check) const {
         check.Error("/Drowers", "floating units and crews are drawn from here, and it is empty");
     }
     // Every chest, barrel, floating unit and loose raft takes a node of its own out of the
-    // GameArea x GameArea grid, and enemy ships need some left.
+    // GameArea x GameArea grid; the enemy ships and the boss take no node, but each is drawn from
+    // the free ones, so at least one must be left.
     const std::int64_t placed = std::int64_t{Chests} + DrowersCount + Mines + std::int64_t{2} * DebrisCount;
     const std::int64_t nodes = std::int64_t{GameArea} * GameArea;
     if (GameArea <= 0 || placed >= nodes) {
@@ -54,6 +57,20 @@ void StageSetting::Check(engine::CheckContext& check) const {
                     fmt::format("a sea of {0} x {0} nodes leaves no free node for {1} things placed "
                                 "on it and the ships",
                                 GameArea, placed));
+        return;
+    }
+    // The enemy producer draws again, without end, while its node is in the camera's view: even
+    // when everything placed took off-screen nodes, one must stay free out of the view.
+    const std::int64_t inView = StageRules::MaxNodesInView(GameArea);
+    if ((EnemesCount > 0 || BossSize > 0) && placed + inView >= nodes) {
+        const std::int64_t room = nodes - inView - 1;
+        check.Error("/GameArea",
+                    fmt::format("a sea of {0} x {0} nodes may have {1} of them in the camera's view, so "
+                                "{2} things placed on it may leave no free node off screen for the ships "
+                                "({3})",
+                                GameArea, inView, placed,
+                                room >= 0 ? fmt::format("at most {} fit", room)
+                                          : std::string("the sea must be larger than the view")));
     }
 }
 

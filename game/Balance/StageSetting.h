@@ -34,7 +34,8 @@ public:
 
     static void Fields(engine::Fields<StageSetting>& f);
     // Rules of a recipe that the game relies on without looking: every template of the right kind,
-    // no negative weight, a raft to grow the boss from, room on the sea for what is placed.
+    // no negative weight, a raft to grow the boss from, room on the sea for what is placed and a
+    // free node out of the camera's view for the ships (game/Balance/StageRules.h).
     void Check(engine::CheckContext& check) const;
 
 private:

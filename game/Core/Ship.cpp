@@ -50,6 +50,21 @@ void Ship::Start() {
         raft->Init();
         raft->OnRaftCollide = [this](Raft& selfRaft, Raft& otherRaft) { OnRaftConnect(selfRaft, otherRaft); };
     }
+    // Rafts a template starts with may lie side by side already (the boss's cross): the sides
+    // between them close as a join would close them, so rails and side triggers are left only
+    // round the island's outside, and a raft released later opens them all again.
+    for (std::size_t i = 0; i < Rafts.size(); ++i) {
+        for (std::size_t j = i + 1; j < Rafts.size(); ++j) {
+            Raft* a = Rafts[i].get();
+            Raft* b = Rafts[j].get();
+            if (a != nullptr && b != nullptr &&
+                engine::math::SqrMagnitude(a->Position() - b->Position()) <
+                    ConnectSystem::NeighbourThreshold) {
+                a->ClosestRaftSide(b->WorldPosition()).Disable();
+                b->ClosestRaftSide(a->WorldPosition()).Disable();
+            }
+        }
+    }
     CheckMainDelegates();
     isEnable = true;
 }

@@ -7,8 +7,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Animator.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/UI/Money.h"
-#include "game/World/MoneyPop.h"
 #include "game/World/VibroMaster.h"
 
 namespace Kesto::World {
@@ -81,13 +81,12 @@ void MoneyDebris::Deactivate() {
 }
 
 void MoneyDebris::ShowPop() {
-    MoneyPop::Show(engine(), _moneyPop, transform().position(), _count);
+    PopUps::IGPopUps::ShowGain(PopUps::PresetType::Money, _count, transform().position());
 }
 
 void MoneyDebris::Fields(engine::Fields<MoneyDebris>& f) {
     f.Field("count", &MoneyDebris::_count);
     f.Field("_onDeactivate", &MoneyDebris::_onDeactivateCalls);
-    f.Field("_moneyPop", &MoneyDebris::_moneyPop);
 }
 
 }  // namespace Kesto::World

@@ -77,7 +77,6 @@ private:
 
     std::int32_t _count = 0;                                     // soft currency paid, set in the template
     std::vector<engine::ui::PersistentCall> _onDeactivateCalls;  // wired in the template
-    engine::PrefabRef _moneyPop;                                 // the "+N" pop; none shows nothing
 };
 
 }  // namespace Kesto::World

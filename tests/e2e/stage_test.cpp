@@ -120,7 +120,7 @@ constexpr const char* StageScript = "frames 1\npref Level 2\nstage 1 2\ndump\nco
 // or its random draws fails here even when it repeats exactly.
 // To store a meant change: run `build/tests/e2e/e2e_harness_test --gtest_filter='*Stage*Stored*'` and
 // paste the hash its failure prints here.
-constexpr std::uint64_t StageGolden = 0x8b3d1c758c0d02de;
+constexpr std::uint64_t StageGolden = 0x195eccfa1782a6b8;
 
 TEST(StageTest, ASeededStageGeneratesTheSameSeaEveryRunAsStored) {
     TempDir first;

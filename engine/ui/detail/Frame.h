@@ -44,10 +44,15 @@ struct GroupState {
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
+    // The overlap of the masks above (screen pixels, y up); everything when `clipped` is false.
+    bool clipped = false;
+    Rect clip;
 };
 GroupState GroupStateOf(const GameObject& object);
 // Adds a group below those already in `state`.
 void Apply(GroupState& state, const CanvasGroup& group);
+// Narrows the clip of `state` to `rect` (screen pixels).
+void ClipTo(GroupState& state, const Rect& rect);
 // The Transform's local scale in the rectangle's plane.
 Vector2 LocalScale2(const GameObject& object);
 
@@ -58,6 +63,7 @@ struct TreeEntry {
     GameObject* object = nullptr;
     RectTransform* rect = nullptr;
     CanvasGroup* group = nullptr;
+    RectMask2D* mask = nullptr;
     std::uint32_t parent = 0;  // the parent's entry (the root's is itself)
     std::uint32_t end = 0;     // one past the last entry of this object's subtree
     std::uint32_t graphicsBegin = 0;
@@ -114,6 +120,9 @@ void Walk(CanvasTree& tree, const Canvas& canvas, Vector2 screenSize, Visit&& vi
         if (entry.group != nullptr && entry.group->enabled()) {
             Apply(tree.groups[i], *entry.group);
         }
+        if (entry.mask != nullptr && entry.mask->enabled()) {
+            ClipTo(tree.groups[i], tree.frames[i].ScreenRect());
+        }
         const std::span<Graphic* const> graphics(tree.graphics.data() + entry.graphicsBegin,
                                                  entry.graphicsEnd - entry.graphicsBegin);
         visit(Node{*entry.object, tree.frames[i], tree.groups[i], graphics});
@@ -131,6 +140,8 @@ struct DrawContext {
     std::uint64_t build = 0;  // which draw list this is (fonts empty a full atlas once per build)
     Frame frame;
     float alpha = 1.0f;
+    bool clipped = false;  // quads are cut to `clip` (screen pixels, y up)
+    Rect clip;
 
     // A quad given in screen pixels (y up) with texture coordinates in the image's convention
     // (uvMin at the rectangle's top-left corner).

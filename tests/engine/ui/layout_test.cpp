@@ -741,5 +741,37 @@ TEST(DirtyLayoutTest, EveryKindOfChangeAfterTheFirstFrameReachesTheLayout) {
     }
 }
 
+// A list scrolled inside a mask: entries are cut at the mask's edges when drawn (texture cut with
+// them), entries wholly outside draw nothing, and a press outside the mask never reaches them.
+TEST_F(LayoutTest, AMaskClipsDrawingAndPressesToItsRectangle) {
+    ui::RectTransform& viewport = AddBox("Viewport", {0, 0}, {400, 300});
+    viewport.gameObject().AddComponent<ui::RectMask2D>();
+    // Three 200-tall entries: half above the viewport's top, across its bottom, wholly below.
+    GameObject* entries[3];
+    const float centres[3] = {150.0f, -100.0f, -300.0f};
+    for (int i = 0; i < 3; ++i) {
+        entries[i] =
+            &AddPanel("Entry" + std::to_string(i), {0, centres[i]}, {400, 200}, &viewport.gameObject());
+    }
+    const ui::DrawList& list = ui::BuildDrawList(scene(), {1080, 1920});
+    ASSERT_EQ(list.quads.size(), 2u) << "the third entry lies wholly below the mask";
+    // Screen y runs down in the draw list: the viewport spans 810..1110.
+    EXPECT_FLOAT_EQ(list.quads[0].min.y, 810.0f) << "the first entry is cut at the mask's top";
+    EXPECT_FLOAT_EQ(list.quads[0].max.y, 910.0f);
+    EXPECT_FLOAT_EQ(list.quads[0].uvMin.y, 0.5f) << "its texture is cut by the same half";
+    EXPECT_FLOAT_EQ(list.quads[1].min.y, 960.0f);
+    EXPECT_FLOAT_EQ(list.quads[1].max.y, 1110.0f) << "the second is cut at the mask's bottom";
+    EXPECT_FLOAT_EQ(list.quads[1].uvMax.y, 0.75f);
+
+    const auto hitsAt = [&](float y) { return ui::RaycastAll(scene(), {540, y}); };
+    ASSERT_EQ(hitsAt(900).size(), 1u);
+    EXPECT_EQ(&hitsAt(900).front()->gameObject(), entries[1]) << "inside the mask";
+    EXPECT_TRUE(hitsAt(1150).empty()) << "the first entry's part above the mask takes no press";
+    EXPECT_TRUE(hitsAt(700).empty()) << "nor does the third entry below it";
+
+    viewport.gameObject().GetComponent<ui::RectMask2D>()->SetEnabled(false);
+    EXPECT_EQ(ui::BuildDrawList(scene(), {1080, 1920}).quads.size(), 3u) << "a disabled mask clips nothing";
+}
+
 }  // namespace
 }  // namespace uitest

@@ -158,6 +158,14 @@ protected:
         }
         return ships;
     }
+    // How many rafts a ship template starts with.
+    std::size_t TemplateRafts(const std::string& prefab) {
+        auto& ship = game->content().InstantiateAs<Core::Ship>(game->content().GetPrefab(prefab));
+        const std::size_t count = ship.Rafts.size();
+        ship.gameObject().SetActive(false);
+        engine::Destroy(ship.gameObject());
+        return count;
+    }
     engine::Camera& AddCamera(engine::Vector3 position, engine::Vector3 euler) {
         auto& object = game->scene().CreateGameObject("Main Camera");
         object.transform().SetPositionAndRotation(position, engine::math::Euler(euler));
@@ -226,7 +234,7 @@ TEST_F(GeneratorTest, TheLatticeCoversMinusSToSMinusTwoAndListsNodesColumnByColu
 }
 
 TEST_F(GeneratorTest, EachModulePlacesItsCountAndOnlyPlacementsUseNodes) {
-    json recipe = Recipe(12);
+    json recipe = Recipe(40);
     recipe["DebrisCount"] = 3;
     recipe["DrowersCount"] = 4;
     recipe["Drowers"]["list"] = {{{"Weight", 1}, {"Item", "prefabs/units/soldier"}},
@@ -260,7 +268,7 @@ TEST_F(GeneratorTest, EachModulePlacesItsCountAndOnlyPlacementsUseNodes) {
         EXPECT_EQ(Ships(root).size(), 2u);
         // Enemies take no node: 6 + 4 + 2 + 1 placed.
         EXPECT_EQ(generator.NonEmptyNodes.size(), 13u);
-        EXPECT_EQ(generator.EmptyNodes.size(), 144u - 13u);
+        EXPECT_EQ(generator.EmptyNodes.size(), 1600u - 13u);
         for (const auto& node : generator.NonEmptyNodes) {
             EXPECT_FALSE(node->IsEmpty());
             EXPECT_EQ(node->NodeObject()->transform().position().x, node->Position().x);
@@ -334,13 +342,10 @@ TEST_F(GeneratorTest, EnemiesComeOffScreenAndASeaInFullViewStillGetsThem) {
 // With every node taken there is nothing to draw from: the enemy producer fails with a message
 // instead of looking for ever (content checks keep such recipes out of the game: they do not load).
 TEST_F(GeneratorTest, ASeaWithNoFreeNodeFailsInsteadOfHanging) {
-    json recipe = Recipe(3);
-    recipe["Chests"] = 8;
+    json recipe = Recipe(20);
     recipe["EnemesCount"] = 1;
     Generator& generator = Build(recipe);
     generator.StartStage(0, 0);
-    ASSERT_EQ(generator.EmptyNodes.size(), 1u);
-    EXPECT_EQ(Ships(generator.gameObject()).size(), 1u) << "the last free node serves the enemy";
     generator.EmptyNodes.clear();
     EXPECT_THAT([&] { EnemyGenerator::PickOffScreenNode(generator); },
                 support::ThrowsExactly("No empty node left on the sea"));
@@ -383,7 +388,7 @@ TEST_F(GeneratorTest, TheCountdownRunsDownTheBarAndSendsTheBoss) {
     EXPECT_TRUE(boss->transform().IsChildOf(Boss().transform()));
     EXPECT_EQ(boss->gameObject().name(), "Boss");
     EXPECT_EQ(boss->transform().position().y, 0.0f);
-    EXPECT_LE(boss->Rafts.size(), 1u + 3u);
+    EXPECT_LE(boss->Rafts.size(), TemplateRafts("prefabs/ships/boss") + 3u);
     ASSERT_EQ(generator.EnemyIslands.size(), 1u);
     EXPECT_EQ(generator.EnemyIslands[0].get(), &boss->gameObject());
     // Sinking the boss is the stage's win: its death event reaches the boss generator's listeners.
@@ -700,13 +705,14 @@ TEST_F(GeneratorTest, TheBossGrowsFromTheFirstRaftTemplateThenItsOwnRafts) {
     recipe["BossDebris"] = {"prefabs/rafts/tower", "prefabs/rafts/fan", "prefabs/rafts/turret"};
     recipe["TimeBeforeBoss"] = 0;
     Generator& generator = Build(recipe);
+    const std::size_t initial = TemplateRafts("prefabs/ships/boss");
     for (int round = 0; round < 10; ++round) {
         Restart(generator);
         Core::Ship* boss = Boss().boss();
         ASSERT_NE(boss, nullptr);
-        ASSERT_LE(boss->Rafts.size(), 1u + 5u);
+        ASSERT_LE(boss->Rafts.size(), initial + 5u);
         std::vector<std::string> added;
-        for (std::size_t i = 1; i < boss->Rafts.size(); ++i) {
+        for (std::size_t i = initial; i < boss->Rafts.size(); ++i) {
             added.push_back(boss->Rafts[i]->gameObject().name());
         }
         // The medicine attempts come first, then the boss's own rafts in order, each only once.

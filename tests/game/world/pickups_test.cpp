@@ -9,8 +9,8 @@
 #include "engine/platform/StandIns.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UI.h"
+#include "game/IGPopUps/IGPopUps.h"
 #include "game/UI/Money.h"
-#include "game/World/MoneyPop.h"
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/TriggerMotion.h"
@@ -257,43 +257,32 @@ TEST_F(PickupsTest, TheHapticsSwitchAndTheDeviceDecideHowAPickupIsFelt) {
 
 // --- presentation ---
 
-TEST_F(PickupsTest, CollectedMoneyRisesAsAPopOverTheChestAndFades) {
+TEST_F(PickupsTest, CollectedMoneyShowsOneGainPopUpOverTheChest) {
     auto& cameraObject = engine.scene().CreateGameObject("Main Camera");
     cameraObject.transform().SetPosition({0.0f, 30.0f, -25.0f});
     cameraObject.transform().SetRotation(engine::math::Euler({50.0f, 0.0f, 0.0f}));
     cameraObject.AddComponent<engine::Camera>();
-    Spawn("prefabs/ui/ship_labels", 0.0f, 0.0f);
-    engine::GameObject& chest = Spawn("prefabs/world/chest", 0.0f, 0.0f);
+    Spawn("prefabs/ui/popups", 0.0f, 0.0f);
+    Spawn("prefabs/world/chest", 0.0f, 0.0f);
     Island("Player", 1, -3.0f);
     Frames(1);
+    ASSERT_EQ(PopUps::IGPopUps::InFlight(), 0);
     engine.scene().FindObjectOfType<Core::Ship>()->transform().SetPosition({0.0f, 0.0f, 0.0f});
-    Frames(2);
-    ASSERT_TRUE(chest.GetComponent<MoneyDebris>()->isDeactivated());
-
-    auto pops = engine.scene().FindObjectsOfType<MoneyPop>();
-    ASSERT_EQ(pops.size(), 1u);
-    engine::Ref<MoneyPop> pop(pops.front());
-    EXPECT_EQ(pop->text(), "+25");
-    EXPECT_EQ(pop->transform().parent(), &engine.scene().FindWithTag("HolderStats")->transform());
-    const auto* label = pop->transform().Find("Amount")->gameObject().GetComponent<engine::ui::Text>();
-    EXPECT_EQ(label->text(), "+25");
-    const float startY = pop->GetComponent<engine::ui::RectTransform>()->localPosition().y;
-    Seconds(0.7);
-    ASSERT_TRUE(pop);
-    EXPECT_GT(pop->GetComponent<engine::ui::RectTransform>()->localPosition().y, startY) << "it rises";
-    EXPECT_LT(pop->GetComponent<engine::ui::CanvasGroup>()->alpha(), 1.0f) << "and fades";
-    Seconds(0.5);
-    EXPECT_FALSE(pop) << "gone after its lifetime";
+    Frames(4);
+    EXPECT_EQ(Money(), 25);
+    EXPECT_EQ(PopUps::IGPopUps::InFlight(), 1) << "one pop-up for one payment, however many rafts touch";
+    Seconds(3.0);
+    EXPECT_EQ(PopUps::IGPopUps::InFlight(), 0) << "it lands";
 }
 
-TEST_F(PickupsTest, WithoutTheLabelOverlayMoneyStillPaysButShowsNoPop) {
+TEST_F(PickupsTest, WithoutPopUpsInTheSceneMoneyStillPays) {
     Spawn("prefabs/world/chest", 0.0f, 0.0f);
     Island("Player", 1, -3.0f);
     Frames(1);
     engine.scene().FindObjectOfType<Core::Ship>()->transform().SetPosition({0.0f, 0.0f, 0.0f});
     Frames(2);
     EXPECT_EQ(Money(), 25);
-    EXPECT_TRUE(engine.scene().FindObjectsOfType<MoneyPop>().empty());
+    EXPECT_EQ(PopUps::IGPopUps::InFlight(), 0);
 }
 
 // --- bobbing ---
