@@ -178,8 +178,8 @@ void Generator::Generate() {
     NonEmptyNodes.reserve(32);
     for (int gz = 0; gz < size; ++gz) {
         for (int gx = 0; gx < size; ++gx) {
-            const engine::Vector3 position{static_cast<float>(-size + NodeSpacing * gx), 0.0f,
-                                           static_cast<float>(-size + NodeSpacing * gz)};
+            const engine::Vector3 position{StageRules::NodeCoordinate(size, gx), 0.0f,
+                                           StageRules::NodeCoordinate(size, gz)};
             nodes[static_cast<std::size_t>(gx)][static_cast<std::size_t>(gz)] =
                 std::make_shared<World::Node>(position, gx, gz);
         }
@@ -214,7 +214,7 @@ engine::Vector3 Generator::GetNodeOnViewport(const World::Node& node) const {
 
 bool Generator::IsOnScreen(const World::Node& node) const {
     const engine::Vector3 v = GetNodeOnViewport(node);
-    return v.x > -0.1f && v.x < 1.1f && v.y > -0.1f && v.y < 1.1f;
+    return StageRules::IsOnViewport(v.x, v.y);
 }
 
 PPSave& Generator::UnlockStore() const {

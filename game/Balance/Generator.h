@@ -26,6 +26,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
 #include "game/Balance/PPSave.h"
+#include "game/Balance/StageRules.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/World/Node.h"
@@ -62,7 +63,7 @@ public:
     // that an assembly's rays meet only its own rafts.
     static constexpr float AssemblyDepth = 10.0f;
     // Spacing of the placement lattice (one raft tile).
-    static constexpr int NodeSpacing = 2;
+    static constexpr int NodeSpacing = StageRules::NodeSpacing;
 
     int CurrentLevelId = 0;
     int CurrentStageId = 0;
