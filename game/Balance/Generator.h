@@ -5,13 +5,17 @@
 // module on its object (loose rafts, floating soldiers, chests, barrels, enemy ships), grows the
 // enemy islands raft by raft, and runs the countdown after which the boss generator sends the boss.
 //
-//     {"type": "Generator", "Levels": ["balance/levels/level1", ...], "bossTimer": "BossBar/Fill",
-//      "bossGenerator": "Generator/Boss", "StageText": "BossBar/Stage", "zoneMask": "Generator/Zone",
+//     {"type": "Generator", "Levels": ["balance/levels/level1", ...],
+//      "bossTimer": "GeneratorCanvas/BossBar/Fill", "bossGenerator": "BossGenerator",
+//      "StageText": "GeneratorCanvas/Stage", "zoneMask": "Generator/Zone", "mainCamera": "Main Camera",
 //      "_unlockOrder": "balance/unlocks/order"}
 //
-// What the generator places lives under its own object, and Clean takes it all away again, with
-// everything under the boss generator (the boss and its crew): a revive or the next stage never
-// meets the previous stage's islands.
+// What the generator places lives under its own object (crews and help too, which float there
+// until they board a ship), and Clean takes it all away again, with everything under the boss
+// generator (the boss and its crew, which sits beside the generator, not under it) and whatever a
+// sunk island of the stage left drifting: a revive or the next stage never meets the previous
+// stage's islands. The first child of the generator's object is a lasting part of the scene (the
+// zone marker).
 
 #include <functional>
 #include <memory>
