@@ -11,6 +11,8 @@
 #include "game/Balance/GeneratorModules.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
+#include "game/Balance/UnlockableEntities.h"
+#include "game/Balance/Unlockables.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
@@ -166,6 +168,13 @@ void RegisterGame(engine::Content& content) {
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
+    // Building progression and the unlockables library.
+    content.RegisterComponent<Balance::UnlockableEntities>("UnlockableEntities");
+    content.RegisterComponent<Balance::UnlockedBuildingsAdder>("UnlockedBuildingsAdder");
+    content.RegisterComponent<Balance::Tester>("Tester");
+    content.RegisterAsset<Balance::UnlockableSkin>("UnlockableSkin");
+    content.RegisterAsset<Balance::UnlockMask>("UnlockMask");
+    content.RegisterAsset<Balance::UnlockablesList>("UnlockablesList");
     Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
     // The stage generator and its modules.
     content.RegisterComponent<Balance::Generator>("Generator");

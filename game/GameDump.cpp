@@ -14,6 +14,7 @@
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
 #include "game/Balance/PPSave.h"
+#include "game/Balance/UnlockableEntities.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
@@ -179,6 +180,22 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
     return out;
 }
 
+// The progress towards the next building type (null while no unlock store was opened this run):
+// stages passed towards it in this scene, its name (null once the order is used up), whether one
+// was announced due in this scene, and how many types the enemies have that the player has not.
+void DumpUnlockProgress(nlohmann::ordered_json& dump) {
+    nlohmann::ordered_json unlock = nullptr;
+    if (const Balance::PPSave* save = Balance::PPSave::Existing()) {
+        const Balance::UnlockableEntities* controller = Balance::UnlockableEntities::Live();
+        const Balance::UnlockableBuilding* next = save->NextToUnlock();
+        unlock = {{"passedStages", controller != nullptr ? controller->passedStagesCount() : 0},
+                  {"next", next != nullptr ? nlohmann::ordered_json(next->name) : nlohmann::ordered_json()},
+                  {"ready", controller != nullptr && controller->readyAnnounced()},
+                  {"difference", save->AbsUnlockedCountDifference()}};
+    }
+    dump["unlock"] = std::move(unlock);
+}
+
 // The camera rig's target group: each member's object, weight and radius, in the group's order,
 // and where the rig's camera stands; null in a scene without a group.
 nlohmann::ordered_json DumpCamera(engine::Engine& engine) {
@@ -229,6 +246,7 @@ void DumpWorld(engine::Engine& engine, nlohmann::ordered_json& dump) {
                     {"enemies", names(Balance::Personality::Enemies)}};
     }
     dump["unlocked"] = std::move(unlocked);
+    DumpUnlockProgress(dump);
 }
 
 // The stage generator's state: level and stage, the boss countdown and the boss, the lattice's

@@ -12,6 +12,7 @@
 #include "engine/presentation/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/Icons.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Tracer.h"
@@ -351,6 +352,10 @@ const RenderFrame& Renderer::BuildFrame() {
 }
 
 void Renderer::Render() {
+    // Icons asked for since the last frame are drawn first, each into its own picture.
+    if (_backend->keepsPictures() && TemplateIcons::HasPending()) {
+        TemplateIcons::DrawPending(*this, _engine);
+    }
     BuildFrame();
     _backend->Draw(_frame);
 }

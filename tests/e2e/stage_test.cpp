@@ -112,9 +112,11 @@ std::string StageOutcome(const std::vector<nlohmann::json>& dumps) {
     return text;
 }
 
-// The second level's third stage with two building types on the enemies' side, so that the loose
+// The second level's third stage with two building types on the enemies' side (two levels done,
+// stored by a first run, since the unlock store reads them when the scene opens), so that the loose
 // rafts' own clock-seeded generator takes part; the boss is called at once.
-constexpr const char* StageScript = "frames 1\npref Level 2\nstage 1 2\ndump\nconsole call.boss\ndump\n";
+constexpr const char* TwoLevelsDone = "pref Level 2\nquit\n";
+constexpr const char* StageScript = "frames 1\nstage 1 2\ndump\nconsole call.boss\ndump\n";
 
 // The seeded stage as the game generates it today. A change to the recipes, the generator's rules
 // or its random draws fails here even when it repeats exactly.
@@ -125,6 +127,8 @@ constexpr std::uint64_t StageGolden = 0x195eccfa1782a6b8;
 TEST(StageTest, ASeededStageGeneratesTheSameSeaEveryRunAsStored) {
     TempDir first;
     TempDir second;
+    ASSERT_EQ(Sim(TwoLevelsDone, first, "--scene game").status, 0);
+    ASSERT_EQ(Sim(TwoLevelsDone, second, "--scene game").status, 0);
     const auto a = Sim(StageScript, first, "--scene game --seed 7");
     const auto b = Sim(StageScript, second, "--scene game --seed 7");
     ASSERT_EQ(a.status, 0) << a.err;
