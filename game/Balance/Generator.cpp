@@ -18,6 +18,7 @@
 #include "game/Ads/AdvertManager.h"
 #include "game/Analytics/AnalyticsEvents.h"
 #include "game/Balance/GeneratorModules.h"
+#include "game/Balance/UnlockableEntities.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
@@ -218,6 +219,11 @@ bool Generator::IsOnScreen(const World::Node& node) const {
 }
 
 PPSave& Generator::UnlockStore() const {
+    // The scene's unlock controller opens the store with the scene's unlock order; a scene without
+    // one (tests) opens it from the generator's own reference to the order.
+    if (UnlockableEntities* entities = UnlockableEntities::Live()) {
+        return entities->GetSave();
+    }
     if (_unlockOrder) {
         return PPSave::Instance(*_unlockOrder);
     }

@@ -125,7 +125,8 @@ public:
     std::optional<float> BossTimeLeft() const;
     BossGenerator* bossGenerator() const { return _bossGenerator.get(); }
     int shipCreated() const { return _shipCreated; }
-    // The building unlock store, opened from the generator's unlock order.
+    // The building unlock store: the scene's unlock controller's, else opened from the
+    // generator's unlock order.
     PPSave& UnlockStore() const;
 
     // One attempt of an island's assembly: a ray from `origin` towards `target` that meets a raft
