@@ -19,6 +19,7 @@
 #include "game/Analytics/AnalyticsEvents.h"
 #include "game/Balance/GeneratorModules.h"
 #include "game/Balance/LevelManager.h"
+#include "game/Balance/UnlockableEntities.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
@@ -45,12 +46,20 @@ std::string Describe(const StageSetting& s) {
         s.TimeBeforeBoss);
 }
 
-// Destroys every raft and soldier a ship ever listed, wherever they went: a sunk island's rafts
+// Takes an object of the last stage away: out of play at once (the new stage's islands are grown
+// by rays that must not meet it, and nothing may touch it in its last frame), destroyed at the end
+// of the frame.
+void Remove(engine::GameObject& object) {
+    object.SetActive(false);
+    engine::Destroy(object);
+}
+
+// Removes every raft and soldier a ship ever listed, wherever they went: a sunk island's rafts
 // drift off at the top level and its soldiers fall overboard, but the ship keeps them listed.
 void DestroyShipRemains(Core::Ship& ship) {
     for (const auto& raft : ship.Rafts) {
         if (raft) {
-            engine::Destroy(raft->gameObject());
+            Remove(raft->gameObject());
         }
     }
     if (ship.HasSystem<Units::UnitSystem>()) {
@@ -58,7 +67,7 @@ void DestroyShipRemains(Core::Ship& ship) {
         for (const auto* list : {&roster.Units, &roster.DeadUnits}) {
             for (const auto& unit : *list) {
                 if (unit) {
-                    engine::Destroy(unit->gameObject());
+                    Remove(unit->gameObject());
                 }
             }
         }
@@ -127,23 +136,33 @@ void Generator::StartStage(int level, int stage) {
 
 void Generator::Clean() {
     engine::Transform& self = transform();
-    std::vector<Core::Ship*> ships = gameObject().GetComponentsInChildren<Core::Ship>(true);
-    if (BossGenerator* boss = _bossGenerator.get()) {
-        for (Core::Ship* ship : boss->gameObject().GetComponentsInChildren<Core::Ship>(true)) {
-            ships.push_back(ship);
+    // The islands are the objects' direct children: the generator's enemies, the boss generator's boss.
+    std::vector<Core::Ship*> ships;
+    const auto collectShips = [&ships](const engine::Transform& root, int from) {
+        for (int i = from; i < root.childCount(); ++i) {
+            if (auto* ship = root.GetChild(i).gameObject().GetComponent<Core::Ship>()) {
+                ships.push_back(ship);
+            }
         }
-        // The boss and its crew live under the boss generator: they go with the stage too.
-        const engine::Transform& bossRoot = boss->transform();
-        for (int i = bossRoot.childCount() - 1; i >= 0; --i) {
-            engine::Destroy(bossRoot.GetChild(i).gameObject());
-        }
+    };
+    collectShips(self, 1);
+    BossGenerator* boss = _bossGenerator.get();
+    if (boss != nullptr) {
+        collectShips(boss->transform(), 0);
     }
     for (Core::Ship* ship : ships) {
         DestroyShipRemains(*ship);
     }
+    if (boss != nullptr) {
+        // The boss and its crew live under the boss generator: they go with the stage too.
+        const engine::Transform& bossRoot = boss->transform();
+        for (int i = bossRoot.childCount() - 1; i >= 0; --i) {
+            Remove(bossRoot.GetChild(i).gameObject());
+        }
+    }
     // The first child is a lasting part of the scene.
     for (int i = self.childCount() - 1; i >= 1; --i) {
-        engine::Destroy(self.GetChild(i).gameObject());
+        Remove(self.GetChild(i).gameObject());
     }
 }
 
@@ -162,8 +181,8 @@ void Generator::Generate() {
     NonEmptyNodes.reserve(32);
     for (int gz = 0; gz < size; ++gz) {
         for (int gx = 0; gx < size; ++gx) {
-            const engine::Vector3 position{static_cast<float>(-size + NodeSpacing * gx), 0.0f,
-                                           static_cast<float>(-size + NodeSpacing * gz)};
+            const engine::Vector3 position{StageRules::NodeCoordinate(size, gx), 0.0f,
+                                           StageRules::NodeCoordinate(size, gz)};
             nodes[static_cast<std::size_t>(gx)][static_cast<std::size_t>(gz)] =
                 std::make_shared<World::Node>(position, gx, gz);
         }
@@ -198,10 +217,15 @@ engine::Vector3 Generator::GetNodeOnViewport(const World::Node& node) const {
 
 bool Generator::IsOnScreen(const World::Node& node) const {
     const engine::Vector3 v = GetNodeOnViewport(node);
-    return v.x > -0.1f && v.x < 1.1f && v.y > -0.1f && v.y < 1.1f;
+    return StageRules::IsOnViewport(v.x, v.y);
 }
 
 PPSave& Generator::UnlockStore() const {
+    // The scene's unlock controller opens the store with the scene's unlock order; a scene without
+    // one (tests) opens it from the generator's own reference to the order.
+    if (UnlockableEntities* entities = UnlockableEntities::Live()) {
+        return entities->GetSave();
+    }
     if (_unlockOrder) {
         return PPSave::Instance(*_unlockOrder);
     }
@@ -285,14 +309,10 @@ Core::Raft* Generator::AssemblyAttempt(Core::Ship& ship, const engine::Vector3& 
         }
         from = hit->point + unit * 1e-3f;
     }
-    // The first island of a scene grows at the surface, among the loose rafts: a ray that meets
-    // a raft of anything but this island adds nothing.
-    if (selfRaft == nullptr || selfRaft->GetComponentInParent<Core::Ship>() != &ship) {
+    // Only a raft of this island grows it: the first island is made at the surface, where loose
+    // rafts and other islands float too.
+    if (selfRaft == nullptr || !selfRaft->transform().IsChildOf(ship.transform())) {
         return nullptr;
-    }
-    const engine::PrefabRef raftTemplate = pick();
-    if (!raftTemplate) {
-        return nullptr;  // an empty bag has said so in the log
     }
     const engine::Vector3 p = hit->point;
     const int gx = LatticeIndex(p.x);
@@ -300,6 +320,19 @@ Core::Raft* Generator::AssemblyAttempt(Core::Ship& ship, const engine::Vector3& 
     const engine::Vector3 n = hit->normal;
     const engine::Vector3 at{static_cast<float>(NodeSpacing * gx) + n.x, p.y + n.y,
                              static_cast<float>(NodeSpacing * gz) + n.z};
+    // A ray that starts inside the island (a direction close to vertical puts its origin near the
+    // centre) can strike a face from within, where a raft already lies: nothing is added there.
+    const engine::Vector3 cell = selfRaft->WorldPosition() + Core::ConnectSystem::JoinOffsetFactor *
+                                                                 selfRaft->ClosestRaftSide(at).LocalPosition;
+    for (const auto& raft : ship.Rafts) {
+        if (raft && engine::math::SqrMagnitude(raft->WorldPosition() - cell) < 0.25f) {
+            return nullptr;
+        }
+    }
+    const engine::PrefabRef raftTemplate = pick();
+    if (!raftTemplate) {
+        return nullptr;  // an empty bag has said so in the log
+    }
     engine::GameObject& clone =
         Current().content().Instantiate(raftTemplate, at, engine::math::Identity, &parent);
     auto* raft = clone.GetComponent<Core::Raft>();

@@ -5,13 +5,17 @@
 // module on its object (loose rafts, floating soldiers, chests, barrels, enemy ships), grows the
 // enemy islands raft by raft, and runs the countdown after which the boss generator sends the boss.
 //
-//     {"type": "Generator", "Levels": ["balance/levels/level1", ...], "bossTimer": "BossBar/Fill",
-//      "bossGenerator": "Generator/Boss", "StageText": "BossBar/Stage", "zoneMask": "Generator/Zone",
+//     {"type": "Generator", "Levels": ["balance/levels/level1", ...],
+//      "bossTimer": "GeneratorCanvas/BossBar/Fill", "bossGenerator": "BossGenerator",
+//      "StageText": "GeneratorCanvas/Stage", "zoneMask": "Generator/Zone", "mainCamera": "Main Camera",
 //      "_unlockOrder": "balance/unlocks/order"}
 //
-// What the generator places lives under its own object, and Clean takes it all away again, with
-// everything under the boss generator (the boss and its crew): a revive or the next stage never
-// meets the previous stage's islands.
+// What the generator places lives under its own object (crews and help too, which float there
+// until they board a ship), and Clean takes it all away again, with everything under the boss
+// generator (the boss and its crew, which sits beside the generator, not under it) and whatever a
+// sunk island of the stage left drifting: a revive or the next stage never meets the previous
+// stage's islands. The first child of the generator's object is a lasting part of the scene (the
+// zone marker).
 
 #include <functional>
 #include <memory>
@@ -26,6 +30,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
 #include "game/Balance/PPSave.h"
+#include "game/Balance/StageRules.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/World/Node.h"
@@ -62,7 +67,7 @@ public:
     // that an assembly's rays meet only its own rafts.
     static constexpr float AssemblyDepth = 10.0f;
     // Spacing of the placement lattice (one raft tile).
-    static constexpr int NodeSpacing = 2;
+    static constexpr int NodeSpacing = StageRules::NodeSpacing;
 
     int CurrentLevelId = 0;
     int CurrentStageId = 0;
@@ -120,7 +125,8 @@ public:
     std::optional<float> BossTimeLeft() const;
     BossGenerator* bossGenerator() const { return _bossGenerator.get(); }
     int shipCreated() const { return _shipCreated; }
-    // The building unlock store, opened from the generator's unlock order.
+    // The building unlock store: the scene's unlock controller's, else opened from the
+    // generator's unlock order.
     PPSave& UnlockStore() const;
 
     // One attempt of an island's assembly: a ray from `origin` towards `target` that meets a raft

@@ -99,7 +99,7 @@ private:
 class BossGenerator : public engine::Behaviour {
 public:
     // Re-picks of an on-screen node before the last pick is used anyway.
-    static constexpr int ScreenRetries = 10;
+    static constexpr int ScreenRetries = StageRules::BossNodeRepicks;
 
     void GenerateBoss(Generator& generator);
     // The boss island grown from `spawnObject` under this object: BossSize attempts with the
