@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/Bot.h"
 #include "app/StopSignal.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
@@ -414,6 +415,37 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
     }
 }
 
+// `--bot`: the autopilot plays --bot-levels levels, looking and moving every tenth of a second,
+// for at most --seconds of game time (an hour unless told); then one dump line with its tally
+// under `bot` and `botSeconds`, the game time it played.
+void RunBot(Session& session, const RunOptions& options, std::ostream& out) {
+    constexpr long FramesPerStep = 6;
+    engine::Engine& engine = session.engine();
+    // It presses buttons as `click PATH` does; one it cannot press now it tries again later.
+    Bot bot(
+        engine,
+        [&engine](const std::string& path) {
+            try {
+                ClickWidget(engine, path);
+                return true;
+            } catch (const ScriptError&) {
+                return false;
+            }
+        },
+        options.botLevels);
+    const double started = engine.time().time;
+    const long steps =
+        std::lround(options.seconds.value_or(BotDefaultSeconds) / FrameSeconds) / FramesPerStep;
+    for (long step = 0; step < steps && !bot.done() && !session.quit() && StopSignal() == 0; ++step) {
+        bot.Step();
+        session.RunFrames(FramesPerStep);
+    }
+    nlohmann::ordered_json dump = session.Dump();
+    dump["bot"] = bot.Tally();
+    dump["botSeconds"] = std::round((engine.time().time - started) * 1000.0) / 1000.0;
+    out << dump.dump() << std::endl;
+}
+
 // Opens --log; false with the reason in `error` when it cannot be written.
 bool OpenLog(const RunOptions& options, std::string& error) {
     if (!options.log.empty() && !engine::Log::SetFile(options.log)) {
@@ -685,7 +717,9 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
             return ExitUsage;
         }
     }
-    if (options.seconds && !session.quit()) {
+    if (options.bot && !session.quit()) {
+        RunBot(session, options, out);
+    } else if (options.seconds && !session.quit()) {
         session.RunSeconds(*options.seconds);
     }
     session.engine().prefs().Save();  // also when a stop signal ended the run

@@ -18,7 +18,8 @@ struct RunOptions {
     bool seedGiven = false;
     std::string script;             // a file, "-" for standard input, empty for none
     std::optional<double> seconds;  // game seconds to run (after the script, if any)
-    bool bot = false;               // the autopilot plays (once it exists)
+    bool bot = false;               // sim: the autopilot plays (after the script, if any)
+    int botLevels = 1;              // sim --bot: the levels it plays before the run ends
     std::string scene;              // content/scenes/<scene>.json instead of the boot scene
     std::filesystem::path events;   // analytics lines; empty: <data dir>/analytics.jsonl
     std::filesystem::path log;      // LEVEL<TAB>message lines
@@ -62,6 +63,9 @@ inline constexpr int ExitUsage = 2;
 // a slip (`frames 1e12` would run for years), refused as a bad argument.
 inline constexpr double MaxRunSeconds = 86400.0;
 inline constexpr long MaxRunFrames = 86400L * 60L;
+// The longest `sim --bot` plays unless --seconds says otherwise: an hour of game time, so a bot
+// stuck on a stage it can neither win nor lose still ends.
+inline constexpr double BotDefaultSeconds = 3600.0;
 
 // The script commands with their arguments, one per line, as `sim --help` and the README list them.
 extern const char* const ScriptCommandHelp;

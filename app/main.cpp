@@ -48,6 +48,12 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
     command.add_option("--seconds", o.seconds, "Game seconds to run (at most a day)")
         ->check(CLI::Validator(CheckSeconds, "SECONDS"));
     command.add_flag("--bot", o.bot, "Let the autopilot play");
+    if (sim) {
+        command
+            .add_option("--bot-levels", o.botLevels,
+                        "Levels the autopilot plays before the run ends (default 1)")
+            ->check(CLI::Range(1, 1000));
+    }
     command.add_option("--scene", o.scene, "Load content/scenes/NAME.json instead of the boot scene");
     command.add_option("--events", o.events, "Write analytics events to this file");
     command.add_option("--log", o.log, "Write the log to this file");

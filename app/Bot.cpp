@@ -1,0 +1,296 @@
+#include "app/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/persistence/Prefs.h"
+#include "engine/ui/Widgets.h"
+#include "game/Balance/Generator.h"
+#include "game/Balance/GeneratorModules.h"
+#include "game/Battle/IBattleStats.h"
+#include "game/Core/MovementSystem.h"
+#include "game/Core/Raft.h"
+#include "game/Core/Ship.h"
+#include "game/UI/Money.h"
+#include "game/UI/ScoreMenu.h"
+#include "game/UI/UpgradeEndStage.h"
+#include "game/Units/Unit.h"
+#include "game/Utility/SinkSystem.h"
+#include "game/World/Pickups.h"
+
+namespace driftholm {
+
+namespace {
+
+constexpr const char* StartPath = "Canvas/StartScreen/Start";
+constexpr const char* NextPath = "Canvas/ScoreMenu/Next";
+constexpr const char* RevivePath = "Canvas/ScoreMenu/Revive";
+constexpr const char* HealthPath = "Canvas/ScoreMenu/Upgrades/Health";
+constexpr const char* DamagePath = "Canvas/ScoreMenu/Upgrades/Damage";
+
+// A fight is sought when the island's health times damage beats the enemy's by this much: the
+// two sides wear each other down at once, so the product says who is left standing, and the
+// margin keeps the bot off the even fights it could lose to a turret or a medicine tent.
+constexpr float WinMargin = 1.25f;
+// An enemy it would lose to is kept at least this far away (metres between the two centres).
+constexpr float DangerRadius = 14.0f;
+// Steps (a tenth of a second each) the score menu is left alone after the revive is pressed: its
+// advert plays three seconds in the harness; should the menu still show after this, the revive
+// did not come and the bot goes on.
+constexpr int ReviveWaitSteps = 100;
+// Steps the bot keeps out of the way of a boss it would lose to, gathering strength, before it
+// fights it all the same (a minute of game time).
+constexpr int BossPatienceSteps = 600;
+// How much nearer a fight it would win counts than a pickup at the same distance.
+constexpr float FightPreference = 0.7f;
+
+struct Flat {
+    float x = 0.0f;
+    float z = 0.0f;
+};
+
+Flat FlatOf(const engine::Vector3& v) {
+    return {v.x, v.z};
+}
+float Length(Flat v) {
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+// The side's strength: its health times its damage, both summed over the soldiers aboard.
+float Strength(const Kesto::Core::Ship& ship) {
+    if (!ship.HasSystem<Kesto::Battle::IBattleStats>()) {
+        return 0.0f;
+    }
+    const auto& stats = ship.GetSystem<Kesto::Battle::IBattleStats>();
+    return stats.Healty() * stats.Damage();
+}
+
+// An island still in the fight: shown, afloat, alive.
+bool Afloat(const Kesto::Core::Ship& ship) {
+    if (!ship.isEnable || !ship.gameObject().activeInHierarchy()) {
+        return false;
+    }
+    if (ship.HasSystem<Kesto::Utility::SinkSystem>() &&
+        ship.GetSystem<Kesto::Utility::SinkSystem>().sinking()) {
+        return false;
+    }
+    return !ship.HasSystem<Kesto::Battle::IBattleStats>() ||
+           ship.GetSystem<Kesto::Battle::IBattleStats>().IsAlive();
+}
+
+}  // namespace
+
+Bot::Bot(engine::Engine& engine, Click click, int levels)
+    : _engine(engine), _click(std::move(click)), _levels(levels) {}
+
+void Bot::Step() {
+    if (done()) {
+        _engine.input().SetJoystick({0.0f, 0.0f});
+        return;
+    }
+    if (_engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>() != nullptr) {
+        _engine.input().SetJoystick({0.0f, 0.0f});
+        StepScoreMenu();
+        return;
+    }
+    _menuSeen = false;
+    _reviveWait = 0;
+    _reviveTried = false;
+    StepStartScreen();
+    if (_inLevel && !Kesto::Core::MovementSystem::GlobalLock) {
+        Steer();
+    }
+}
+
+// The start screen shows before the first level and again once a level has ended (the game
+// scene reloads): the level that was running is counted, and the next one started while more
+// are wanted.
+void Bot::StepStartScreen() {
+    const engine::GameObject* start = _engine.scene().Find(StartPath);
+    if (start == nullptr || !start->activeInHierarchy()) {
+        return;
+    }
+    if (_inLevel) {
+        _inLevel = false;
+        ++_levelsPlayed;
+        ++(_lastWasWin ? _levelsWon : _levelsLost);
+        _lastLevel = _lastWasWin ? "win" : "lose";
+        if (done()) {
+            return;
+        }
+    }
+    if (_click(StartPath)) {
+        _inLevel = true;
+    }
+}
+
+// The end of a stage: a loss takes the revive while it is offered; a win buys what the wallet
+// pays for, the cheaper upgrade first; then next.
+void Bot::StepScoreMenu() {
+    const auto* menu = _engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>();
+    if (!menu->shownWin() && !menu->shownLose()) {
+        return;  // its scenario has not decided yet
+    }
+    if (_reviveWait > 0) {
+        --_reviveWait;  // the revive's advert plays; the menu goes once it has paid
+        return;
+    }
+    if (!_menuSeen) {
+        _menuSeen = true;
+        _lastWasWin = menu->shownWin();
+        ++(_lastWasWin ? _stagesWon : _stagesLost);
+    }
+    if (menu->shownLose()) {
+        if (!_reviveTried && menu->RewardRevive && menu->RewardRevive->IsInteractable()) {
+            if (_click(RevivePath)) {
+                _reviveTried = true;  // once a showing: should its advert not come, it goes on
+                ++_revives;
+                _reviveWait = ReviveWaitSteps;
+            }
+            return;
+        }
+    } else if (const auto* panel = _engine.scene().FindObjectOfType<Kesto::UI::UpgradeEndStage>()) {
+        const int money = _engine.prefs().GetInt(Kesto::UI::Money::Key, 0);
+        const int health = panel->HpDeal.Cost();
+        const int damage = panel->DpDeal.Cost();
+        const bool healthFirst = health < damage || (health == damage && _nextUpgrade == 0);
+        const std::pair<const char*, int> order[] = {
+            healthFirst ? std::pair{HealthPath, health} : std::pair{DamagePath, damage},
+            healthFirst ? std::pair{DamagePath, damage} : std::pair{HealthPath, health}};
+        for (const auto& [path, cost] : order) {
+            if (cost <= money && _click(path)) {
+                ++_upgrades;
+                _nextUpgrade = path == HealthPath ? 1 : 0;
+                return;  // one purchase a step: the wallet and the prices are read afresh
+            }
+        }
+    }
+    _click(NextPath);
+}
+
+// Holds the joystick towards the nearest loose raft, soldier, chest or island it would beat, and
+// away from every island it would lose to that comes near; with nothing to take it heads for
+// the middle of the sea.
+void Bot::Steer() {
+    engine::Scene& scene = _engine.scene();
+    const Kesto::Core::Ship* player = nullptr;
+    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
+        if (ship->CompareTag("Player")) {
+            player = ship;
+            break;
+        }
+    }
+    // The island counts as afloat with no soldiers aboard (it starts so): only sinking stops it.
+    if (player == nullptr || (player->HasSystem<Kesto::Utility::SinkSystem>() &&
+                              player->GetSystem<Kesto::Utility::SinkSystem>().sinking())) {
+        _engine.input().SetJoystick({0.0f, 0.0f});
+        return;
+    }
+    const Flat here = FlatOf(player->WorldPosition());
+    const float strength = Strength(*player);
+
+    // The sea's edge: nothing beyond it is chased, and the island turns back before it.
+    const float edge = Kesto::Core::MovementSystem::AreaSize * 0.9f;
+    const auto beyondEdge = [edge](const engine::Vector3& where) {
+        return edge > 0.0f && (std::abs(where.x) > edge || std::abs(where.z) > edge);
+    };
+    Flat best{};
+    float bestCost = std::numeric_limits<float>::max();
+    const auto consider = [&](const engine::Vector3& where, float weight) {
+        if (beyondEdge(where)) {
+            return;
+        }
+        const Flat to{where.x - here.x, where.z - here.z};
+        const float cost = Length(to) * weight;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = to;
+        }
+    };
+    for (const Kesto::Core::Raft* raft : scene.FindObjectsOfType<Kesto::Core::Raft>()) {
+        if (!raft->IsInit()) {
+            consider(raft->WorldPosition(), 1.0f);
+        }
+    }
+    for (const Kesto::Units::Unit* unit : scene.FindObjectsOfType<Kesto::Units::Unit>()) {
+        if (!unit->IsInit()) {
+            consider(unit->WorldPosition(), 1.0f);
+        }
+    }
+    for (const Kesto::World::MoneyDebris* chest : scene.FindObjectsOfType<Kesto::World::MoneyDebris>()) {
+        if (!chest->isDeactivated()) {
+            consider(chest->transform().position(), 1.0f);
+        }
+    }
+    // The stage ends only with the boss: once it has waited long enough the bot goes for it,
+    // whether it would win or not, so that every stage ends.
+    const Kesto::Core::Ship* boss = nullptr;
+    if (const auto* generator = scene.FindObjectOfType<Kesto::Balance::Generator>()) {
+        if (generator->bossGenerator() != nullptr) {
+            boss = generator->bossGenerator()->boss();
+        }
+    }
+    _bossSteps = boss != nullptr && Afloat(*boss) ? _bossSteps + 1 : 0;
+    if (_bossSteps > BossPatienceSteps) {
+        const Flat to{boss->WorldPosition().x - here.x, boss->WorldPosition().z - here.z};
+        const float length = std::max(Length(to), 0.001f);
+        _engine.input().SetJoystick({to.x / length, to.z / length});
+        return;
+    }
+    Flat away{};
+    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
+        if (ship == player || !Afloat(*ship)) {
+            continue;
+        }
+        if (strength > Strength(*ship) * WinMargin) {
+            consider(ship->WorldPosition(), FightPreference);
+            continue;
+        }
+        const Flat from{here.x - ship->WorldPosition().x, here.z - ship->WorldPosition().z};
+        const float distance = Length(from);
+        if (distance < DangerRadius && distance > 0.001f) {
+            const float push = 2.0f * (DangerRadius - distance) / DangerRadius / distance;
+            away.x += from.x * push;
+            away.z += from.z * push;
+        }
+    }
+    if (bestCost == std::numeric_limits<float>::max()) {
+        best = {-here.x, -here.z};  // nothing to take: the middle of the sea
+    }
+    const float bestLength = Length(best);
+    Flat stick{away.x, away.z};
+    if (bestLength > 0.001f) {
+        stick.x += best.x / bestLength;
+        stick.z += best.z / bestLength;
+    }
+    if (edge > 0.0f) {
+        stick.x -= here.x > edge ? 2.0f : (here.x < -edge ? -2.0f : 0.0f);
+        stick.z -= here.z > edge ? 2.0f : (here.z < -edge ? -2.0f : 0.0f);
+    }
+    const float length = Length(stick);
+    if (length < 0.001f) {
+        _engine.input().SetJoystick({0.0f, 0.0f});
+        return;
+    }
+    _engine.input().SetJoystick({stick.x / length, stick.z / length});
+}
+
+nlohmann::ordered_json Bot::Tally() const {
+    nlohmann::ordered_json tally;
+    tally["levels"] = _levelsPlayed;
+    tally["levelsWon"] = _levelsWon;
+    tally["levelsLost"] = _levelsLost;
+    tally["stagesWon"] = _stagesWon;
+    tally["stagesLost"] = _stagesLost;
+    tally["revives"] = _revives;
+    tally["upgrades"] = _upgrades;
+    tally["lastLevel"] =
+        _lastLevel.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(_lastLevel);
+    return tally;
+}
+
+}  // namespace driftholm
