@@ -1,0 +1,114 @@
+// The autopilot through the harness: `sim --bot` plays a whole level from the boot scene through
+// the game's own controls, and what it reports agrees with the store and the analytics events.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Run.h"
+
+namespace {
+
+using e2e::Quote;
+using e2e::Run;
+using e2e::TempDir;
+using nlohmann::json;
+
+std::vector<json> SdkEvents(const std::filesystem::path& file, const std::string& name) {
+    std::vector<json> found;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const json record = json::parse(line);
+        if (record.value("name", "") == name && record.value("channel", "") == "sdk") {
+            found.push_back(record);
+        }
+    }
+    return found;
+}
+
+struct BotRun {
+    int status = -1;
+    std::string err;
+    json dump;  // the one line the run ends with
+    std::filesystem::path events;
+};
+
+BotRun PlayLevel(const TempDir& dir, const std::string& seed) {
+    BotRun run;
+    run.events = dir.path() / ("events" + seed + ".jsonl");
+    // Without an advert to watch the revive cannot come, so each level ends at its first loss
+    // at the latest and the run stays short.
+    const auto result =
+        Run("sim --bot --ads nofill --seed " + seed + " --data-dir " +
+                Quote((dir.path() / ("data" + seed)).string()) + " --events " + Quote(run.events.string()),
+            dir, "timeout 60");
+    run.status = result.status;
+    run.err = result.err;
+    const auto dumps = result.Dumps();
+    if (dumps.size() == 1) {
+        run.dump = dumps[0];
+    }
+    return run;
+}
+
+// For a few seeds: the level ends (the bot's tally says how), the game is back on the start
+// screen, the stored Level rose only for a win, and the events tell the same story: one
+// level_finish with that result, a stage_start for every stage played and a stage_finish for
+// every stage that ended.
+TEST(BotHarness, ALevelFromTheBootSceneEndsInAWinOrALossThatTheStoreAndEventsAgreeWith) {
+    TempDir dir;
+    for (const std::string seed : {"1", "2", "5"}) {
+        SCOPED_TRACE("seed " + seed);
+        const BotRun run = PlayLevel(dir, seed);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(run.dump.is_object()) << "one dump line at the end";
+        const json& tally = run.dump["bot"];
+        EXPECT_EQ(tally["levels"], 1) << "the level ended before the time limit";
+        const std::string outcome = tally["lastLevel"];
+        ASSERT_TRUE(outcome == "win" || outcome == "lose") << outcome;
+        EXPECT_EQ(tally["levelsWon"].get<int>() + tally["levelsLost"].get<int>(), 1);
+        EXPECT_EQ(run.dump["gameState"], "MainMenu") << "the game scene reloaded on the start screen";
+        EXPECT_LT(run.dump["botSeconds"].get<double>(), 3600.0);
+
+        const int level = run.dump["prefs"].value("Level", 0);
+        EXPECT_EQ(level, outcome == "win" ? 1 : 0) << "only a won level moves the stored Level on";
+
+        const auto finished = SdkEvents(run.events, "level_finish");
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0]["params"]["result"], outcome);
+        if (outcome == "win") {
+            EXPECT_EQ(finished[0]["params"]["progress"], 100);
+        } else {
+            EXPECT_LT(finished[0]["params"]["progress"].get<int>(), 100) << "a lost level is not all done";
+        }
+
+        const int stages = tally["stagesWon"].get<int>() + tally["stagesLost"].get<int>();
+        EXPECT_EQ(SdkEvents(run.events, "stage_start").size(), static_cast<std::size_t>(stages));
+        const auto stageEnds = SdkEvents(run.events, "stage_finish");
+        ASSERT_EQ(stageEnds.size(), static_cast<std::size_t>(stages));
+        int wins = 0;
+        for (const json& e : stageEnds) {
+            wins += e["params"]["result"] == "win" ? 1 : 0;
+        }
+        EXPECT_EQ(wins, tally["stagesWon"]);
+        if (outcome == "lose") {
+            EXPECT_EQ(stageEnds.back()["params"]["result"], "lose") << "the level ended with its lost stage";
+        }
+    }
+}
+
+// The same seed plays the same game: the bot draws nothing random of its own.
+TEST(BotHarness, TheSameSeedPlaysTheSameLevel) {
+    TempDir dir;
+    const BotRun first = PlayLevel(dir, "5");
+    TempDir again;
+    const BotRun second = PlayLevel(again, "5");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.dump["bot"], second.dump["bot"]);
+    EXPECT_EQ(first.dump["botSeconds"], second.dump["botSeconds"]);
+    EXPECT_EQ(first.dump["money"], second.dump["money"]);
+}
+
+}  // namespace
