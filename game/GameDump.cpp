@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/DebugConsole.h"
 #include "engine/platform/StandIns.h"
 #include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
@@ -304,6 +305,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     const auto& adStatus = Ads::AdvertManager::CurrentAdStatus;
     dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
     dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
+    // Whether the developer console is shown (the unlock name typed as the island name).
+    dump["console"] = engine.platform().console().visible();
     DumpSoundAndHaptics(engine, dump);
 }
 

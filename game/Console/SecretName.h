@@ -1,0 +1,39 @@
+#pragma once
+
+// Shows the developer console to whoever names their island with the unlock name. The name comes
+// from the game's configuration ("consoleUnlockName") unless the scene sets `_secretName`; it must
+// match exactly, letter case included, and any other name hides the console again.
+//
+//     {"type": "SecretName"}  // in the game scene; the island-name input calls CheckName
+
+#include <string>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+class DebugConsole;
+}
+
+namespace Kesto::Console {
+
+class SecretName : public engine::Behaviour {
+public:
+    // Takes the configured unlock name when the scene left `_secretName` empty.
+    void Awake() override;
+
+    // Shows the console for the unlock name, hides it for any other. An empty unlock name (none
+    // configured) shows it for nothing.
+    void CheckName(const std::string& name);
+
+    const std::string& secretName() const { return _secretName; }
+
+    static void Fields(engine::Fields<SecretName>& f);
+
+private:
+    engine::DebugConsole& InGameConsole() const;
+
+    std::string _secretName;
+};
+
+}  // namespace Kesto::Console
