@@ -7,6 +7,7 @@
 //     {"type": "SecretName"}  // in the game scene; the island-name input calls CheckName
 
 #include <string>
+#include <utility>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
@@ -27,6 +28,8 @@ public:
     void CheckName(const std::string& name);
 
     const std::string& secretName() const { return _secretName; }
+    // Another unlock name from now on (a build without a configuration, the tests).
+    void SetSecretName(std::string name) { _secretName = std::move(name); }
 
     static void Fields(engine::Fields<SecretName>& f);
 
