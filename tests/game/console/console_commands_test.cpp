@@ -149,8 +149,9 @@ TEST_F(ConsoleCommandsTest, HelpListsEveryCommandWithItsDescription) {
     const auto commands = console().Commands();
     for (const Expected& e : table) {
         SCOPED_TRACE(e.name);
-        const auto it = std::find_if(commands.begin(), commands.end(),
-                                     [&](const engine::DebugConsole::Command& c) { return c.name == e.name; });
+        const auto it =
+            std::find_if(commands.begin(), commands.end(),
+                         [&](const engine::DebugConsole::Command& c) { return c.name == e.name; });
         if (it == commands.end()) {
             EXPECT_FALSE(e.always) << "not registered";
             continue;
@@ -159,7 +160,8 @@ TEST_F(ConsoleCommandsTest, HelpListsEveryCommandWithItsDescription) {
     }
     const auto help = console().Run("help");
     ASSERT_TRUE(help);
-    EXPECT_NE(help.message.find("call.gpreview - Calling in game google play review sdk."), std::string::npos);
+    EXPECT_NE(help.message.find("call.gpreview - Calling in game google play review sdk."),
+              std::string::npos);
 }
 
 }  // namespace
