@@ -121,22 +121,22 @@ TEST_F(ConsoleCommandsTest, TheCommandsGoWithThePlayersShip) {
     EXPECT_TRUE(console().HasCommand("call.gpreview"));
 }
 
-// Every command of the game with its description, as the help lists them. A command another part
-// of the game registers only in some scenes is checked when present; the rest must be there.
+// Every command of the game with its description, as the help lists them. The unlock store's
+// command comes with the store, which this scene has not made yet: it is checked when present.
 TEST_F(ConsoleCommandsTest, HelpListsEveryCommandWithItsDescription) {
     struct Expected {
         const char* name;
         const char* description;
-        bool always;  // registered by the game scene on this branch
+        bool always;  // registered once the game scene runs
     };
     const Expected table[] = {
-        {"call.boss", "Call boss", false},
-        {"call.units", "Call 4 units to help", false},
-        {"call.help", "Help on start", false},
-        {"call.win", "End stage, and call win state", false},
-        {"call.lose", "End stage, and call lose state", false},
-        {"call.levelwin", "call win level", false},
-        {"revive.player", "Revive", false},
+        {"call.boss", "Call boss", true},
+        {"call.units", "Call 4 units to help", true},
+        {"call.help", "Help on start", true},
+        {"call.win", "End stage, and call win state", true},
+        {"call.lose", "End stage, and call lose state", true},
+        {"call.levelwin", "call win level", true},
+        {"revive.player", "Revive", true},
         {"call.gpreview", "Calling in game google play review sdk.", true},
         {"player.add.healty", "", true},
         {"player.add.damage", "", true},
