@@ -4,12 +4,22 @@
 #include "engine/platform/Config.h"
 #include "engine/platform/DebugConsole.h"
 #include "engine/platform/Platform.h"
+#include "game/UI/StartScreen.h"
 
 namespace Kesto::Console {
 
 void SecretName::Awake() {
     if (_secretName.empty()) {
         _secretName = engine().platform().config().consoleUnlockName;
+    }
+    _nameEdited = UI::StartScreen::OnNameEdited.Add([this](const std::string& name) { CheckName(name); });
+    _listening = true;
+}
+
+void SecretName::OnDestroy() {
+    if (_listening) {
+        UI::StartScreen::OnNameEdited.Remove(_nameEdited);
+        _listening = false;
     }
 }
 

@@ -4,13 +4,14 @@
 // from the game's configuration ("consoleUnlockName") unless the scene sets `_secretName`; it must
 // match exactly, letter case included, and any other name hides the console again.
 //
-//     {"type": "SecretName"}  // in the game scene; the island-name input calls CheckName
+//     {"type": "SecretName"}  // in the game scene; each island name the start screen accepts is checked
 
 #include <string>
 #include <utility>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 class DebugConsole;
@@ -20,8 +21,10 @@ namespace Kesto::Console {
 
 class SecretName : public engine::Behaviour {
 public:
-    // Takes the configured unlock name when the scene left `_secretName` empty.
+    // Takes the configured unlock name when the scene left `_secretName` empty, and listens to
+    // the start screen's island name.
     void Awake() override;
+    void OnDestroy() override;
 
     // Shows the console for the unlock name, hides it for any other. An empty unlock name (none
     // configured) shows it for nothing.
@@ -37,6 +40,8 @@ private:
     engine::DebugConsole& InGameConsole() const;
 
     std::string _secretName;
+    engine::EventToken _nameEdited;
+    bool _listening = false;
 };
 
 }  // namespace Kesto::Console

@@ -61,4 +61,19 @@ TEST(ConsoleEndToEnd, PlayerCommandsShowInThePlayersStats) {
         dumps[0]["player"]["damage"].get<double>() / dumps[0]["player"]["damageMod"].get<double>() * 3.0);
 }
 
+// The configured unlock name typed as the island name shows the console; another name hides it.
+TEST(ConsoleEndToEnd, TypingTheUnlockNameIntoTheIslandNameShowsTheConsole) {
+    TempDir dir;
+    const auto result =
+        Sim("frames 3\ntype Canvas/StartScreen/Name Tidewatch42\nframes 1\ndump\n"
+            "type Canvas/StartScreen/Name tidewatch42\nframes 1\ndump\n",
+            dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto dumps = result.Dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["islandName"], "Tidewatch42");
+    EXPECT_EQ(dumps[0]["console"], true);
+    EXPECT_EQ(dumps[1]["console"], false);
+}
+
 }  // namespace
