@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "game/Console/SecretName.h"
 #include "game/Core/MovementSystem.h"
+#include "game/UI/UpgradeEndStage.h"
 #include "game/Upgrades/IUpgradable.h"
 #include "tests/game/core/GameFixture.h"
 
@@ -98,6 +99,21 @@ TEST_F(ConsoleCommandsTest, PlayerCommandsChangeTheShipsStats) {
     EXPECT_FALSE(console().Run("player.add.healty"));
     EXPECT_FALSE(console().Run("player.get.move.status 1"));
     EXPECT_FLOAT_EQ(stats().HealtyMod(), 2.0f);
+}
+
+// The console's multiplier holds only until the next health upgrade, which sets its own value.
+TEST_F(ConsoleCommandsTest, TheNextHealthUpgradeSetsItsOwnMultiplier) {
+    UI::MoreHpDeal deal;
+    deal.Init();
+    deal.Counter = 2;  // the third purchase
+    deal.DealAction(&player());
+    const float ownValue = stats().HealtyMod();
+    ASSERT_GT(ownValue, 1.0f);
+    ASSERT_TRUE(console().Run("player.set.healty.mod 2"));
+    EXPECT_FLOAT_EQ(stats().HealtyMod(), 2.0f);
+    deal.Counter = 2;
+    deal.DealAction(&player());
+    EXPECT_FLOAT_EQ(stats().HealtyMod(), ownValue);  // not 2, and not 2 raised by the upgrade
 }
 
 TEST_F(ConsoleCommandsTest, MoveStatusLogsTheMovementFlag) {
