@@ -36,7 +36,8 @@ TEST(InterfaceRunTest, SettingsTogglesKeepTheirStateAcrossARestart) {
     ASSERT_EQ(first.status, 0) << first.err;
     auto dumps = first.Dumps();
     ASSERT_EQ(dumps.size(), 2u);
-    EXPECT_EQ(dumps[0]["settings"], json({{"sound", 1}, {"vibro", 1}, {"water", 1}}));
+    EXPECT_EQ(dumps[0]["settings"],
+              json({{"sound", 1}, {"vibro", 1}, {"water", 1}, {"uiScale", 0}, {"reduceMotion", 0}}));
     EXPECT_EQ(dumps[0]["screens"], json(Strings{"settings"}));
     EXPECT_EQ(dumps[0]["timeScale"], 0.0) << "the open panel pauses the game";
     EXPECT_EQ(dumps[1]["timeScale"], 1.0);
@@ -55,10 +56,12 @@ TEST(InterfaceRunTest, SettingsTogglesKeepTheirStateAcrossARestart) {
     ASSERT_EQ(second.status, 0) << second.err;
     dumps = second.Dumps();
     ASSERT_EQ(dumps.size(), 2u);
-    EXPECT_EQ(dumps[0]["settings"], json({{"sound", 1}, {"vibro", 1}, {"water", 1}}));
+    EXPECT_EQ(dumps[0]["settings"],
+              json({{"sound", 1}, {"vibro", 1}, {"water", 1}, {"uiScale", 0}, {"reduceMotion", 0}}));
     EXPECT_EQ(dumps[0]["screens"], json::array());
     EXPECT_EQ(dumps[0]["volume"], 0.0);
-    EXPECT_EQ(dumps[1]["settings"], json({{"sound", 0}, {"vibro", 0}, {"water", 0}}));
+    EXPECT_EQ(dumps[1]["settings"],
+              json({{"sound", 0}, {"vibro", 0}, {"water", 0}, {"uiScale", 0}, {"reduceMotion", 0}}));
     EXPECT_EQ(dumps[1]["volume"], 1.0);
 }
 

@@ -416,7 +416,7 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
             EXPECT_LE(r.max.x, shape.area.max.x + 0.5f) << where;
             EXPECT_LE(r.max.y, shape.area.max.y + 0.5f) << where;
         }
-        EXPECT_EQ(controls, 12) << "the twelve controls the harness reaches";
+        EXPECT_EQ(controls, 14) << "the fourteen controls the harness reaches";
     }
 }
 
