@@ -169,7 +169,7 @@ engine::Vector3 ShipDisplayer::farEdgePoint() const {
             any = true;
         }
     }
-    return engine::Vector3(anchor.x, anchor.y, farZ);
+    return engine::Vector3(anchor.x, anchor.y + ShipLabelPlacement::RailHeight, farZ);
 }
 
 Core::Ship* ShipDisplayer::ship() const {

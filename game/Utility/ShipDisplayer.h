@@ -43,10 +43,13 @@ struct ShipLabelPlacement {
     engine::Vector3 target{0.0f};    // the label's goal offset on the overlay, in canvas units
 
     // How far the label's pivot sits above the island's far edge, in canvas units per unit of the
-    // label's scale: the stats row reaches 22 units below the pivot, and 8 more keep it clear.
-    static constexpr float EdgeClearance = 30.0f;
+    // label's scale: the stats row reaches 22 units below the pivot, and 18 more keep it clear.
+    static constexpr float EdgeClearance = 40.0f;
     // Half a raft tile: the far edge lies this far beyond the farthest raft's centre.
     static constexpr float RaftHalfSize = 0.55f;
+    // The rails and buildings stand up from the deck: the edge is measured at the rails' top, which
+    // the tilted camera shows higher than the deck's edge.
+    static constexpr float RailHeight = 0.6f;
     // The label's scale follows the camera's distance, within these bounds of its first scale, so
     // that it shrinks a little as the camera pulls back but stays legible on a phone.
     static constexpr float MinDistanceScale = 0.85f;
