@@ -65,6 +65,44 @@ TEST(InterfaceRunTest, SettingsTogglesKeepTheirStateAcrossARestart) {
     EXPECT_EQ(dumps[1]["volume"], 1.0);
 }
 
+// Text size steps through three sizes and back to the first; reduce motion switches on and off;
+// both outlive a restart, and the text size shows on the button and in the stored prefs.
+TEST(InterfaceRunTest, TextSizeAndReduceMotionPersistAndCycle) {
+    TempDir dir;
+    const auto first = Sim(std::string(Accept) +
+                               "click Canvas/HUD/Settings\n"
+                               "click Canvas/Settings/TextSize\n"
+                               "dump\n"
+                               "click Canvas/Settings/TextSize\n"
+                               "click Canvas/Settings/ReduceMotion\n"
+                               "dump\n",
+                           dir);
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto dumps = first.Dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["settings"]["uiScale"], 1);
+    EXPECT_EQ(dumps[0]["settings"]["reduceMotion"], 0);
+    EXPECT_EQ(dumps[1]["settings"]["uiScale"], 2);
+    EXPECT_EQ(dumps[1]["settings"]["reduceMotion"], 1);
+    EXPECT_EQ(dumps[1]["prefs"]["UIScale"], 2);
+    EXPECT_EQ(dumps[1]["prefs"]["ReduceMotion"], 1);
+
+    const auto second =
+        Sim("wait 0.5\ndump\n"
+            "click Canvas/HUD/Settings\n"
+            "click Canvas/Settings/TextSize\n"
+            "click Canvas/Settings/ReduceMotion\n"
+            "dump\n",
+            dir);
+    ASSERT_EQ(second.status, 0) << second.err;
+    dumps = second.Dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["settings"]["uiScale"], 2) << "kept across the restart";
+    EXPECT_EQ(dumps[0]["settings"]["reduceMotion"], 1);
+    EXPECT_EQ(dumps[1]["settings"]["uiScale"], 0) << "after the largest comes the normal size";
+    EXPECT_EQ(dumps[1]["settings"]["reduceMotion"], 0);
+}
+
 TEST(InterfaceRunTest, ResetAsksFirstAndThenClearsTheStore) {
     TempDir dir;
     const auto result = Sim(std::string("pref Money 120\npref Level 3\npref Name Nova\n") + Accept +
