@@ -173,6 +173,8 @@ private:
     void SetUpView(Camera* camera);
     void CollectRenderers();
     void CollectTracers();
+    // The developer lines of DebugDraw still showing, as thin beams in their own colours.
+    void CollectDebugLines();
     void CollectBlobs();
 
     Engine& _engine;
