@@ -5,8 +5,11 @@
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/ui/UI.h"
+#include "game/Balance/LevelManager.h"
 
 namespace Kesto::UI {
 
@@ -120,7 +123,52 @@ void TextSizeButton::Show() {
     }
 }
 
+// --- LabelHint ---
+
+void LabelHint::Start() {
+    engine::Prefs* prefs = Store();
+    const bool due = prefs != nullptr && prefs->GetInt("Level", 0) == 0 && prefs->GetInt(ShownKey, 0) != 1;
+    Balance::LevelManager* manager = Balance::LevelManager::Instance();
+    if (due && manager != nullptr) {
+        _token = manager->OnStageStart.Add([self = engine::Ref<LabelHint>(this)] {
+            if (self) {
+                self->Show();
+            }
+        });
+        _subscribed = true;
+    }
+    gameObject().SetActive(false);
+}
+
+void LabelHint::Show() {
+    if (engine::Prefs* prefs = Store(); prefs != nullptr && prefs->GetInt(ShownKey, 0) != 1) {
+        prefs->SetInt(ShownKey, 1);
+        _shownFor = 0.0f;
+        gameObject().SetActive(true);
+    }
+}
+
+void LabelHint::Update() {
+    if (_shownFor < 0.0f) {
+        return;
+    }
+    _shownFor += time().unscaledDeltaTime;
+    if (_shownFor > 8.0f || (_shownFor > 1.0f && engine().input().pointerPressedThisFrame())) {
+        _shownFor = -1.0f;
+        gameObject().SetActive(false);
+    }
+}
+
+void LabelHint::OnDestroy() {
+    if (_subscribed) {
+        if (Balance::LevelManager* manager = Balance::LevelManager::Instance()) {
+            manager->OnStageStart.Remove(_token);
+        }
+    }
+}
+
 void RegisterAccessibility(engine::Content& content) {
+    content.RegisterComponent<LabelHint>("LabelHint");
     content.RegisterComponent<CanvasTextScale>("CanvasTextScale");
     content.RegisterComponent<TextSizeButton>("TextSizeButton");
     engine::ui::Actions(content).Register("TextSizeButton.Next", &TextSizeButton::Next);

@@ -76,6 +76,24 @@ private:
     engine::EventToken _token{};
 };
 
+// The first level's hint about the labels' heart (health) and sword (damage): it shows once, when
+// the first stage of the first level starts (not over the start screen), and goes at the first tap
+// after a second, or after eight seconds. "LabelHint" stores that it was shown.
+class LabelHint : public engine::Behaviour {
+public:
+    static inline const std::string ShownKey = "LabelHint";
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    static void Fields(engine::Fields<LabelHint>& f) {}
+
+private:
+    void Show();
+    float _shownFor = -1.0f;
+    engine::EventToken _token{};
+    bool _subscribed = false;
+};
+
 void RegisterAccessibility(engine::Content& content);
 
 }  // namespace Kesto::UI
