@@ -28,6 +28,7 @@
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
+#include "game/UI/Accessibility.h"
 #include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
 #include "game/UI/ScoreMenu.h"
@@ -408,7 +409,9 @@ void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
     engine::Prefs& prefs = engine.prefs();
     dump["settings"] = {{"sound", prefs.GetInt(UI::InGameUI::SoundKey, 0)},
                         {"vibro", prefs.GetInt(UI::InGameUI::VibroKey, 0)},
-                        {"water", prefs.GetInt(UI::InGameUI::WaterKey, 0)}};
+                        {"water", prefs.GetInt(UI::InGameUI::WaterKey, 0)},
+                        {"uiScale", UI::Accessibility::TextSizeStep()},
+                        {"reduceMotion", UI::Accessibility::ReduceMotion() ? 1 : 0}};
     dump["screens"] = UI::ActiveScreens();
 }
 
