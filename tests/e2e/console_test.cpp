@@ -76,4 +76,25 @@ TEST(ConsoleEndToEnd, TypingTheUnlockNameIntoTheIslandNameShowsTheConsole) {
     EXPECT_EQ(dumps[1]["console"], false);
 }
 
+// From the boot scene, as a developer uses it: "call.boss" brings the boss at once, and a health
+// multiplier set by hand lasts only until the next health upgrade, which sets its own value.
+TEST(ConsoleEndToEnd, FromTheBootSceneTheBossComesAndAnUpgradeReplacesASetMultiplier) {
+    TempDir dir;
+    const auto result =
+        Sim("frames 3\nclick Canvas/StartScreen/Start\nframes 5\ndump\nconsole call.boss\nframes 5\ndump\n"
+            "console player.set.healty.mod 2\nframes 1\ndump\npref Money 1000\nconsole call.win\nwait 6\n"
+            "click Canvas/ScoreMenu/Upgrades/Health\nframes 2\ndump\n",
+            dir, "--seed 3");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto dumps = result.Dumps();
+    ASSERT_EQ(dumps.size(), 4u);
+    EXPECT_TRUE(dumps[0]["boss"].is_null());
+    EXPECT_FALSE(dumps[1]["boss"].is_null()) << "the boss answers the call";
+    EXPECT_EQ(dumps[2]["player"]["healthMod"], 2.0);
+    EXPECT_EQ(dumps[3]["gameState"], "StagePassed");
+    const double upgraded = dumps[3]["player"]["healthMod"].get<double>();
+    EXPECT_GT(upgraded, 1.0);
+    EXPECT_LT(upgraded, 2.0) << "the upgrade sets its own multiplier instead of raising the one set by hand";
+}
+
 }  // namespace
