@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/presentation/Animator.h"
+#include "engine/presentation/Particles.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
@@ -253,6 +254,57 @@ void Renderer::CollectBlobs() {
     }
 }
 
+void Renderer::CollectParticles() {
+    // The camera's right and up in the world, for particles that turn to face it.
+    const Matrix4& view = _frame.view;
+    const Vector3 right = math::Normalized(Vector3(view[0][0], view[1][0], view[2][0]));
+    const Vector3 up = math::Normalized(Vector3(view[0][1], view[1][1], view[2][1]));
+    const Vector3 toward = glm::cross(right, up);
+    for (ParticleSystem* system : _engine.scene().lists().Of<ParticleSystem>()) {
+        if (system->particles().empty() || system->material.empty()) {
+            continue;
+        }
+        if (system->renderMaterial == nullptr) {
+            system->renderMaterial = _engine.content().GetNamed<Material>(system->material);
+            if (system->renderMaterial == nullptr) {
+                continue;
+            }
+        }
+        if (!system->renderMesh) {
+            system->renderMesh = GetBuiltinMesh(system->mesh);
+            if (!system->renderMesh) {
+                system->renderMesh = GetBuiltinMesh("Quad");
+            }
+        }
+        const Mesh& mesh = *static_cast<const Mesh*>(system->renderMesh.get());
+        DrawBatch& batch = BatchFor(mesh, 0, static_cast<const Material*>(system->renderMaterial));
+        for (const Particle& p : system->particles()) {
+            const float t = p.age / p.lifetime;
+            const float size = p.size * system->SizeAt(t);
+            Matrix4 model(1.0f);
+            switch (system->look) {
+                case ParticleLook::Billboard: {
+                    const float c = std::cos(p.spin), s = std::sin(p.spin);
+                    model[0] = Vector4((right * c + up * s) * size, 0.0f);
+                    model[1] = Vector4(toward * size, 0.0f);
+                    model[2] = Vector4((up * c - right * s) * size, 0.0f);
+                    break;
+                }
+                case ParticleLook::Flat:
+                    model = glm::rotate(model, p.spin, math::Up);
+                    model = glm::scale(model, Vector3(size));
+                    break;
+                case ParticleLook::Mesh:
+                    model = glm::rotate(model, p.spin, p.axis);
+                    model = glm::scale(model, Vector3(size, size * 0.3f, size * 2.2f));  // a plank
+                    break;
+            }
+            model[3] = Vector4(p.position, 1.0f);
+            batch.instances.push_back({model, system->ColorAt(t)});
+        }
+    }
+}
+
 const RenderFrame& Renderer::BuildFrame() {
     ++_frameIndex;
     Scene& scene = _engine.scene();
@@ -295,6 +347,7 @@ const RenderFrame& Renderer::BuildFrame() {
     CollectRenderers();
     CollectTracers();
     CollectBlobs();
+    CollectParticles();
 
     // Opaque batches first, transparent ones after; a fixed order within each so frames repeat.
     std::sort(_used.begin(), _used.end(), [](const DrawBatch* a, const DrawBatch* b) {

@@ -171,6 +171,7 @@ private:
     void CollectRenderers();
     void CollectTracers();
     void CollectBlobs();
+    void CollectParticles();
 
     Engine& _engine;
     std::unique_ptr<RenderBackend> _backend;
