@@ -155,6 +155,14 @@ void ParticleSystem::Simulate(float dt) {
     _alive.resize(n);
 }
 
+void ParticleSystem::SetCapacity(int count) {
+    _maxParticles = std::max(0, count);
+    _alive.reserve(static_cast<std::size_t>(_maxParticles));
+    if (static_cast<int>(_alive.size()) > _maxParticles) {
+        _alive.resize(static_cast<std::size_t>(_maxParticles));
+    }
+}
+
 void ParticleSystem::OnEnable() {
     if (_alive.capacity() < static_cast<std::size_t>(_maxParticles)) {
         _alive.reserve(static_cast<std::size_t>(_maxParticles));

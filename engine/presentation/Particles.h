@@ -113,6 +113,8 @@ public:
 
     std::span<const Particle> particles() const { return _alive; }
     int capacity() const { return _maxParticles; }
+    // The pool's size (its "maxParticles"); it is reserved here, never while the effect plays.
+    void SetCapacity(int count);
 
     // The particle's size and colour `t` (0..1) into its life.
     float SizeAt(float t) const { return Curve3(sizeOverLife, t); }
