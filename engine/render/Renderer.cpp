@@ -117,9 +117,9 @@ void Renderer::SetUpView(Camera* camera) {
     _frame.height = _height;
     if (camera != nullptr) {
         camera->SetPixelSize(_width, _height);
-        _frame.view = camera->worldToCameraMatrix();
+        _frame.view = camera->worldToCameraMatrix() * glm::translate(Matrix4(1.0f), -camera->shakeOffset);
         _frame.projection = camera->projectionMatrix();
-        _frame.cameraPosition = camera->transform().position();
+        _frame.cameraPosition = camera->transform().position() + camera->shakeOffset;
         _frame.clearColor = camera->backgroundColor;
     } else {
         // No camera in the scene: look at the origin from where the game's camera usually is.
