@@ -38,7 +38,11 @@ float ParticleSystem::MainModule::startLifetime() const {
     return _system ? _system->_startLifetime : 0.0f;
 }
 
-ParticleSystem::ParticleSystem() : _seed(NextSeed()) {}
+ParticleSystem::ParticleSystem() : _seed(NextSeed()) {
+    // Reserved when the effect is made (with its template, or the pool's clones at load), so that
+    // an effect first switched on mid-battle allocates nothing unless it asks for a bigger pool.
+    _alive.reserve(static_cast<std::size_t>(_maxParticles));
+}
 
 ParticleSystem::~ParticleSystem() {
     SceneLists::Remove(*this);
