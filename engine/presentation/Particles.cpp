@@ -124,7 +124,16 @@ void ParticleSystem::Simulate(float dt) {
             _burstDone = true;
             Emit(burstCount);
         }
-        if (rate > 0.0f && _burstDone && _playTime - delay < duration) {
+        bool moving = true;
+        if (minSpeed > 0.0f) {
+            const Vector3 here = transform().position();
+            const Vector3 step = here - _lastPosition;
+            moving = _hasLastPosition && dt > 0.0f &&
+                     step.x * step.x + step.z * step.z > minSpeed * minSpeed * dt * dt;
+            _lastPosition = here;
+            _hasLastPosition = true;
+        }
+        if (rate > 0.0f && moving && _burstDone && _playTime - delay < duration) {
             _owed += rate * dt;
             const int due = static_cast<int>(_owed);
             _owed -= static_cast<float>(due);
@@ -179,6 +188,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() {
     SceneLists::Remove(*this);
+    _hasLastPosition = false;
     _alive.clear();
     _playing = false;
 }
@@ -196,6 +206,7 @@ void ParticleSystem::Fields(engine::Fields<ParticleSystem>& f) {
     f.Field("rate", &ParticleSystem::rate);
     f.Field("duration", &ParticleSystem::duration);
     f.Field("delay", &ParticleSystem::delay);
+    f.Field("minSpeed", &ParticleSystem::minSpeed);
     f.Field("startSpeed", &ParticleSystem::startSpeed);
     f.Field("startSize", &ParticleSystem::startSize);
     f.Field("lifetimeSpread", &ParticleSystem::lifetimeSpread);

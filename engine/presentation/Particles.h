@@ -142,6 +142,7 @@ public:
     float rate = 0.0f;      // particles per second while it plays
     float duration = 0.0f;  // seconds the stream runs (0: only the burst)
     float delay = 0.0f;     // seconds from Play to the burst
+    float minSpeed = 0.0f;  // above 0: the stream runs only while the effect moves this fast (a wake)
     // --- a new particle ---
     Vector2 startSpeed{0.0f, 0.0f};  // world units per second, least and most
     Vector2 startSize{1.0f, 1.0f};
@@ -172,6 +173,8 @@ private:
     float _playTime = 0.0f;  // seconds since Play
     float _owed = 0.0f;      // stream particles due but not yet emitted
     bool _burstDone = false;
+    Vector3 _lastPosition{0.0f};
+    bool _hasLastPosition = false;
     std::uint32_t _seed = 0x9E3779B9u;
     std::vector<Particle> _alive;  // reserved to _maxParticles, never beyond
     ListSlot _listSlot;
