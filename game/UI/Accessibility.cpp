@@ -8,6 +8,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/persistence/Prefs.h"
+#include "engine/presentation/Particles.h"
 #include "engine/ui/UI.h"
 #include "game/Balance/LevelManager.h"
 
@@ -57,6 +58,9 @@ void Accessibility::SetReduceMotion(bool on) {
     if (engine::Prefs* prefs = Store()) {
         prefs->SetInt(ReduceMotionKey, on ? 1 : 0);
     }
+    // The camera shake and the particle bursts read the engine's switch every time they play, so the
+    // choice takes effect at once rather than at the next scene.
+    engine::MotionSettings::reduceMotion = on;
     OnChanged.Raise();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
+#include "engine/presentation/Particles.h"
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/UI/InGameUI.h"
@@ -119,6 +120,20 @@ TEST_F(InterfaceTest, TogglesFlipTheirKeysAndTheVolumeFollowsTheSoundToggle) {
     Click("Canvas/Settings/Vibro");  // its tick comes before the switch, still unfelt
     Click("Canvas/Settings/Close");
     EXPECT_EQ(haptics.played(), Strings{"Selection"});
+}
+
+// Reduce motion reaches the camera shake and the particle bursts the moment it is switched, not
+// only when the next scene's camera reads the stored key.
+TEST_F(InterfaceTest, ReduceMotionTakesEffectAtOnce) {
+    prefs().SetInt("TermsServiceShow", 1);
+    Open();
+    Click("Canvas/HUD/Settings");
+    Click("Canvas/Settings/ReduceMotion");
+    EXPECT_EQ(prefs().GetInt("ReduceMotion", 0), 1);
+    EXPECT_TRUE(engine::MotionSettings::reduceMotion);
+    Click("Canvas/Settings/ReduceMotion");
+    EXPECT_EQ(prefs().GetInt("ReduceMotion", -1), 0);
+    EXPECT_FALSE(engine::MotionSettings::reduceMotion);
 }
 
 TEST_F(InterfaceTest, TheSettingsPanelPausesTheGameAndClosingResumesAtTheFormerScale) {
