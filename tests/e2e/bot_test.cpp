@@ -98,6 +98,35 @@ TEST(BotHarness, ALevelFromTheBootSceneEndsInAWinOrALossThatTheStoreAndEventsAgr
     }
 }
 
+// How a run ends: after --bot-levels levels, each counted once, or at the --seconds limit in
+// the middle of a stage, with nothing counted that did not happen.
+TEST(BotHarness, TheRunEndsAfterItsLevelsOrAtItsTimeLimit) {
+    TempDir dir;
+    const auto data = Quote((dir.path() / "data").string());
+    const auto events = dir.path() / "events.jsonl";
+    const auto two = e2e::Run("sim --bot --bot-levels 2 --ads nofill --seed 3 --data-dir " + data +
+                                  " --events " + Quote(events.string()),
+                              dir, "timeout 60");
+    ASSERT_EQ(two.status, 0) << two.err;
+    const auto twoDumps = two.Dumps();
+    ASSERT_EQ(twoDumps.size(), 1u);
+    const json& tally = twoDumps[0]["bot"];
+    EXPECT_EQ(tally["levels"], 2);
+    EXPECT_EQ(SdkEvents(events, "level_finish").size(), 2u) << "two levels finished, each reported once";
+
+    TempDir brief;
+    const auto cut = e2e::Run("sim --bot --seconds 5 --data-dir " + Quote((brief.path() / "data").string()),
+                              brief, "timeout 60");
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    const auto cutDumps = cut.Dumps();
+    ASSERT_EQ(cutDumps.size(), 1u);
+    const json& dump = cutDumps[0];
+    EXPECT_EQ(dump["botSeconds"], 5.0);
+    EXPECT_EQ(dump["gameState"], "InGame") << "it pressed start and was still playing";
+    EXPECT_EQ(dump["bot"]["levels"], 0);
+    EXPECT_TRUE(dump["bot"]["lastLevel"].is_null());
+}
+
 // The same seed plays the same game: the bot draws nothing random of its own.
 TEST(BotHarness, TheSameSeedPlaysTheSameLevel) {
     TempDir dir;
