@@ -102,12 +102,14 @@ compile_lib() { # name compiler flags... -- sources...
     while [ "$1" != "--" ]; do flags+=("$1"); shift; done
     shift
     mkdir -p "$work/obj-$name"
-    local s i=0
+    local s i=0 commands=()
     for s in "$@"; do
         objs+=("$work/obj-$name/$i.o")
-        echo "$cc ${cflags[*]} ${flags[*]} -c $s -o $work/obj-$name/$i.o"
+        commands+=("$cc ${cflags[*]} ${flags[*]} -c $s -o $work/obj-$name/$i.o")
         i=$((i + 1))
-    done | xargs -P "$jobs" -I{} sh -c '{}' >"$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; exit 1; }
+    done
+    printf '%s\n' "${commands[@]}" | xargs -P "$jobs" -I{} sh -c '{}' >"$work/$name.log" 2>&1 ||
+        { cat "$work/$name.log" >&2; exit 1; }
     emar rcs "$prefix/lib/lib$name.a" "${objs[@]}"
 }
 
@@ -191,6 +193,17 @@ if [ ! -f "$prefix/.built-imgui" ]; then
         "$ig/misc/cpp/imgui_stdlib.cpp"
     cp "$ig"/*.h "$ig/backends/imgui_impl_glfw.h" "$ig/misc/cpp/imgui_stdlib.h" "$prefix/include/imgui/"
     touch "$prefix/.built-imgui"
+fi
+
+# stb's image reader and PNG writer: Debian builds them into a library of their own from the
+# headers its -dev package installs; so does this.
+if [ ! -f "$prefix/.built-stb" ]; then
+    log "stb"
+    mkdir -p "$work/stb"
+    printf '#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n' \
+        >"$work/stb/stb.c"
+    compile_lib stb emcc -I/usr/include/stb -- "$work/stb/stb.c"
+    touch "$prefix/.built-stb"
 fi
 
 # Header-only libraries from their installed -dev packages.
