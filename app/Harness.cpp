@@ -375,6 +375,18 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         } catch (const engine::Error& e) {
             throw ScriptError(e.what());
         }
+    } else if (command == "stage") {
+        ExpectWords(line, 3, 3, "stage LEVEL STAGE");
+        const double level = ParseNumber(line, 1, "LEVEL");
+        const double stage = ParseNumber(line, 2, "STAGE");
+        if (level < 0 || stage < 0 || level != std::floor(level) || stage != std::floor(stage) ||
+            level > 1e6 || stage > 1e6) {
+            throw ScriptError("LEVEL and STAGE must be whole numbers, 0 or more");
+        }
+        std::string error;
+        if (!Kesto::StartStage(engine, static_cast<int>(level), static_cast<int>(stage), error)) {
+            throw ScriptError("stage: " + error);
+        }
     } else if (command == "dump") {
         ExpectWords(line, 1, 1, "dump");
         // One flushed line per dump: a reader on a pipe sees each as soon as it is written.
@@ -422,6 +434,7 @@ const char* const ScriptCommandHelp =
     "  key NAME               press a key for one frame (Escape, Return, Alpha1, A, F1, ...)\n"
     "  ad load|show|close|click|reward|fail|finish   drive the advert stand-in (README: Adverts)\n"
     "  spawn PREFAB X Z       instantiate a content prefab at (X, 0, Z)\n"
+    "  stage LEVEL STAGE      the scene's generator starts that stage (zero-based) at once\n"
     "  click PATH             press the button or toggle at that scene path\n"
     "  type PATH TEXT         type TEXT into the input field at PATH and end the edit\n"
     "  pref KEY VALUE         store VALUE under KEY (a whole number as an int, else a string)\n"
@@ -690,9 +703,6 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     RunOptions play = options;
-    if (play.scene.empty()) {
-        play.scene = DefaultPlayScene;
-    }
     Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
     out << "Driftholm (no display: running '" << session.sceneName() << "' headless)\n";

@@ -75,10 +75,7 @@ std::string CheckRunOptions(const RunOptions& options, bool sim);
 // second, driven by a script (see README). Prints `dump` lines to `out`.
 int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err);
 
-// The scene `play` opens when none is named (the playground, until the level flow is the game).
-inline constexpr const char* DefaultPlayScene = "playground";
-
-// `play` without a display: runs the scene (the playground unless --scene names another) for a
+// `play` without a display: runs the game from the boot scene (or the scene --scene names) for a
 // few seconds with the offscreen renderer, writes a screenshot (--screenshot FILE, or
 // screenshots/play.png in the data folder) and prints its path.
 int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -207,9 +207,6 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     }
 
     RunOptions play = options;
-    if (play.scene.empty()) {
-        play.scene = DefaultPlayScene;
-    }
     engine::Engine engine(MakeEngineConfig(play, /*virtualClock=*/false));
     ApplyScreenOptions(engine, play);
     ApplyReviewOption(engine, play);

@@ -9,7 +9,7 @@ namespace driftholm {
 // Whether `play` can open a window here (a display server is reachable).
 bool CanOpenWindow();
 
-// `play` in a window: the scene (the playground unless --scene names another) at the target frame
+// `play` in a window: the game from the boot scene (or the scene --scene names) at the target frame
 // rate until the window closes, or for --seconds, writing --screenshot FILE at the end. Falls
 // back to RunPlayHeadless when no window opens.
 int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& err);

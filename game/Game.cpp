@@ -2,16 +2,26 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Error.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Actions.h"
 #include "game/Ads/AdvertScreens.h"
 #include "game/Analytics/InAppReviewer.h"
+#include "game/Balance/Generator.h"
+#include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Balance/StageSetting.h"
 #include "game/Balance/UnlockableBuilding.h"
+#include "game/Balance/UnlockableEntities.h"
+#include "game/Balance/Unlockables.h"
 #include "game/Battle/BattleEffects.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/Commanders.h"
 #include "game/Battle/CountStats.h"
 #include "game/Battle/LockableBattleSystem.h"
+#include "game/Console/GeneratorControlViaConsole.h"
+#include "game/Console/LevelControlViaConsole.h"
 #include "game/Core/AI/GenericAI.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/Joystiks/JoystickToShip.h"
@@ -38,6 +48,7 @@
 #include "game/TileSpecialization/VentSpec.h"
 #include "game/TileSpecialization/WeaponarySpec.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/StartScreen.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
@@ -99,6 +110,7 @@ void RegisterShipSystems() {
     RegisterSystem<Skins::RandomSkinToShip>("RandomSkinToShip", "Kesto.Skins");
     RegisterSystem<TileSpecialization::SpecializationSystem>("SpecializationSystem",
                                                              "Kesto.TileSpecialization");
+    RegisterSystem<Balance::ReviveSystem>("ReviveSystem", "Kesto.Balance");
 }
 
 }  // namespace
@@ -142,6 +154,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<TileSpecialization::SpecWithStaticUnit>("SpecWithStaticUnit");
     content.RegisterComponent<TileSpecialization::AircraftController>("AircraftController");
     UI::RegisterInterface(content);
+    UI::RegisterScreens(content);
     content.RegisterAsset<Balance::StageSetting>("StageSetting");
     content.RegisterAsset<Balance::LevelSetting>("LevelSetting");
     content.RegisterComponent<PopUps::IGPopUps>("IGPopUps");
@@ -161,7 +174,59 @@ void RegisterGame(engine::Content& content) {
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
     content.RegisterAsset<Balance::BuildingUnlockOrder>("BuildingUnlockOrder");
+    // Building progression and the unlockables library.
+    content.RegisterComponent<Balance::UnlockableEntities>("UnlockableEntities");
+    content.RegisterComponent<Balance::UnlockedBuildingsAdder>("UnlockedBuildingsAdder");
+    content.RegisterComponent<Balance::Tester>("Tester");
+    content.RegisterAsset<Balance::UnlockableSkin>("UnlockableSkin");
+    content.RegisterAsset<Balance::UnlockMask>("UnlockMask");
+    content.RegisterAsset<Balance::UnlockablesList>("UnlockablesList");
     Ads::RegisterAdverts(content, engine::Engine::Current().platform().console());
+    // The stage generator and its modules.
+    content.RegisterComponent<Balance::Generator>("Generator");
+    content.RegisterComponent<Balance::RaftGenerator>("RaftGenerator");
+    content.RegisterComponent<Balance::DrownerGenerator>("DrownerGenerator");
+    content.RegisterComponent<Balance::ChestGenerator>("ChestGenerator");
+    content.RegisterComponent<Balance::ExplosiveGenerator>("ExplosiveGenerator");
+    content.RegisterComponent<Balance::EnemyGenerator>("EnemyGenerator");
+    content.RegisterComponent<Balance::BossGenerator>("BossGenerator");
+    content.RegisterComponent<Console::GeneratorControlViaConsole>("GeneratorControlViaConsole");
+    // The level flow.
+    content.RegisterComponent<Balance::LevelManager>("LevelManager");
+    content.RegisterComponent<Balance::GSViewer>("GSViewer");
+    content.RegisterComponent<Console::LevelControlViaConsole>("LevelControlViaConsole");
+    content.RegisterComponent<Console::LevelManagerControlViaConsole>("LevelManagerControlViaConsole");
+    // What the screens' controls and the scene's events call on the level flow.
+    engine::ui::ActionTable& flow = engine::ui::Actions(content);
+    flow.Register("LevelManager.StartGame", &Balance::LevelManager::StartGame);
+    flow.Register("LevelManager.OnNextStage", &Balance::LevelManager::OnNextStage);
+    flow.Register("LevelManager.Restart", &Balance::LevelManager::Restart);
+    flow.Register("LevelManager.CallDealRevivePlayer", &Balance::LevelManager::CallDealRevivePlayer);
+    flow.Register("LevelManager.RevivePlayer", &Balance::LevelManager::RevivePlayer);
+    flow.Register("LevelManager.WinLevelState", &Balance::LevelManager::WinLevelState);
+    flow.Register("LevelManager.ReadyToOpenTower", &Balance::LevelManager::ReadyToOpenTower);
+    flow.Register("Generator.HelpPlayer", &Balance::Generator::HelpPlayer);
+}
+
+bool StartStage(engine::Engine& engine, int level, int stage, std::string& error) {
+    Balance::Generator* generator = engine.scene().FindObjectOfType<Balance::Generator>();
+    if (generator == nullptr) {
+        error = "the loaded scene has no generator (the game scene holds one)";
+        return false;
+    }
+    if (level < 0 || stage < 0) {
+        error = "LEVEL and STAGE are 0 or more";
+        return false;
+    }
+    try {
+        generator->StartStage(level, stage);
+    } catch (const engine::Error& e) {
+        error = e.what();
+        return false;
+    }
+    // As the level flow does when it starts a stage: the islands may move.
+    Core::MovementSystem::GlobalLock = false;
+    return true;
 }
 
 void Dump(engine::Engine& engine, nlohmann::ordered_json& dump) {

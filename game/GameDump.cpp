@@ -10,8 +10,13 @@
 #include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Widgets.h"
 #include "game/Ads/AdvertManager.h"
+#include "game/Balance/Generator.h"
+#include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Balance/PPSave.h"
+#include "game/Balance/UnlockableEntities.h"
 #include "game/Battle/BattleSystem.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
@@ -24,7 +29,9 @@
 #include "game/TileSpecialization/TowerSpec.h"
 #include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
+#include "game/UI/ScoreMenu.h"
 #include "game/UI/Terms.h"
+#include "game/UI/UpgradeEndStage.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "game/Upgrades/IUpgradable.h"
@@ -177,6 +184,22 @@ nlohmann::ordered_json DumpShip(Core::Ship& ship) {
     return out;
 }
 
+// The progress towards the next building type (null while no unlock store was opened this run):
+// stages passed towards it in this scene, its name (null once the order is used up), whether one
+// was announced due in this scene, and how many types the enemies have that the player has not.
+void DumpUnlockProgress(nlohmann::ordered_json& dump) {
+    nlohmann::ordered_json unlock = nullptr;
+    if (const Balance::PPSave* save = Balance::PPSave::Existing()) {
+        const Balance::UnlockableEntities* controller = Balance::UnlockableEntities::Live();
+        const Balance::UnlockableBuilding* next = save->NextToUnlock();
+        unlock = {{"passedStages", controller != nullptr ? controller->passedStagesCount() : 0},
+                  {"next", next != nullptr ? nlohmann::ordered_json(next->name) : nlohmann::ordered_json()},
+                  {"ready", controller != nullptr && controller->readyAnnounced()},
+                  {"difference", save->AbsUnlockedCountDifference()}};
+    }
+    dump["unlock"] = std::move(unlock);
+}
+
 // The camera rig's target group: each member's object, weight and radius, in the group's order,
 // and where the rig's camera stands; null in a scene without a group.
 nlohmann::ordered_json DumpCamera(engine::Engine& engine) {
@@ -227,6 +250,71 @@ void DumpWorld(engine::Engine& engine, nlohmann::ordered_json& dump) {
                     {"enemies", names(Balance::Personality::Enemies)}};
     }
     dump["unlocked"] = std::move(unlocked);
+    DumpUnlockProgress(dump);
+}
+
+// The stage generator's state: level and stage, the boss countdown and the boss, the lattice's
+// free and used nodes, the enemies' bonus steps. All null in a scene without a generator.
+void DumpGenerator(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    const Balance::Generator* generator = engine.scene().FindObjectOfType<Balance::Generator>();
+    const bool started = generator != nullptr && generator->CurrentStage() != nullptr;
+    dump["level"] = started ? nlohmann::ordered_json(generator->CurrentLevelId) : nullptr;
+    dump["stage"] = started ? nlohmann::ordered_json(generator->CurrentStageId) : nullptr;
+    const auto left = generator != nullptr ? generator->BossTimeLeft() : std::nullopt;
+    dump["bossTimer"] = left ? nlohmann::ordered_json(Round(*left)) : nullptr;
+    Core::Ship* boss = nullptr;
+    if (generator != nullptr && generator->bossGenerator() != nullptr) {
+        boss = generator->bossGenerator()->boss();
+    }
+    dump["boss"] = boss != nullptr ? DumpShip(*boss) : nlohmann::ordered_json(nullptr);
+    dump["nodes"] = started ? nlohmann::ordered_json{{"empty", generator->EmptyNodes.size()},
+                                                     {"used", generator->NonEmptyNodes.size()}}
+                            : nlohmann::ordered_json(nullptr);
+    dump["enemyModificator"] = started ? nlohmann::ordered_json(generator->EnemyModificator()) : nullptr;
+}
+
+// The score menu while it shows (null otherwise) and the three end-of-stage offers: price, text and
+// whether a click would take the press now.
+void DumpScreens(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    nlohmann::ordered_json menu = nullptr;
+    if (const UI::ScoreMenu* scoreMenu = engine.scene().FindObjectOfType<UI::ScoreMenu>()) {
+        menu = nlohmann::ordered_json::object();
+        menu["win"] = scoreMenu->shownWin();
+        menu["lose"] = scoreMenu->shownLose();
+        menu["stage"] = scoreMenu->stage;
+        menu["score"] = scoreMenu->score();
+        menu["reviveInteractable"] = scoreMenu->RewardRevive && scoreMenu->RewardRevive->IsInteractable();
+    }
+    dump["scoreMenu"] = std::move(menu);
+
+    nlohmann::ordered_json deals = nullptr;
+    if (const UI::UpgradeEndStage* panel = engine.scene().FindObjectOfType<UI::UpgradeEndStage>(true)) {
+        const auto deal = [](const UI::UpgradeDeal& d, const engine::ui::Button* button) {
+            nlohmann::ordered_json out;
+            out["cost"] = d.Cost();
+            out["text"] = d.DispalayText();
+            out["interactable"] = button != nullptr && button->IsInteractable();
+            return out;
+        };
+        deals = nlohmann::ordered_json::object();
+        deals["health"] = deal(panel->HpDeal, panel->HpButton());
+        deals["damage"] = deal(panel->DpDeal, panel->DpButton());
+        deals["units"] = deal(panel->UnitDeal, panel->UnitButton());
+    }
+    dump["deals"] = std::move(deals);
+}
+
+// The level flow: the game state the buildings follow ("MainMenu", "InGame", "Paused",
+// "StagePassed"; null in a scene without the flow) and the stored island name (null when none).
+void DumpLevelFlow(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    static constexpr const char* StateNames[] = {"MainMenu", "InGame", "Paused", "StagePassed"};
+    const Balance::GSViewer* viewer = engine.scene().FindObjectOfType<Balance::GSViewer>();
+    dump["gameState"] = viewer != nullptr
+                            ? nlohmann::ordered_json(StateNames[static_cast<int>(viewer->ActiveState)])
+                            : nullptr;
+    dump["islandName"] = engine.prefs().HasKey("Name")
+                             ? nlohmann::ordered_json(engine.prefs().GetString("Name", ""))
+                             : nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace
@@ -275,6 +363,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["ships"] = std::move(ships);
     dump["camera"] = DumpCamera(engine);
     DumpWorld(engine, dump);
+    DumpGenerator(engine, dump);
+    DumpLevelFlow(engine, dump);
 
     const Localization::LocalizationManager* localization =
         Localization::LocalizationManager::SceneLocalization();
@@ -287,6 +377,7 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
     dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
     DumpSoundAndHaptics(engine, dump);
+    DumpScreens(engine, dump);
 }
 
 void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {

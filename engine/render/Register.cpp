@@ -17,6 +17,8 @@ void Register(Content& content) {
     content.RegisterComponent<CameraRig>("CameraRig");
     content.RegisterComponent<Light>("Light");
     content.RegisterComponent<WaterPlane>("WaterPlane");
+    // "icon:prefabs/rafts/tower" as an image's sprite: the template drawn from its model.
+    TemplateIcons::RegisterSpriteSource();
 }
 
 }  // namespace engine::render

@@ -11,6 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/presentation/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Icons.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Tracer.h"
@@ -229,6 +231,34 @@ void Renderer::CollectTracers() {
     }
 }
 
+void Renderer::CollectDebugLines() {
+    const auto& lines = DebugDraw::Lines(_engine.time().time);
+    if (lines.empty()) {
+        return;
+    }
+    constexpr float Width = 0.05f;
+    const Mesh* beam = GetBuiltinMesh("Tracer").get();
+    for (const DebugDraw::DebugLine& line : lines) {
+        const Vector3 along = line.to - line.from;
+        const float length = glm::length(along);
+        if (length < 1e-4f) {
+            continue;
+        }
+        const Vector3 axis = along / length;
+        Vector3 across = glm::cross(axis, _frame.cameraPosition - (line.from + line.to) * 0.5f);
+        if (glm::length(across) < 1e-4f) {
+            across = glm::cross(axis, std::abs(axis.y) < 0.9f ? math::Up : math::Right);
+        }
+        across = glm::normalize(across);
+        Matrix4 model(1.0f);
+        model[0] = Vector4(across * Width, 0.0f);
+        model[1] = Vector4(glm::cross(axis, across) * Width, 0.0f);
+        model[2] = Vector4(along, 0.0f);
+        model[3] = Vector4(line.from, 1.0f);
+        BatchFor(*beam, 0, &_tracerMaterial).instances.push_back({model, line.color});
+    }
+}
+
 void Renderer::CollectBlobs() {
     _frame.blobs.clear();
     const Vector3 light = _frame.light.direction;
@@ -294,6 +324,7 @@ const RenderFrame& Renderer::BuildFrame() {
     _used.clear();
     CollectRenderers();
     CollectTracers();
+    CollectDebugLines();
     CollectBlobs();
 
     // Opaque batches first, transparent ones after; a fixed order within each so frames repeat.
@@ -321,6 +352,10 @@ const RenderFrame& Renderer::BuildFrame() {
 }
 
 void Renderer::Render() {
+    // Icons asked for since the last frame are drawn first, each into its own picture.
+    if (_backend->keepsPictures() && TemplateIcons::HasPending()) {
+        TemplateIcons::DrawPending(*this, _engine);
+    }
     BuildFrame();
     _backend->Draw(_frame);
 }

@@ -93,7 +93,8 @@ struct RenderFrame {
     std::vector<InstanceData> flashes;  // muzzle flashes, drawn unlit and blended
     const Mesh* flashMesh = nullptr;
     const ui::DrawList* ui = nullptr;
-    double time = 0.0;  // unscaled seconds, drives the sea
+    double time = 0.0;                   // unscaled seconds, drives the sea
+    bool transparentBackground = false;  // clear to the clear colour's alpha (icons), not opaque
 };
 
 struct FrameStats {
@@ -114,6 +115,8 @@ public:
     virtual void Draw(const RenderFrame& frame) = 0;
     // The last drawn picture, RGBA8, rows top to bottom. False when the backend keeps none.
     virtual bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) { return false; }
+    // Whether Draw leaves a picture that ReadPixels returns (what drawing icons needs).
+    virtual bool keepsPictures() const { return false; }
 };
 
 // Headless: draws nothing and keeps no picture.
@@ -170,6 +173,8 @@ private:
     void SetUpView(Camera* camera);
     void CollectRenderers();
     void CollectTracers();
+    // The developer lines of DebugDraw still showing, as thin beams in their own colours.
+    void CollectDebugLines();
     void CollectBlobs();
 
     Engine& _engine;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
@@ -66,8 +67,31 @@ void Image::SetSprite(std::string contentPath) {
     _spriteLoaded = false;
 }
 
+namespace {
+
+std::map<std::string, SpriteSource, std::less<>>& SpriteSources() {
+    static std::map<std::string, SpriteSource, std::less<>> sources;
+    return sources;
+}
+
+}  // namespace
+
+void RegisterSpriteSource(const std::string& scheme, SpriteSource source) {
+    SpriteSources()[scheme] = std::move(source);
+}
+
 const Image2D* Image::spriteImage() {
     if (!_spriteLoaded) {
+        const std::size_t colon = _sprite.find(':');
+        if (colon != std::string::npos) {
+            const auto source = SpriteSources().find(std::string_view(_sprite).substr(0, colon));
+            if (source != SpriteSources().end()) {
+                _spriteImage = source->second(engine(), std::string_view(_sprite).substr(colon + 1));
+                // Kept once there; asked again while the source has nothing yet.
+                _spriteLoaded = _spriteImage != nullptr;
+                return _spriteImage;
+            }
+        }
         _spriteLoaded = true;
         _spriteImage = nullptr;
         if (!_sprite.empty()) {

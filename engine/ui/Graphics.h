@@ -2,8 +2,10 @@
 
 // What an interface draws: the graphic base, images (colours, sprites, generated shapes) and texts.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -57,9 +59,17 @@ private:
     Ref<EventSystem> _events;
 };
 
-// A rectangle of colour, a sprite from content (a PNG at content/<sprite>.png) or a generated
-// shape (rounded rectangle, circle). Sliced sprites keep their border (pixels: left, bottom, right,
-// top) at one canvas unit per sprite pixel; rounded rectangles keep their corner radius.
+// Pictures made by the program rather than read from a file: a sprite "scheme:rest" asks the
+// source registered for its scheme ("icon:prefabs/rafts/tower", the renderer's pictures of
+// templates). A source returns an image that lives as long as the process, or null while it has
+// none yet (the image then asks again on later frames). Sources are process-wide.
+using SpriteSource = std::function<const Image2D*(Engine& engine, std::string_view rest)>;
+void RegisterSpriteSource(const std::string& scheme, SpriteSource source);
+
+// A rectangle of colour, a sprite from content (a PNG at content/<sprite>.png, or a picture of a
+// sprite source, above) or a generated shape (rounded rectangle, circle). Sliced sprites keep their border
+// (pixels: left, bottom, right, top) at one canvas unit per sprite pixel; rounded rectangles keep their
+// corner radius.
 class Image : public Graphic {
 public:
     static void Fields(engine::Fields<Image>& f);

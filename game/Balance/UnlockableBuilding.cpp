@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/content/Content.h"
+#include "game/Balance/Unlockables.h"
 #include "game/Core/Raft.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 
@@ -34,13 +35,20 @@ void UnlockableBase::Fields(engine::Fields<UnlockableBase>& f) {
     f.Field("name", &UnlockableBase::name);
 }
 
-void UnlockableBase::Check(engine::CheckContext& check) const {
+bool UnlockableBase::TryUnlock(Unlocker& unlocker) {
+    return unlocker.CheckUnlockPossibility(*this);
+}
+
+void CheckNameIsFileName(engine::CheckContext& check, const std::string& name, const char* keyedBy) {
     const std::string stem = std::filesystem::path(check.file()).stem().string();
     if (name != stem) {
-        check.Error("/name", fmt::format("the name must be the file's name '{}' (the stored unlocks are "
-                                         "keyed by a hash of it), not '{}'",
-                                         stem, name));
+        check.Error("/name",
+                    fmt::format("the name must be the file's name '{}' ({}), not '{}'", stem, keyedBy, name));
     }
+}
+
+void UnlockableBase::Check(engine::CheckContext& check) const {
+    CheckNameIsFileName(check, name, "the stored unlocks are keyed by a hash of it");
 }
 
 // --- UnlockableBuilding ---
@@ -62,6 +70,11 @@ void UnlockableBuilding::Check(engine::CheckContext& check) const {
                     fmt::format("'{}' is not a raft template", engine::PrefabPath(RaftPrefab)));
     } else if (!check.content().TemplateRootHas<TileSpecialization::SpecBehaviour>(RaftPrefab)) {
         check.Error("/RaftPrefab", fmt::format("'{}' carries no building", engine::PrefabPath(RaftPrefab)));
+    }
+    if (stagesToUnlock < 1 || stagesToUnlock > MaxStagesToUnlock) {
+        check.Error("/stagesToUnlock",
+                    fmt::format("must be 1 to {} (the passed stages count within one level), not {}",
+                                MaxStagesToUnlock, stagesToUnlock));
     }
 }
 

@@ -35,6 +35,18 @@ public:
     virtual std::int32_t RequiredPassedStageCount() const = 0;
 };
 
+// Bought with soft currency.
+class IMoneyUnlocable : public virtual IUnlockParams {
+public:
+    virtual std::int32_t MoneyUnlockCost() const = 0;
+};
+
+class Unlocker;  // game/Balance/Unlockables.h
+
+// The name of an asset keyed in the store by its name must be its file's name: a renamed file
+// cannot then quietly keep an old key, nor an edited name quietly drop a player's progress.
+void CheckNameIsFileName(engine::CheckContext& check, const std::string& name, const char* keyedBy);
+
 // An unlockable thing with a stable identifier. `name` is the asset's name, which must equal its
 // file's name (content/balance/unlocks/tower.json is "tower"); the identifier is hashed from it.
 class UnlockableBase : public virtual IUnlockParams {
@@ -42,7 +54,10 @@ public:
     std::string name;
 
     // Computed from the name on first use and kept (0 until then).
-    std::int32_t UnicUnlockableIdentificator() const;
+    virtual std::int32_t UnicUnlockableIdentificator() const;
+    // Whether the rule lets this item unlock; the rule may use up what pays for it (money, the
+    // passed-stage count), which the caller reads from it afterwards.
+    virtual bool TryUnlock(Unlocker& unlocker);
 
     static void Fields(engine::Fields<UnlockableBase>& f);
     // The name must match the file name, so that a renamed file cannot quietly keep an old
@@ -63,8 +78,13 @@ public:
 
     std::int32_t RequiredPassedStageCount() const override { return stagesToUnlock; }
 
+    // The passed stages are counted within one scene, and a level (five stages) ends with a scene
+    // reload: a building needing more than that would never be offered.
+    static constexpr std::int32_t MaxStagesToUnlock = 5;
+
     static void Fields(engine::Fields<UnlockableBuilding>& f);
-    // Besides the name: the raft must be a raft template that carries a building.
+    // Besides the name: the raft must be a raft template that carries a building, and
+    // stagesToUnlock must lie in 1..MaxStagesToUnlock.
     void Check(engine::CheckContext& check) const;
 };
 

@@ -112,7 +112,14 @@ TEST(HarnessTest, DumpReportsClockObjectsAndStore) {
     EXPECT_GT(dumps[1]["objects"].get<int>(), 0);
     const nlohmann::json stored = {{"coins", 40}, {"digits", "42"}, {"name", "Ada"}};
     EXPECT_EQ(dumps[0]["prefs"], stored);
-    EXPECT_EQ(dumps[1]["prefs"], stored);
+    // The game scene's start screen adds what a first start writes (the island's name, skin 0,
+    // the extra-money key); the earlier game's keys are read back as they were stored.
+    nlohmann::json after = dumps[1]["prefs"];
+    for (const char* written : {"ExtraMoney", "Name", "UnlockedSkin0"}) {
+        EXPECT_TRUE(after.contains(written)) << written;
+        after.erase(written);
+    }
+    EXPECT_EQ(after, stored);
     // The boot scene hands over to the game scene.
     EXPECT_EQ(dumps[1]["scene"], 1);
 }

@@ -82,7 +82,16 @@ TEST(InterfaceRunTest, ResetAsksFirstAndThenClearsTheStore) {
     EXPECT_EQ(dumps[0]["prefs"]["Money"], 120) << "asking wipes nothing";
     EXPECT_EQ(dumps[1]["screens"], json(Strings{"settings"}));
     EXPECT_EQ(dumps[1]["prefs"]["Level"], 3);
-    EXPECT_EQ(dumps[2]["prefs"], json::object()) << "the store is empty, as on a fresh install";
+    // The store holds only what a fresh install's start screen writes: a new island name, skin 0
+    // unlocked, no extra money; progress, money and settings are gone.
+    json fresh = dumps[2]["prefs"];
+    EXPECT_EQ(fresh.value("ExtraMoney", -1), 0);
+    EXPECT_EQ(fresh.value("UnlockedSkin0", 0), 1);
+    EXPECT_EQ(fresh.value("Name", "").substr(0, 6), "Player");
+    for (const char* written : {"ExtraMoney", "Name", "UnlockedSkin0"}) {
+        fresh.erase(written);
+    }
+    EXPECT_EQ(fresh, json::object()) << "the store is as on a fresh install";
     EXPECT_EQ(dumps[2]["screens"], json(Strings{"terms"})) << "the reloaded scene asks for the terms again";
     EXPECT_EQ(dumps[2]["timeScale"], 1.0);
 }

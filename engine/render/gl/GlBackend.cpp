@@ -594,6 +594,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     }
     Impl& g = *_impl;
     ++g.frame;
+    _transparentPicture = f.transparentBackground;
     g.EnsureTarget(f.width, f.height, _samples);
 
     // Every instance of the frame goes up in one buffer; batches then point into it.
@@ -609,7 +610,8 @@ void GlBackend::Draw(const RenderFrame& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, g.msaaFbo);
     glViewport(0, 0, f.width, f.height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1.0f);
+    glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b,
+                 f.transparentBackground ? f.clearColor.a : 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -680,8 +682,11 @@ bool GlBackend::ReadPixels(int& width, int& height, std::vector<std::uint8_t>& r
         std::memcpy(&rgba[static_cast<std::size_t>(y) * row],
                     &raw[static_cast<std::size_t>(height - 1 - y) * row], row);
     }
-    for (std::size_t i = 3; i < rgba.size(); i += 4) {
-        rgba[i] = 255;
+    // Screenshots are opaque; a picture drawn on a transparent background (an icon) keeps its alpha.
+    if (!_transparentPicture) {
+        for (std::size_t i = 3; i < rgba.size(); i += 4) {
+            rgba[i] = 255;
+        }
     }
     return glGetError() == GL_NO_ERROR;
 }

@@ -43,6 +43,7 @@ public:
     std::string_view name() const override { return "gles3"; }
     void Draw(const RenderFrame& frame) override;
     bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
+    bool keepsPictures() const override { return true; }
 
     // After Draw: copies the picture to the current window's framebuffer (0), scaled to its size.
     void PresentToWindow(int windowWidth, int windowHeight);
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<Impl> _impl;
     int _samples = 4;
     int _drawCalls = 0;
+    bool _transparentPicture = false;  // the last frame was drawn on a transparent background
     std::string _rendererName;
 };
 

@@ -402,7 +402,9 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
         engine.input().SetScreenSize(shape.screen);
         engine.input().SetSafeArea(shape.area);
         Open();
-        for (const char* panel : {"Settings", "ResetConfirm", "Terms", "AdLoading", "QuitNotice"}) {
+        for (const char* panel :
+             {"Settings", "ResetConfirm", "Terms", "AdLoading", "QuitNotice", "ScoreMenu",
+              "ScoreMenu/RewardMoney", "ScoreMenu/Revive", "ScoreMenu/Restart", "RateUs"}) {
             At(std::string("Canvas/") + panel).SetActive(true);
         }
         Frames(1);
@@ -416,7 +418,10 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
             EXPECT_LE(r.max.x, shape.area.max.x + 0.5f) << where;
             EXPECT_LE(r.max.y, shape.area.max.y + 0.5f) << where;
         }
-        EXPECT_EQ(controls, 12) << "the twelve controls the harness reaches";
+        // Twelve of the interface; the start screen's start, name, reinforcement and eight skins; the
+        // score menu's four buttons and three offers; the rate-us panel's five stars and two buttons;
+        // the three progress bars (not pressable, but laid out all the same).
+        EXPECT_EQ(controls, 12 + 11 + 7 + 7 + 3) << "the controls the harness reaches";
     }
 }
 
