@@ -72,9 +72,8 @@ work=$cache_root/work-$key_hash
 # An interrupted build resumes: each finished library leaves a stamp in the prefix.
 mkdir -p "$work/src" "$prefix/include" "$prefix/lib"
 printf '%s\n' "$key" | tr '_' '\n' >"$prefix/versions.txt"
-# Emscripten's system libraries (libc, libc++) go into its cache; keep that beside ours when
-# Debian's shared one is not writable.
-if [ ! -w /usr/share/emscripten/cache ]; then export EM_CACHE=$cache_root/emscripten-cache; fi
+# Emscripten's system libraries (libc, libc++) come prebuilt in Debian's package, whose cache is
+# frozen: nothing here points EM_CACHE elsewhere.
 
 [ -n "$(ls "$work"/src/*.dsc 2>/dev/null)" ] ||
     (cd "$work/src" && apt-get source -qq --download-only "${source_packages[@]}" >/dev/null 2>&1)
