@@ -21,7 +21,10 @@
 #include "game/Battle/CountStats.h"
 #include "game/Battle/LockableBattleSystem.h"
 #include "game/Console/GeneratorControlViaConsole.h"
+#include "game/Console/GoogleServicesConsoleTrigger.h"
 #include "game/Console/LevelControlViaConsole.h"
+#include "game/Console/PlayerConsoleSystem.h"
+#include "game/Console/SecretName.h"
 #include "game/Core/AI/GenericAI.h"
 #include "game/Core/ConnectSystem.h"
 #include "game/Core/Joystiks/JoystickToShip.h"
@@ -105,6 +108,7 @@ void RegisterShipSystems() {
     RegisterSystem<Battle::BattleMoveLock>("BattleMoveLock", "Kesto.Battle");
     RegisterSystem<Battle::BattleExplosions>("BattleExplosions", "Kesto.Battle");
     RegisterSystem<Battle::LockableBattleSystem>("LockableBattleSystem", "Kesto.Battle");
+    RegisterSystem<Console::PlayerConsoleSystem>("PlayerConsoleSystem", "Kesto.Console");
     RegisterSystem<Skins::SkinSystem>("SkinSystem", "Kesto.Skins");
     RegisterSystem<Skins::PlayerSkin>("PlayerSkin", "Kesto.Skins");
     RegisterSystem<Skins::RandomSkinToShip>("RandomSkinToShip", "Kesto.Skins");
@@ -137,6 +141,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::DeathEventSystem>("DeathEventSystem");
     content.RegisterComponent<World::CameraLook>("CameraLook");
     content.RegisterComponent<Ads::InAppReviewer>("InAppReviewer");
+    content.RegisterComponent<Console::SecretName>("SecretName");
+    content.RegisterComponent<Console::GoogleServicesConsoleTrigger>("GoogleServicesConsoleTrigger");
     content.RegisterComponent<Utility::Sounder>("Sounder");
     content.RegisterComponent<Utility::MoveSounder>("MoveSounder");
     content.RegisterComponent<Utility::BattleSounder>("BattleSounder");

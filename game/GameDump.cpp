@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/DebugConsole.h"
 #include "engine/platform/StandIns.h"
 #include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
@@ -27,6 +28,7 @@
 #include "game/Skins/SkinSystem.h"
 #include "game/TileSpecialization/SpecBehaviour.h"
 #include "game/TileSpecialization/TowerSpec.h"
+#include "game/UI/Accessibility.h"
 #include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
 #include "game/UI/ScoreMenu.h"
@@ -376,6 +378,8 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     const auto& adStatus = Ads::AdvertManager::CurrentAdStatus;
     dump["adStatus"] = adStatus ? nlohmann::ordered_json(*adStatus) : nlohmann::ordered_json(nullptr);
     dump["adWaiting"] = Ads::AdvertManager::isLoadScreenShown();
+    // Whether the developer console is shown (the unlock name typed as the island name).
+    dump["console"] = engine.platform().console().visible();
     DumpSoundAndHaptics(engine, dump);
     DumpScreens(engine, dump);
 }
@@ -405,7 +409,9 @@ void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
     engine::Prefs& prefs = engine.prefs();
     dump["settings"] = {{"sound", prefs.GetInt(UI::InGameUI::SoundKey, 0)},
                         {"vibro", prefs.GetInt(UI::InGameUI::VibroKey, 0)},
-                        {"water", prefs.GetInt(UI::InGameUI::WaterKey, 0)}};
+                        {"water", prefs.GetInt(UI::InGameUI::WaterKey, 0)},
+                        {"uiScale", UI::Accessibility::TextSizeStep()},
+                        {"reduceMotion", UI::Accessibility::ReduceMotion() ? 1 : 0}};
     dump["screens"] = UI::ActiveScreens();
 }
 

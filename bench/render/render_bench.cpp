@@ -1,7 +1,8 @@
 // Rafts on screen: the cost of a frame and its draw calls for 100 and 1000 tiles (each a deck,
 // four rails, a shadow and foam). The draw calls must stay the same as the count grows: every
 // tile joins the same instanced batches. BM_BuildFrame times the frame builder alone (the null
-// backend); BM_DrawFrame adds the OpenGL ES backend offscreen (skipped without EGL).
+// backend); BM_DrawFrame adds the OpenGL ES backend offscreen (skipped without EGL). BM_BattleFrame
+// and BM_BattleDraw do the same for a field with twenty explosions in flight, against none.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,8 +14,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Config.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlBackend.h"
+#include "game/Game.h"
 
 namespace {
 
@@ -79,5 +82,84 @@ void BM_DrawFrame(benchmark::State& state) {
     Report(state, *renderer);
 }
 BENCHMARK(BM_DrawFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The sandbox battle of the scene benchmark (the player's ship of three rafts and twelve soldiers
+// against four enemies, every gun firing) with 0 or 20 more explosions in flight, each a flash,
+// fireball, smoke, planks and a splash ring. Frame time and draw calls must both stay within twice
+// the figures without them: every blast joins the same few particle batches.
+std::unique_ptr<engine::Engine> BattleWithExplosions(int explosions) {
+    constexpr float Step = 1.0f / 60.0f;
+    engine::EngineConfig config;
+    config.openStore = false;
+    config.seed = 7;
+    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
+    config.platform.virtualClock = true;
+    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
+    auto engine = std::make_unique<engine::Engine>(std::move(config));
+    Kesto::RegisterGame(engine->content());
+    engine->content().LoadProject();
+    engine->content().BuildScene("scenes/sandbox");
+    auto spawn = [&](const char* prefab, float x, float y, float z) {
+        engine->content().Instantiate(engine->content().GetPrefab(prefab), {x, y, z}, engine::math::Identity);
+    };
+    engine->Frame(Step);
+    spawn("prefabs/rafts/raft", 2.1f, 0.0f, 0.0f);
+    spawn("prefabs/rafts/raft", -2.1f, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        engine->Frame(Step);
+    }
+    for (int i = 0; i < 12; ++i) {
+        spawn("prefabs/units/soldier", 0.0f, 0.0f, 0.0f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        engine->Frame(Step);
+    }
+    spawn("prefabs/ships/enemy", 0.0f, 0.0f, 2.1f);
+    spawn("prefabs/ships/enemy", 0.0f, 0.0f, -2.1f);
+    spawn("prefabs/ships/enemy", 4.2f, 0.0f, 0.0f);
+    spawn("prefabs/ships/enemy", -4.2f, 0.0f, 0.0f);
+    for (int i = 0; i < 120; ++i) {  // the battles start and every gun opens fire
+        engine->Frame(Step);
+    }
+    for (int i = 0; i < explosions; ++i) {
+        spawn("prefabs/effects/explosion", static_cast<float>(i % 5 - 2) * 2.5f, 1.0f,
+              static_cast<float>(i / 5 - 2) * 2.5f);
+    }
+    for (int i = 0; i < 12; ++i) {  // a fifth of a second: every part of every blast is in the air
+        engine->Frame(Step);
+    }
+    return engine;
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+    auto engine = BattleWithExplosions(static_cast<int>(state.range(0)));
+    engine::Renderer renderer(*engine, std::make_unique<engine::NullRenderBackend>());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.BuildFrame());
+    }
+    state.counters["drawCalls"] = renderer.stats().drawCalls;
+    state.counters["instances"] = renderer.stats().instances;
+    state.counters["explosions"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleDraw(benchmark::State& state) {
+    auto engine = BattleWithExplosions(static_cast<int>(state.range(0)));
+    std::string error;
+    auto renderer = engine::CreateOffscreenRenderer(*engine, 540, 960, error);
+    if (!renderer) {
+        state.SkipWithError(("no offscreen rendering: " + error).c_str());
+        return;
+    }
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        renderer->Render();
+        renderer->backend().ReadPixels(w, h, pixels);
+    }
+    state.counters["drawCalls"] = renderer->stats().drawCalls;
+    state.counters["explosions"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_BattleDraw)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,16 +1,81 @@
 #pragma once
 
-// A particle effect (a turret's muzzle fire, a building's sparkle). For now a stand-in that keeps
-// the settings the game changes and whether it plays; the renderer will later emit from it.
+// A particle effect: an explosion's fireball and smoke, a splash ring, a turret's muzzle fire.
+// Each system owns a fixed pool of particles (maxParticles, reserved when it is first switched
+// on), emits a burst when it starts playing and, if it has a rate, a stream while it plays, moves
+// its particles in world space (speed, gravity, drag) and ages them; size and colour follow
+// three-key curves over each particle's life. The renderer draws every live particle as one
+// instance of the system's mesh, so effects of the same look share one draw call however many
+// there are.
+//
+//     {"type": "ParticleSystem", "startLifetime": 0.6, "burstCount": 12, "maxParticles": 12,
+//      "startSpeed": [2, 5], "startSize": [0.4, 0.8], "sizeOverLife": [0.6, 1.4, 1.8],
+//      "colorStart": "#FFF2B0", "colorMid": "#FF8A2A", "colorEnd": "#5A3A2A00",
+//      "look": "Billboard", "mesh": "Puff", "material": "FxFire"}
 //
 //     auto main = effect.main();
 //     main.SetStartLifetimeMultiplier(distance * oneMeterLifetime);
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneLists.h"
+#include "engine/math/Math.h"
 
 namespace engine {
+
+// Where new particles head: any way, any way upward, or outward along the water.
+enum class ParticleShape { Sphere, Hemisphere, Ring };
+// How a particle faces: turned to the camera, lying flat on the water, or a tumbling model.
+enum class ParticleLook { Billboard, Flat, Mesh };
+
+}  // namespace engine
+
+template <>
+struct engine::EnumNames<engine::ParticleShape> {
+    static constexpr std::array<std::pair<engine::ParticleShape, std::string_view>, 3> values{{
+        {engine::ParticleShape::Sphere, "Sphere"},
+        {engine::ParticleShape::Hemisphere, "Hemisphere"},
+        {engine::ParticleShape::Ring, "Ring"},
+    }};
+};
+
+template <>
+struct engine::EnumNames<engine::ParticleLook> {
+    static constexpr std::array<std::pair<engine::ParticleLook, std::string_view>, 3> values{{
+        {engine::ParticleLook::Billboard, "Billboard"},
+        {engine::ParticleLook::Flat, "Flat"},
+        {engine::ParticleLook::Mesh, "Mesh"},
+    }};
+};
+
+namespace engine {
+
+// Switches for players who want a calmer picture: no camera shake, fewer particles, no flashing.
+// The settings set it from the stored "ReduceMotion" key.
+struct MotionSettings {
+    static inline bool reduceMotion = false;
+};
+
+struct Particle {
+    Vector3 position{0.0f};
+    Vector3 velocity{0.0f};
+    Vector3 axis{0.0f, 1.0f, 0.0f};  // what a tumbling model turns about
+    float age = 0.0f;
+    float lifetime = 1.0f;
+    float size = 1.0f;
+    float spin = 0.0f;       // radians
+    float spinSpeed = 0.0f;  // radians per second
+};
 
 class ParticleSystem final : public Behaviour {
 public:
@@ -31,21 +96,88 @@ public:
         Ref<ParticleSystem> _system;
     };
 
+    ParticleSystem();
+    ~ParticleSystem() override;
+
     MainModule main() { return MainModule(*this); }
 
-    void Play() { _playing = true; }
+    // Starts playing: the burst goes off at once (after `delay`), the stream runs for `duration`.
+    void Play();
     void Stop() { _playing = false; }
     bool isPlaying() const { return _playing && isActiveAndEnabled(); }
+    // Adds up to `count` particles at the system's position; none beyond the pool's size.
+    void Emit(int count);
+    void Clear() { _alive.clear(); }
+    // Moves and ages the particles by `dt` seconds and emits what is due (Update calls it).
+    void Simulate(float dt);
+
+    std::span<const Particle> particles() const { return _alive; }
+    int capacity() const { return _maxParticles; }
+    // The pool's size (its "maxParticles"); it is reserved here, never while the effect plays.
+    void SetCapacity(int count);
+
+    // The particle's size and colour `t` (0..1) into its life.
+    float SizeAt(float t) const { return Curve3(sizeOverLife, t); }
+    Color ColorAt(float t) const;
+    // A three-key curve: a at 0, b at 0.5, c at 1, straight between.
+    static float Curve3(Vector3 keys, float t);
 
     void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
 
     static void Fields(engine::Fields<ParticleSystem>& f);
 
+    // --- the look, read by the renderer ---
+    ParticleLook look = ParticleLook::Billboard;
+    std::string mesh = "Puff";
+    std::string material;  // a named material; none: nothing is drawn
+    // What the renderer resolved `mesh` and `material` to, kept here so that a frame looks
+    // nothing up.
+    std::shared_ptr<const void> renderMesh;
+    const void* renderMaterial = nullptr;
+
+    // --- emission ---
+    int burstCount = 0;     // particles at the start of each play
+    float rate = 0.0f;      // particles per second while it plays
+    float duration = 0.0f;  // seconds the stream runs (0: only the burst)
+    float delay = 0.0f;     // seconds from Play to the burst
+    float minSpeed = 0.0f;  // above 0: the stream runs only while the effect moves this fast (a wake)
+    // --- a new particle ---
+    Vector2 startSpeed{0.0f, 0.0f};  // world units per second, least and most
+    Vector2 startSize{1.0f, 1.0f};
+    float lifetimeSpread = 0.0f;  // share of the lifetime taken off at random
+    ParticleShape shape = ParticleShape::Sphere;
+    float radius = 0.0f;     // new particles start this far around the centre
+    float lift = 0.0f;       // added upward speed
+    float spinSpeed = 0.0f;  // most turning speed, degrees per second
+    // --- over its life ---
+    float gravity = 0.0f;  // downward pull, world units per second squared
+    float drag = 0.0f;     // share of the speed lost per second
+    float floor = -1e9f;   // particles stop falling here (the water's surface for debris)
+    bool atFloor = false;  // new particles start on the floor: a ring on the water under a blast
+    Vector3 sizeOverLife{1.0f, 1.0f, 1.0f};
+    Color colorStart{1.0f, 1.0f, 1.0f, 1.0f};
+    Color colorMid{1.0f, 1.0f, 1.0f, 1.0f};
+    Color colorEnd{1.0f, 1.0f, 1.0f, 0.0f};
+
 private:
+    friend class SceneLists;
+    float NextRandom();  // 0..1, the system's own sequence so that effects never touch the game's
+
     float _startLifetime = 1.0f;            // seconds
     float _startLifetimeMultiplier = 1.0f;  // scales _startLifetime
     bool _playOnAwake = true;
     bool _playing = false;
+    int _maxParticles = 16;
+    float _playTime = 0.0f;  // seconds since Play
+    float _owed = 0.0f;      // stream particles due but not yet emitted
+    bool _burstDone = false;
+    Vector3 _lastPosition{0.0f};
+    bool _hasLastPosition = false;
+    std::uint32_t _seed = 0x9E3779B9u;
+    std::vector<Particle> _alive;  // reserved to _maxParticles, never beyond
+    ListSlot _listSlot;
 };
 
 }  // namespace engine

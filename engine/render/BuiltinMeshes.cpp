@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 
@@ -652,6 +653,38 @@ std::shared_ptr<Mesh> TracerBeam() {
     return b.Build();
 }
 
+// Particle shapes, flat in the xz plane and facing +y like "Quad", with colours that fade out
+// towards their edges so that a puff or a ring has no hard outline.
+// Rings of `rings` (radius, alpha) pairs from the centre out, joined by bands of triangles.
+std::shared_ptr<Mesh> SoftDisc(const char* name, std::initializer_list<std::pair<float, float>> rings) {
+    constexpr int Sides = 16;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    const Vector3 up{0.0f, 1.0f, 0.0f};
+    int ring = 0;
+    for (const auto& [r, alpha] : rings) {
+        for (int i = 0; i < Sides; ++i) {
+            const float a = 2.0f * math::Pi * static_cast<float>(i) / Sides;
+            mesh->vertices.push_back(
+                {Vector3(r * std::cos(a), 0.0f, r * std::sin(a)), up, Color{1.0f, 1.0f, 1.0f, alpha}});
+        }
+        if (ring > 0) {  // the innermost ring is tiny rather than a point, so no triangle is degenerate
+            const auto base = static_cast<std::uint32_t>((ring - 1) * Sides);
+            for (std::uint32_t i = 0; i < Sides; ++i) {
+                const std::uint32_t j = (i + 1) % Sides;
+                // Clockwise seen from above, as the camera's mirrored world wants.
+                mesh->indices.insert(mesh->indices.end(), {base + i, base + Sides + j, base + Sides + i});
+                mesh->indices.insert(mesh->indices.end(), {base + i, base + j, base + Sides + j});
+            }
+        }
+        ++ring;
+    }
+    mesh->submeshes.push_back({0, static_cast<std::uint32_t>(mesh->indices.size())});
+    const float outer = (rings.end() - 1)->first;
+    mesh->bounds = MeshBounds{Vector3(-outer, 0.0f, -outer), Vector3(outer, 0.0f, outer)};
+    return mesh;
+}
+
 const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>>& Factories() {
     static const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>> factories{
         {"RaftTile", RaftTile},
@@ -680,6 +713,14 @@ const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>>& Factor
         {"Quad", UnitQuad},
         {"Flash", [] { return UnitSphere("Flash"); }},
         {"Tracer", TracerBeam},
+        {"Puff",
+         [] {
+             return SoftDisc("Puff", {{0.02f, 1.0f}, {0.25f, 0.9f}, {0.5f, 0.0f}});
+         }},
+        {"Ring",
+         [] {
+             return SoftDisc("Ring", {{0.3f, 0.0f}, {0.42f, 1.0f}, {0.5f, 0.0f}});
+         }},
     };
     return factories;
 }

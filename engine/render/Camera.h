@@ -35,6 +35,8 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 600.0f;
     Color backgroundColor{0.33f, 0.78f, 0.93f, 1.0f};
+    // Moves the picture, not the camera: a shake the renderer adds to the eye's place when it draws.
+    Vector3 shakeOffset{0.0f};
 
     // The picture's size in pixels; the renderer sets it to the window's (default 1080x1920).
     int pixelWidth() const { return _pixelWidth; }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/persistence/Prefs.h"
+#include "engine/presentation/Particles.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -155,6 +158,8 @@ void HalfAngles(const Camera* camera, float& vertical, float& horizontal) {
 }  // namespace
 
 void CameraRig::Start() {
+    // The player's reduce-motion choice, as stored by the settings.
+    MotionSettings::reduceMotion = engine().prefs().GetInt("ReduceMotion", 0) == 1;
     if (!group) {
         group = scene().FindObjectOfType<CameraTargetGroup>();
     }
@@ -162,7 +167,35 @@ void CameraRig::Start() {
 }
 
 void CameraRig::LateUpdate() {
-    Apply(time().unscaledDeltaTime);
+    const float delta = time().unscaledDeltaTime;
+    Apply(delta);
+    if (MotionSettings::reduceMotion) {
+        _trauma = 0.0f;
+    }
+    if (_trauma <= 0.0f) {
+        if (Camera* camera = _camera.get()) {
+            camera->shakeOffset = Vector3(0.0f);
+        }
+        return;
+    }
+    _trauma = std::max(0.0f, _trauma - ShakeDecay * delta);
+    _shakeClock += delta;
+    if (Camera* camera = _camera.get()) {
+        // Squared, so that a light hit barely nudges and a hard one jolts; three unrelated
+        // frequencies keep it from reading as a regular wobble.
+        const float reach = ShakeReach * _trauma * _trauma;
+        const Quaternion turn = transform().rotation();
+        const float t = _shakeClock;
+        camera->shakeOffset = turn * Vector3(std::sin(t * 47.0f) * reach, std::sin(t * 59.0f + 1.3f) * reach,
+                                             std::sin(t * 31.0f + 2.1f) * reach * 0.5f);
+    }
+}
+
+void CameraRig::Shake(float strength) {
+    if (MotionSettings::reduceMotion) {
+        return;
+    }
+    _trauma = std::clamp(_trauma + strength, 0.0f, 1.0f);
 }
 
 CameraRig::Pose CameraRig::DesiredPose(const Camera* camera) const {

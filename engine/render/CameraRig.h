@@ -113,6 +113,14 @@ public:
     // Jumps to the desired pose at once (after a teleport or a scene load).
     void Snap();
 
+    // A short shake of the picture (a hard hit on the player's island): `strength` 0..1 adds to
+    // what is left of the last one and dies away over about half a second. Only the drawn view
+    // moves (the camera's shakeOffset), never the camera itself; none at all with reduced motion.
+    void Shake(float strength);
+    float shake() const { return _trauma; }
+    static constexpr float ShakeDecay = 2.0f;   // strength lost per second
+    static constexpr float ShakeReach = 0.35f;  // world units at full strength
+
     static void Fields(engine::Fields<CameraRig>& f);
 
 private:
@@ -124,6 +132,8 @@ private:
     float _distanceVelocity = 0.0f;
     bool _placed = false;
     Ref<Camera> _camera;  // the camera on the rig's object, once found
+    float _trauma = 0.0f;
+    float _shakeClock = 0.0f;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/presentation/Animator.h"
+#include "engine/presentation/Particles.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Icons.h"
@@ -118,9 +119,9 @@ void Renderer::SetUpView(Camera* camera) {
     _frame.height = _height;
     if (camera != nullptr) {
         camera->SetPixelSize(_width, _height);
-        _frame.view = camera->worldToCameraMatrix();
+        _frame.view = camera->worldToCameraMatrix() * glm::translate(Matrix4(1.0f), -camera->shakeOffset);
         _frame.projection = camera->projectionMatrix();
-        _frame.cameraPosition = camera->transform().position();
+        _frame.cameraPosition = camera->transform().position() + camera->shakeOffset;
         _frame.clearColor = camera->backgroundColor;
     } else {
         // No camera in the scene: look at the origin from where the game's camera usually is.
@@ -283,6 +284,57 @@ void Renderer::CollectBlobs() {
     }
 }
 
+void Renderer::CollectParticles() {
+    // The camera's right and up in the world, for particles that turn to face it.
+    const Matrix4& view = _frame.view;
+    const Vector3 right = math::Normalized(Vector3(view[0][0], view[1][0], view[2][0]));
+    const Vector3 up = math::Normalized(Vector3(view[0][1], view[1][1], view[2][1]));
+    const Vector3 toward = glm::cross(right, up);
+    for (ParticleSystem* system : _engine.scene().lists().Of<ParticleSystem>()) {
+        if (system->particles().empty() || system->material.empty()) {
+            continue;
+        }
+        if (system->renderMaterial == nullptr) {
+            system->renderMaterial = _engine.content().GetNamed<Material>(system->material);
+            if (system->renderMaterial == nullptr) {
+                continue;
+            }
+        }
+        if (!system->renderMesh) {
+            system->renderMesh = GetBuiltinMesh(system->mesh);
+            if (!system->renderMesh) {
+                system->renderMesh = GetBuiltinMesh("Quad");
+            }
+        }
+        const Mesh& mesh = *static_cast<const Mesh*>(system->renderMesh.get());
+        DrawBatch& batch = BatchFor(mesh, 0, static_cast<const Material*>(system->renderMaterial));
+        for (const Particle& p : system->particles()) {
+            const float t = p.age / p.lifetime;
+            const float size = p.size * system->SizeAt(t);
+            Matrix4 model(1.0f);
+            switch (system->look) {
+                case ParticleLook::Billboard: {
+                    const float c = std::cos(p.spin), s = std::sin(p.spin);
+                    model[0] = Vector4((right * c + up * s) * size, 0.0f);
+                    model[1] = Vector4(toward * size, 0.0f);
+                    model[2] = Vector4((up * c - right * s) * size, 0.0f);
+                    break;
+                }
+                case ParticleLook::Flat:
+                    model = glm::rotate(model, p.spin, math::Up);
+                    model = glm::scale(model, Vector3(size));
+                    break;
+                case ParticleLook::Mesh:
+                    model = glm::rotate(model, p.spin, p.axis);
+                    model = glm::scale(model, Vector3(size, size * 0.3f, size * 2.2f));  // a plank
+                    break;
+            }
+            model[3] = Vector4(p.position, 1.0f);
+            batch.instances.push_back({model, system->ColorAt(t)});
+        }
+    }
+}
+
 const RenderFrame& Renderer::BuildFrame() {
     ++_frameIndex;
     Scene& scene = _engine.scene();
@@ -326,6 +378,7 @@ const RenderFrame& Renderer::BuildFrame() {
     CollectTracers();
     CollectDebugLines();
     CollectBlobs();
+    CollectParticles();
 
     // Opaque batches first, transparent ones after; a fixed order within each so frames repeat.
     std::sort(_used.begin(), _used.end(), [](const DrawBatch* a, const DrawBatch* b) {

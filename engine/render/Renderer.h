@@ -176,6 +176,7 @@ private:
     // The developer lines of DebugDraw still showing, as thin beams in their own colours.
     void CollectDebugLines();
     void CollectBlobs();
+    void CollectParticles();
 
     Engine& _engine;
     std::unique_ptr<RenderBackend> _backend;

@@ -2,6 +2,8 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Core.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraRig.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
@@ -44,6 +46,14 @@ engine::Routine BattleExplosions::Explosions() {
     }
 }
 
+void BattleExplosions::ShakeCamera(Core::Ship& ship, float strength) {
+    if (engine::Camera* camera = engine::Camera::MainOf(ship.scene())) {
+        if (auto* rig = camera->GetComponent<engine::CameraRig>()) {
+            rig->Shake(strength);
+        }
+    }
+}
+
 void BattleExplosions::Explode() {
     if (!_ship || _ship->Rafts.empty()) {
         return;
@@ -56,6 +66,9 @@ void BattleExplosions::Explode() {
     // An exhausted pool hands out nothing; this explosion is skipped and the next one tried.
     if (engine::GameObject* effect = Utility::ExplosivePool::GetExplosive()) {
         effect->transform().SetPosition(raft->WorldPosition() + engine::Vector3(0.0f, 1.0f, 0.0f));
+        if (_ship->CompareTag("Player")) {
+            ShakeCamera(*_ship, PlayerHitShake);
+        }
     }
 }
 

@@ -32,6 +32,9 @@ public:
 private:
     engine::Routine Explosions();
     void Explode();
+    // A blast on the player's own island jolts the view a little.
+    static void ShakeCamera(Core::Ship& ship, float strength);
+    static constexpr float PlayerHitShake = 0.45f;
 
     engine::RoutineHandle _corutine;
     engine::PrefabRef _fx;  // the shared pool hands out the effects; kept as the template names it

@@ -13,6 +13,7 @@
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/Localization/LocalizationManager.h"
+#include "game/UI/Accessibility.h"
 #include "game/UI/Money.h"
 #include "game/UI/Terms.h"
 #include "game/Utility/Sounder.h"
@@ -50,6 +51,7 @@ void InGameUI::Fields(engine::Fields<InGameUI>& f) {
     f.Field("Sound", &InGameUI::Sound);
     f.Field("Vibro", &InGameUI::Vibro);
     f.Field("WaterToggle", &InGameUI::WaterToggle);
+    f.Field("ReduceMotionToggle", &InGameUI::ReduceMotionToggle);
     f.Field("_pauseWhileSettings", &InGameUI::_pauseWhileSettings);
 }
 
@@ -106,6 +108,12 @@ void InGameUI::Awake() {
             WaterToggle->SetIsOn(false);
         }
         prefs.SetInt(WaterKey, 1);
+    }
+
+    // 7. Reduce motion: the toggle shows the stored choice and stores whatever it is switched to.
+    if (ReduceMotionToggle) {
+        ReduceMotionToggle->SetIsOnWithoutNotify(Accessibility::ReduceMotion());
+        ReduceMotionToggle->onValueChanged.Add([](bool on) { Accessibility::SetReduceMotion(on); });
     }
 
     _moneyToken = Money::OnMoneyChanged.Add([this] { UpdateMoney(); });
@@ -282,6 +290,7 @@ void RegisterInterface(engine::Content& content) {
     content.RegisterComponent<LevelDisplayer>("LevelDisplayer");
     content.RegisterComponent<CanvasHelper>("CanvasHelper");
     RegisterSmallScreens(content);
+    RegisterAccessibility(content);
 
     engine::ui::ActionTable& actions = engine::ui::Actions(content);
     actions.Register("InGameUI.SettingsOpen", &InGameUI::SettingsOpen);

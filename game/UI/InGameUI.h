@@ -84,6 +84,8 @@ private:
     engine::Ref<engine::ui::Toggle> Sound;
     engine::Ref<engine::ui::Toggle> Vibro;
     engine::Ref<engine::ui::Toggle> WaterToggle;
+    // Checked while reduce motion is on (stored "ReduceMotion" 1), unlike the three above.
+    engine::Ref<engine::ui::Toggle> ReduceMotionToggle;
     bool _pauseWhileSettings = true;
     engine::Ref<engine::AudioSource> audio;
 

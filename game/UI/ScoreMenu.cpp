@@ -37,6 +37,10 @@ void RefreshMoney() {
     }
 }
 
+// The headline's colours: gold for a cleared stage, red for a defeat.
+constexpr engine::Color WinTitleColor{1.0f, 0.824f, 0.247f, 1.0f};
+constexpr engine::Color LoseTitleColor{1.0f, 0.353f, 0.322f, 1.0f};
+
 // The marker colour of a finished stage: (255, 199, 48).
 constexpr engine::Color MarkerGold{1.0f, 0.78039217f, 0.1882353f, 1.0f};
 
@@ -219,6 +223,9 @@ engine::Routine ScoreMenu::ScenarioWin() {
     if (RewardRevive) {
         RewardRevive->gameObject().SetActive(false);
     }
+    if (Shine) {
+        Shine->SetActive(false);  // it lights when the bar has filled
+    }
     if (RewardBonus) {
         RewardBonus->ResetAdsWatch();
     }
@@ -230,6 +237,7 @@ engine::Routine ScoreMenu::ScenarioWin() {
     engine::Log::Info("Stage{0}", stage);
     if (Title) {
         Title->SetText(Localization::LocalizationManager::Localize("STAGECLEAR"));
+        Title->SetColor(WinTitleColor);
     }
     Play(WinSound);
 
@@ -309,6 +317,10 @@ engine::Routine ScoreMenu::ScenarioLose() {
     // 2.
     if (Title) {
         Title->SetText(Localization::LocalizationManager::Localize("DEFEAT"));
+        Title->SetColor(LoseTitleColor);
+    }
+    if (Shine) {
+        Shine->SetActive(false);
     }
     if (Restart) {
         Restart->SetActive(true);
@@ -362,13 +374,16 @@ engine::Routine ScoreMenu::SetSliderValue(int stageComplead) {
     co_await engine::WaitForSeconds(0.5);
     const float target = static_cast<float>(stageComplead) / 5.0f;
     float t = 0.0f;
+    long long shownPercent = -1;
     do {
         if (NewTowerLine) {
             const float current = NewTowerLine->value();
             NewTowerLine->SetValue(current + (target - current) * std::clamp(t, 0.0f, 1.0f));
-            if (NewTowerPercent) {
-                NewTowerPercent->SetText(
-                    fmt::format("{}%", std::llround(static_cast<double>(NewTowerLine->value()) * 100.0)));
+            // The text changes only when the whole percent does.
+            const long long percent = std::llround(static_cast<double>(NewTowerLine->value()) * 100.0);
+            if (NewTowerPercent && percent != shownPercent) {
+                shownPercent = percent;
+                NewTowerPercent->SetText(fmt::format("{}%", percent));
             }
         }
         co_await engine::NextFrame();

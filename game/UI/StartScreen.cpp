@@ -119,6 +119,13 @@ Core::Ship* StartScreen::player() {
 Utility::ShipDisplayer* StartScreen::displayer() {
     if (!Displayer) {
         Core::Ship* ship = player();
+        // The label starts under its island and moves to the labels' canvas when the ship starts.
+        if (ship != nullptr) {
+            Displayer = ship->GetComponentInChildren<Utility::ShipDisplayer>(true);
+        }
+    }
+    if (!Displayer) {
+        Core::Ship* ship = player();
         for (Utility::ShipDisplayer* label :
              gameObject().scene().FindObjectsOfType<Utility::ShipDisplayer>(true)) {
             if (ship != nullptr && label->ship() == ship) {
@@ -140,6 +147,9 @@ void StartScreen::Start() {
     Store().SetInt(ExtraMoneyKey, 0);
     RefreshMoney();
     audio = GetComponent<engine::AudioSource>();
+    // The island's label is made when its ship starts, after this screen first showed: it takes
+    // the name now.
+    ShowName(Name ? Name->text() : Store().GetString(NameKey, DefaultName));
     // However the level starts (the start control, the reinforcement advert's reward), its first
     // stage switches to the in-game interface.
     if (Balance::LevelManager* flow = Balance::LevelManager::Instance()) {
@@ -325,8 +335,12 @@ void StartScreen::PlaySound(const std::shared_ptr<const engine::AudioClip>& clip
 
 // --- NeedsConnection ---
 
+void NeedsConnection::Awake() {
+    _group = GetComponent<engine::ui::CanvasGroup>();
+}
+
 void NeedsConnection::Update() {
-    if (auto* group = GetComponent<engine::ui::CanvasGroup>()) {
+    if (engine::ui::CanvasGroup* group = _group.get()) {
         group->SetInteractable(Ads::AdvertManager::isConnect());
     }
 }

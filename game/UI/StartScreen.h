@@ -25,6 +25,7 @@ class GameObject;
 }  // namespace engine
 namespace engine::ui {
 class Button;
+class CanvasGroup;
 class InputField;
 class Slider;
 class Text;
@@ -121,8 +122,12 @@ private:
 // advert, which cannot come without one. Their own interactable flags stay theirs.
 class NeedsConnection : public engine::Behaviour {
 public:
+    void Awake() override;
     void Update() override;
     static void Fields(engine::Fields<NeedsConnection>& f) {}
+
+private:
+    engine::Ref<engine::ui::CanvasGroup> _group;
 };
 
 // A notice that goes away by itself `_seconds` of game time after it shows (the boss announcement).

@@ -181,6 +181,12 @@ void UpgradeEndStage::OnEnable() {
     }
 }
 
+void UpgradeEndStage::Update() {
+    if (Ads::AdvertManager::isConnect() != _online) {
+        UpdateStatus();
+    }
+}
+
 void UpgradeEndStage::OnDestroy() {
     Money::OnMoneyChanged.Remove(_moneyToken);
 }
@@ -260,6 +266,7 @@ bool UpgradeEndStage::Available(const UpgradeDeal& deal) {
 }
 
 void UpgradeEndStage::UpdateStatus() {
+    _online = Ads::AdvertManager::isConnect();
     if (MoreUnitButton) {
         MoreUnitButton->SetInteractable(Available(UnitDeal));
     }

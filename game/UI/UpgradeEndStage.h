@@ -144,6 +144,8 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    // A network that comes or goes while the panel shows changes which offers can be pressed.
+    void Update() override;
     void OnDestroy() override;
 
     static void Fields(engine::Fields<UpgradeEndStage>& f);
@@ -170,6 +172,7 @@ private:
     std::vector<engine::ui::PersistentCall> _onExtraUnitsCalls;
 
     bool _created = false;
+    bool _online = false;  // the connection the button states were last set for
     engine::EventToken _moneyToken{};
 };
 

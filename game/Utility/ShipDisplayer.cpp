@@ -34,6 +34,25 @@ ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport) {
     return out;
 }
 
+ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport, engine::Vector3 farEdge,
+                                            float labelScale) {
+    ShipLabelPlacement out = From(viewport);
+    if (!out.onScreen) {
+        return out;
+    }
+    const float lift = EdgeClearance * labelScale / ReferenceHeight;
+    out.rawPoint.y = farEdge.y - 0.5f + lift;
+    out.target.y = std::clamp(out.rawPoint.y, -MaxOffsetY, MaxOffsetY) * ReferenceHeight;
+    return out;
+}
+
+float ShipLabelPlacement::ScaleForDistance(float baseScale, float baseDistance, float distance) {
+    if (!(baseDistance > 0.0f) || !(distance > 0.0f)) {
+        return baseScale;
+    }
+    return baseScale * std::clamp(baseDistance / distance, MinDistanceScale, MaxDistanceScale);
+}
+
 engine::Vector3 ShipLabelPlacement::Glide(engine::Vector3 current, engine::Vector3 target, float dt) {
     return current + (target - current) * std::min(1.0f, dt * 8.0f);
 }
@@ -97,9 +116,10 @@ void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
     }
     transform().SetParent(_canvasPlace.get(), false);
     _placedKnown = false;  // read the offset under the new parent once
+    _baseDistance = 0.0f;
     UpdatePosition();
     SetLocalPosition(_pointOnCamera);
-    transform().SetLocalScale(engine::Vector3(2.0f));
+    transform().SetLocalScale(engine::Vector3(_scale));
     _isInit = true;
 }
 
@@ -130,6 +150,28 @@ void ShipDisplayer::SetRandomName() {
     SetName(name);
 }
 
+engine::Vector3 ShipDisplayer::farEdgePoint() const {
+    Core::Ship* ship = _ship.get();
+    if (ship == nullptr) {
+        return engine::Vector3(0.0f);
+    }
+    engine::Vector3 anchor = ship->WorldPosition();
+    if (!ship->Rafts.empty()) {
+        anchor += _midPoint / static_cast<float>(ship->Rafts.size());
+    }
+    // The game camera looks along +z: the far edge is the largest z any raft reaches.
+    float farZ = anchor.z;
+    bool any = false;
+    for (const auto& raft : ship->Rafts) {
+        if (raft) {
+            const float z = raft->WorldPosition().z + ShipLabelPlacement::RaftHalfSize;
+            farZ = any ? std::max(farZ, z) : z;
+            any = true;
+        }
+    }
+    return engine::Vector3(anchor.x, anchor.y + ShipLabelPlacement::RailHeight, farZ);
+}
+
 Core::Ship* ShipDisplayer::ship() const {
     return _ship.get();
 }
@@ -156,7 +198,22 @@ void ShipDisplayer::UpdatePosition() {
     // Without a camera the ship counts as in the middle of the screen.
     const engine::Vector3 viewport =
         _camera ? _camera->WorldToViewportPoint(anchor) : engine::Vector3(0.5f, 0.5f, 0.0f);
-    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport);
+    // The label's size follows the camera's distance from the island, measured against the
+    // distance when the label was first placed.
+    if (_camera) {
+        const float distance = engine::math::Magnitude(_camera->transform().position() - anchor);
+        if (_baseDistance <= 0.0f) {
+            _baseDistance = distance;
+        }
+        const float scale = ShipLabelPlacement::ScaleForDistance(2.0f, _baseDistance, distance);
+        if (std::abs(scale - _scale) > 0.01f) {
+            _scale = scale;
+            transform().SetLocalScale(engine::Vector3(_scale));
+        }
+    }
+    const engine::Vector3 farEdge =
+        _camera ? _camera->WorldToViewportPoint(farEdgePoint()) : engine::Vector3(0.5f, 0.5f, 0.0f);
+    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale);
     // The far display reads the offset kept from the step before.
     if (placement.onScreen) {
         ShowNear();

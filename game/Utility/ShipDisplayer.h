@@ -42,8 +42,26 @@ struct ShipLabelPlacement {
     engine::Vector3 rawPoint{0.0f};  // offset from the centre, unclamped (lifted when on screen)
     engine::Vector3 target{0.0f};    // the label's goal offset on the overlay, in canvas units
 
+    // How far the label's pivot sits above the island's far edge, in canvas units per unit of the
+    // label's scale: the stats row reaches 22 units below the pivot, and 18 more keep it clear.
+    static constexpr float EdgeClearance = 40.0f;
+    // Half a raft tile: the far edge lies this far beyond the farthest raft's centre.
+    static constexpr float RaftHalfSize = 0.55f;
+    // The rails and buildings stand up from the deck: the edge is measured at the rails' top, which
+    // the tilted camera shows higher than the deck's edge.
+    static constexpr float RailHeight = 0.6f;
+    // The label's scale follows the camera's distance, within these bounds of its first scale, so
+    // that it shrinks a little as the camera pulls back but stays legible on a phone.
+    static constexpr float MinDistanceScale = 0.85f;
+    static constexpr float MaxDistanceScale = 1.25f;
+
     // `viewport` is the anchor's viewport point (0 to 1 across the picture, z ignored).
     static ShipLabelPlacement From(engine::Vector3 viewport);
+    // On screen the label stands on the island's far edge (`farEdge`, its viewport point), lifted
+    // by the clearance at `labelScale`, so it never covers the deck; off screen as above.
+    static ShipLabelPlacement From(engine::Vector3 viewport, engine::Vector3 farEdge, float labelScale);
+    // The label's scale at camera distance `distance` when it was `baseScale` at `baseDistance`.
+    static float ScaleForDistance(float baseScale, float baseDistance, float distance);
     // One step of the label's glide from `current` towards `target` (physics step `dt` seconds).
     static engine::Vector3 Glide(engine::Vector3 current, engine::Vector3 target, float dt);
 
@@ -101,6 +119,8 @@ public:
     engine::Vector3 rawPoint() const { return _rawPoint; }
     engine::Vector3 midPoint() const { return _midPoint; }
     Core::Ship* ship() const;
+    // The world point in the middle of the island's far edge (its top edge on screen).
+    engine::Vector3 farEdgePoint() const;
     // The label's offset on the overlay (its local position under the holder).
     engine::Vector3 localPosition() const;
     // The texts the label shows (empty where the template has no such widget).
@@ -140,6 +160,8 @@ private:
     float _shownAngle = std::numeric_limits<float>::quiet_NaN();
     engine::Vector3 _placed{0.0f};
     bool _placedKnown = false;
+    float _baseDistance = 0.0f;
+    float _scale = 2.0f;
 };
 
 }  // namespace Kesto::Utility

@@ -36,7 +36,8 @@ TEST(InterfaceRunTest, SettingsTogglesKeepTheirStateAcrossARestart) {
     ASSERT_EQ(first.status, 0) << first.err;
     auto dumps = first.Dumps();
     ASSERT_EQ(dumps.size(), 2u);
-    EXPECT_EQ(dumps[0]["settings"], json({{"sound", 1}, {"vibro", 1}, {"water", 1}}));
+    EXPECT_EQ(dumps[0]["settings"],
+              json({{"sound", 1}, {"vibro", 1}, {"water", 1}, {"uiScale", 0}, {"reduceMotion", 0}}));
     EXPECT_EQ(dumps[0]["screens"], json(Strings{"settings"}));
     EXPECT_EQ(dumps[0]["timeScale"], 0.0) << "the open panel pauses the game";
     EXPECT_EQ(dumps[1]["timeScale"], 1.0);
@@ -55,11 +56,51 @@ TEST(InterfaceRunTest, SettingsTogglesKeepTheirStateAcrossARestart) {
     ASSERT_EQ(second.status, 0) << second.err;
     dumps = second.Dumps();
     ASSERT_EQ(dumps.size(), 2u);
-    EXPECT_EQ(dumps[0]["settings"], json({{"sound", 1}, {"vibro", 1}, {"water", 1}}));
+    EXPECT_EQ(dumps[0]["settings"],
+              json({{"sound", 1}, {"vibro", 1}, {"water", 1}, {"uiScale", 0}, {"reduceMotion", 0}}));
     EXPECT_EQ(dumps[0]["screens"], json::array());
     EXPECT_EQ(dumps[0]["volume"], 0.0);
-    EXPECT_EQ(dumps[1]["settings"], json({{"sound", 0}, {"vibro", 0}, {"water", 0}}));
+    EXPECT_EQ(dumps[1]["settings"],
+              json({{"sound", 0}, {"vibro", 0}, {"water", 0}, {"uiScale", 0}, {"reduceMotion", 0}}));
     EXPECT_EQ(dumps[1]["volume"], 1.0);
+}
+
+// Text size steps through three sizes and back to the first; reduce motion switches on and off;
+// both outlive a restart, and the text size shows on the button and in the stored prefs.
+TEST(InterfaceRunTest, TextSizeAndReduceMotionPersistAndCycle) {
+    TempDir dir;
+    const auto first = Sim(std::string(Accept) +
+                               "click Canvas/HUD/Settings\n"
+                               "click Canvas/Settings/TextSize\n"
+                               "dump\n"
+                               "click Canvas/Settings/TextSize\n"
+                               "click Canvas/Settings/ReduceMotion\n"
+                               "dump\n",
+                           dir);
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto dumps = first.Dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["settings"]["uiScale"], 1);
+    EXPECT_EQ(dumps[0]["settings"]["reduceMotion"], 0);
+    EXPECT_EQ(dumps[1]["settings"]["uiScale"], 2);
+    EXPECT_EQ(dumps[1]["settings"]["reduceMotion"], 1);
+    EXPECT_EQ(dumps[1]["prefs"]["UIScale"], 2);
+    EXPECT_EQ(dumps[1]["prefs"]["ReduceMotion"], 1);
+
+    const auto second =
+        Sim("wait 0.5\ndump\n"
+            "click Canvas/HUD/Settings\n"
+            "click Canvas/Settings/TextSize\n"
+            "click Canvas/Settings/ReduceMotion\n"
+            "dump\n",
+            dir);
+    ASSERT_EQ(second.status, 0) << second.err;
+    dumps = second.Dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["settings"]["uiScale"], 2) << "kept across the restart";
+    EXPECT_EQ(dumps[0]["settings"]["reduceMotion"], 1);
+    EXPECT_EQ(dumps[1]["settings"]["uiScale"], 0) << "after the largest comes the normal size";
+    EXPECT_EQ(dumps[1]["settings"]["reduceMotion"], 0);
 }
 
 TEST(InterfaceRunTest, ResetAsksFirstAndThenClearsTheStore) {

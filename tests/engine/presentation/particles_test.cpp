@@ -44,5 +44,104 @@ TEST(ParticlesTest, AHandleOutlivesItsEffectHarmlessly) {
     EXPECT_FALSE(ParticleSystem::MainModule().valid());
 }
 
+TEST(ParticlesTest, SizeAndColourFollowTheirThreeKeysOverLife) {
+    struct Case {
+        float t;
+        float size;
+        float red;
+        float alpha;
+    };
+    Engine engine(support::BareConfig());
+    auto& effect = engine.scene().CreateGameObject("Blast").AddComponent<ParticleSystem>();
+    effect.sizeOverLife = Vector3(0.5f, 1.5f, 2.0f);
+    effect.colorStart = Color{1.0f, 1.0f, 1.0f, 1.0f};
+    effect.colorMid = Color{0.5f, 0.5f, 0.5f, 0.8f};
+    effect.colorEnd = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    for (const Case& c :
+         {Case{-1.0f, 0.5f, 1.0f, 1.0f}, Case{0.0f, 0.5f, 1.0f, 1.0f}, Case{0.25f, 1.0f, 0.75f, 0.9f},
+          Case{0.5f, 1.5f, 0.5f, 0.8f}, Case{0.75f, 1.75f, 0.25f, 0.4f}, Case{1.0f, 2.0f, 0.0f, 0.0f},
+          Case{3.0f, 2.0f, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(c.t);
+        EXPECT_NEAR(effect.SizeAt(c.t), c.size, 1e-5f);
+        EXPECT_NEAR(effect.ColorAt(c.t).r, c.red, 1e-5f);
+        EXPECT_NEAR(effect.ColorAt(c.t).a, c.alpha, 1e-5f);
+    }
+}
+
+// The pool of particles never grows: a burst beyond it is cut, and the particles live in the same
+// storage however often the effect plays.
+TEST(ParticlesTest, BurstsAndStreamsFillAFixedPoolAndAgeOut) {
+    struct Case {
+        const char* name;
+        int burst, pool;
+        float rate, duration, delay;
+        bool reduceMotion;
+        int atOnce, afterDelay, afterStream;
+    };
+    const Case cases[] = {
+        {"a burst within the pool", 6, 8, 0.0f, 0.0f, 0.0f, false, 6, 6, 6},
+        {"a burst beyond the pool is cut", 12, 4, 0.0f, 0.0f, 0.0f, false, 4, 4, 4},
+        {"a late burst waits", 5, 8, 0.0f, 0.0f, 0.1f, false, 0, 5, 5},
+        {"a stream adds its rate for its duration", 2, 16, 40.0f, 0.3f, 0.0f, false, 2, 7, 12},
+        {"reduced motion halves a burst", 7, 8, 0.0f, 0.0f, 0.0f, true, 4, 4, 4},
+    };
+    Engine engine(support::BareConfig());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionSettings::reduceMotion = c.reduceMotion;
+        auto& object = engine.scene().CreateGameObject("Blast");
+        object.SetActive(false);
+        auto& effect = object.AddComponent<ParticleSystem>();
+        effect.burstCount = c.burst;
+        effect.rate = c.rate;
+        effect.duration = c.duration;
+        effect.delay = c.delay;
+        effect.main().SetStartLifetimeMultiplier(1.0f);
+        effect.SetCapacity(c.pool);
+        object.SetActive(true);
+        const Particle* storage = effect.particles().data();
+        EXPECT_EQ(static_cast<int>(effect.particles().size()), c.atOnce);
+        effect.Simulate(0.125f);
+        EXPECT_EQ(static_cast<int>(effect.particles().size()), c.afterDelay);
+        effect.Simulate(0.125f);
+        effect.Simulate(0.125f);
+        EXPECT_EQ(static_cast<int>(effect.particles().size()), c.afterStream);
+        effect.Simulate(2.0f);
+        EXPECT_TRUE(effect.particles().empty()) << "every particle lives its lifetime, then goes";
+        effect.Play();
+        effect.Simulate(0.2f);
+        EXPECT_EQ(effect.particles().data(), storage) << "played again in the same storage";
+        MotionSettings::reduceMotion = false;
+        Destroy(object);
+    }
+}
+
+TEST(ParticlesTest, DebrisFallsOntoTheFloorAndStaysThere) {
+    Engine engine(support::BareConfig());
+    auto& object = engine.scene().CreateGameObject("Planks");
+    object.SetActive(false);
+    auto& effect = object.AddComponent<ParticleSystem>();
+    effect.burstCount = 4;
+    effect.startSpeed = Vector2(3.0f, 5.0f);
+    effect.shape = ParticleShape::Hemisphere;
+    effect.gravity = 20.0f;
+    effect.floor = 0.05f;
+    object.transform().SetPosition({0.0f, 1.0f, 0.0f});
+    object.SetActive(true);
+    ASSERT_EQ(effect.particles().size(), 4u);
+    bool rose = false;
+    for (int i = 0; i < 50; ++i) {
+        effect.Simulate(0.016f);
+        for (const Particle& p : effect.particles()) {
+            rose = rose || p.position.y > 1.0f;
+            EXPECT_GE(p.position.y, 0.05f);
+        }
+    }
+    EXPECT_TRUE(rose) << "thrown upwards first";
+    for (const Particle& p : effect.particles()) {
+        EXPECT_FLOAT_EQ(p.position.y, 0.05f) << "afloat on the water once down";
+    }
+}
+
 }  // namespace
 }  // namespace engine

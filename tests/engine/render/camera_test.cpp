@@ -1,6 +1,7 @@
 // The camera's conversions at the phone's 1080x1920 and the target-group rig's framing.
 #include <cmath>
 
+#include "engine/presentation/Particles.h"
 #include "tests/engine/core/TestEngine.h"
 #include "tests/engine/render/RenderTest.h"
 
@@ -143,6 +144,32 @@ TEST_F(RigTest, MovesSmoothlyTowardsTheNewFramingInsteadOfJumping) {
     EXPECT_LT(firstStep, 3.0f) << "one frame covers a small part of the way";
     support::Frames(engine, 180);
     EXPECT_NEAR(camera->transform().position().x - start.x, 10.0f, 0.05f) << "and arrives";
+}
+
+// A shake moves only the drawn view, dies away within a second, and never happens with reduced
+// motion: the camera's own place (which the game reads) is the same as without it.
+TEST_F(RigTest, AShakeJoltsTheDrawnViewBrieflyAndNeverWithReducedMotion) {
+    Member({0, 0, 0}, 1.0f, 5.0f);
+    support::Frames(engine, 60);
+    const Vector3 still = camera->transform().position();
+    rig->Shake(0.6f);
+    float most = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        support::Frames(engine, 1);
+        most = std::max(most, glm::length(camera->shakeOffset));
+        EXPECT_EQ(camera->transform().position(), still);
+    }
+    EXPECT_GT(most, 0.02f) << "a hard hit is seen";
+    EXPECT_LE(most, CameraRig::ShakeReach);
+    support::Frames(engine, 60);
+    EXPECT_EQ(rig->shake(), 0.0f);
+    EXPECT_EQ(camera->shakeOffset, Vector3(0.0f)) << "over within a second";
+
+    MotionSettings::reduceMotion = true;
+    rig->Shake(1.0f);
+    support::Frames(engine, 3);
+    MotionSettings::reduceMotion = false;
+    EXPECT_EQ(camera->shakeOffset, Vector3(0.0f));
 }
 
 TEST_F(RigTest, MembersAreAddedOnceRemovedByTransformAndSkippedWhenGone) {

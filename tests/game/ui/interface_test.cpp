@@ -16,6 +16,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
+#include "engine/presentation/Particles.h"
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/UI/InGameUI.h"
@@ -119,6 +120,20 @@ TEST_F(InterfaceTest, TogglesFlipTheirKeysAndTheVolumeFollowsTheSoundToggle) {
     Click("Canvas/Settings/Vibro");  // its tick comes before the switch, still unfelt
     Click("Canvas/Settings/Close");
     EXPECT_EQ(haptics.played(), Strings{"Selection"});
+}
+
+// Reduce motion reaches the camera shake and the particle bursts the moment it is switched, not
+// only when the next scene's camera reads the stored key.
+TEST_F(InterfaceTest, ReduceMotionTakesEffectAtOnce) {
+    prefs().SetInt("TermsServiceShow", 1);
+    Open();
+    Click("Canvas/HUD/Settings");
+    Click("Canvas/Settings/ReduceMotion");
+    EXPECT_EQ(prefs().GetInt("ReduceMotion", 0), 1);
+    EXPECT_TRUE(engine::MotionSettings::reduceMotion);
+    Click("Canvas/Settings/ReduceMotion");
+    EXPECT_EQ(prefs().GetInt("ReduceMotion", -1), 0);
+    EXPECT_FALSE(engine::MotionSettings::reduceMotion);
 }
 
 TEST_F(InterfaceTest, TheSettingsPanelPausesTheGameAndClosingResumesAtTheFormerScale) {
@@ -418,10 +433,11 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
             EXPECT_LE(r.max.x, shape.area.max.x + 0.5f) << where;
             EXPECT_LE(r.max.y, shape.area.max.y + 0.5f) << where;
         }
-        // Twelve of the interface; the start screen's start, name, reinforcement and eight skins; the
-        // score menu's four buttons and three offers; the rate-us panel's five stars and two buttons;
-        // the three progress bars (not pressable, but laid out all the same).
-        EXPECT_EQ(controls, 12 + 11 + 7 + 7 + 3) << "the controls the harness reaches";
+        // Fourteen of the interface (the settings' text size and reduce motion among them); the start
+        // screen's start, name, reinforcement and eight skins; the score menu's four buttons and three
+        // offers; the rate-us panel's five stars and two buttons; the three progress bars (not pressable, but
+        // laid out all the same).
+        EXPECT_EQ(controls, 14 + 11 + 7 + 7 + 3) << "the controls the harness reaches";
     }
 }
 

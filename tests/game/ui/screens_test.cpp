@@ -29,6 +29,7 @@
 #include "game/UI/StartScreen.h"
 #include "game/UI/UpgradeEndStage.h"
 #include "game/Upgrades/IUpgradable.h"
+#include "game/Utility/ShipDisplayer.h"
 #include "tests/support/Engine.h"
 
 namespace Kesto::UI::testing {
@@ -230,6 +231,10 @@ TEST_F(ScreensTest, WithoutANetworkOnlyAffordableMoneyOffersCanBePressed) {
         EXPECT_EQ(ButtonAt("Canvas/ScoreMenu/Upgrades/Damage").IsInteractable(), c.health);
         EXPECT_EQ(ButtonAt("Canvas/ScoreMenu/Upgrades/Units").IsInteractable(), c.units);
     }
+    // The network coming back while the menu shows makes the advert offers pressable.
+    platform().device().SetOffline(false);
+    Frames(1);
+    EXPECT_TRUE(ButtonAt("Canvas/ScoreMenu/Upgrades/Units").IsInteractable());
 }
 
 TEST_F(ScreensTest, ExtraSoldiersAreAlwaysAnAdvertAndGrowByOneEachTime) {
@@ -276,6 +281,14 @@ TEST_F(ScreensTest, AFreshInstallNamesTheIslandAndShowsOnlySkinZeroUnlocked) {
         EXPECT_TRUE(digit >= '0' && digit <= '8') << name;
     }
     EXPECT_EQ(At("Canvas/StartScreen/Name").GetComponent<engine::ui::InputField>()->text(), name);
+    bool labelled = false;
+    for (auto* label : engine().scene().FindObjectsOfType<Utility::ShipDisplayer>()) {
+        if (label->ship() == &player()) {
+            EXPECT_EQ(label->nameText(), name) << "the name floats above the island";
+            labelled = true;
+        }
+    }
+    EXPECT_TRUE(labelled);
     EXPECT_EQ(prefs().GetInt("UnlockedSkin0", 0), 1);
     EXPECT_EQ(prefs().GetInt("ExtraMoney", -1), 0);
     for (int i = 0; i < 8; ++i) {

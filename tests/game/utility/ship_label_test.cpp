@@ -144,11 +144,63 @@ TEST_F(ShipLabelTest, OnInitTheLabelJoinsTheOverlayAboveItsShip) {
     EXPECT_EQ(label.transform().parent(), &holder->transform());
     EXPECT_EQ(label.transform().localScale(), engine::Vector3(2.0f));
     EXPECT_EQ(label.ship(), _ship);
-    EXPECT_NEAR(label.pointOnCamera().y, 307.2f, 1e-2f);
+    // Standing on the island's far edge, lifted by the clearance at scale 2.
+    const float edge = (_camera->WorldToViewportPoint(label.farEdgePoint()).y - 0.5f) * 1920.0f;
+    const float expected = edge + ShipLabelPlacement::EdgeClearance * 2.0f;
+    EXPECT_NEAR(label.pointOnCamera().y, expected, 1e-2f);
     EXPECT_NEAR(label.localPosition().x, 0.0f, 1e-3f);
-    EXPECT_NEAR(label.localPosition().y, 307.2f, 1e-2f) << "placed at once, no glide from elsewhere";
+    EXPECT_NEAR(label.localPosition().y, expected, 1e-2f) << "placed at once, no glide from elsewhere";
     EXPECT_TRUE(Child(label, "Stats").activeSelf());
     EXPECT_FALSE(Child(label, "Distance").activeSelf());
+}
+
+// The label never covers the deck: its lowest part (the stats row, 22 units below its pivot at
+// its scale) stays above the top edge, on screen, of every raft of the island.
+TEST_F(ShipLabelTest, TheLabelStandsAboveTheFarEdgeOfEveryIslandShape) {
+    struct Case {
+        const char* what;
+        int rafts;
+        float x, z;
+    };
+    const Case cases[] = {
+        {"one raft in the middle", 1, 0, 0},
+        {"a long island", 5, 0, 0},
+        {"an island to the side and below the middle", 3, 2.5f, -3.0f},
+        {"an island above the middle", 4, -1.5f, 2.5f},
+    };
+    Overlay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShipDisplayer& label = LabelledShip(c.rafts, c.x, c.z);
+        for (int i = 0; i < 30; ++i) {
+            label.UpdatePosition();
+        }
+        ASSERT_TRUE(Child(label, "Stats").activeSelf());
+        const float scale = label.transform().localScale().y;
+        const float labelBottom = label.localPosition().y - 22.0f * scale;
+        for (const auto& raft : _ship->Rafts) {
+            engine::Vector3 top = raft->WorldPosition();
+            top.z += 0.5f;
+            const float raftTop = (_camera->WorldToViewportPoint(top).y - 0.5f) * 1920.0f;
+            EXPECT_GT(labelBottom, raftTop) << "covers a raft's deck";
+        }
+        // ... and close to it: the label belongs to this island.
+        const float edge = (_camera->WorldToViewportPoint(label.farEdgePoint()).y - 0.5f) * 1920.0f;
+        EXPECT_LT(labelBottom - edge, 40.0f);
+    }
+}
+
+TEST(ShipLabelPlacementTest, TheLabelScalesWithTheCameraDistanceWithinBounds) {
+    const std::pair<float, float> cases[] = {
+        {20.0f, 2.0f},  // the first distance: the first scale
+        {25.0f, 1.7f},  // farther, clamped so that it stays legible
+        {22.0f, 2.0f * 20.0f / 22.0f},
+        {10.0f, 2.5f},  // much nearer: clamped too
+    };
+    for (const auto& [distance, scale] : cases) {
+        EXPECT_NEAR(ShipLabelPlacement::ScaleForDistance(2.0f, 20.0f, distance), scale, 1e-4f) << distance;
+    }
+    EXPECT_FLOAT_EQ(ShipLabelPlacement::ScaleForDistance(2.0f, 0.0f, 5.0f), 2.0f) << "no distance known yet";
 }
 
 TEST_F(ShipLabelTest, NearTheLabelShowsHealthAndDamage) {
@@ -195,6 +247,7 @@ TEST_F(ShipLabelTest, TheNumbersFollowEveryChangeThatShows) {
 TEST_F(ShipLabelTest, FarTheLabelSticksToTheEdgeWithDistanceAndArrow) {
     Overlay();
     ShipDisplayer& label = LabelledShip();
+    const std::string before = ShipLabelPlacement::FormatDistance(label.rawPoint());
     _ship->transform().SetPosition(AtViewport(1.2f, 0.5f));
 
     label.UpdatePosition();
@@ -204,7 +257,7 @@ TEST_F(ShipLabelTest, FarTheLabelSticksToTheEdgeWithDistanceAndArrow) {
     EXPECT_NEAR(label.pointOnCamera().y, 0.0f, 1e-2f);
     EXPECT_NEAR(label.localPosition().x, 378.0f * 0.16f, 1e-2f) << "it glides there";
     // The first far step still reads the offset of the step before (on screen, lifted).
-    EXPECT_EQ(TextOf(label, "Distance/Text"), "2m");
+    EXPECT_EQ(TextOf(label, "Distance/Text"), before);
 
     label.UpdatePosition();
     EXPECT_EQ(TextOf(label, "Distance/Text"), "7m");
