@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 # `make play BUILD_TYPE=Debug` after a release build), configure runs again.
 CONFIGURED_WITH = $(BUILD_TYPE) WERROR=$(WERROR) $(CMAKE_FLAGS)
 
-.PHONY: play test setup configure build sanitize clean format
+.PHONY: play test setup configure build sanitize clean format web web-setup
 
 play: build
 	./$(BUILD_DIR)/driftholm play
@@ -37,8 +37,29 @@ build: configure
 sanitize:
 	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DDRIFTHOLM_SANITIZE=ON -DDRIFTHOLM_BENCH=OFF"
 
+# The whole game for the browser in build-web/, with Debian's emscripten. The libraries it links are
+# built once from Debian's source packages into a cache outside the clone (scripts/web/deps.sh).
+WEB_BUILD_DIR ?= build-web
+
+web-setup:
+	@bash scripts/web/setup.sh
+
+# Emscripten's JavaScript tools need Debian's node modules (acorn) even under a Node.js from elsewhere.
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web: web-setup
+	@deps=$$(bash scripts/web/deps.sh | tail -1) && \
+	if [ ! -f $(WEB_BUILD_DIR)/build.ninja ]; then \
+		emcmake cmake -S . -B $(WEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+			-DDRIFTHOLM_WEB_DEPS="$$deps" -DDRIFTHOLM_TESTS=OFF -DDRIFTHOLM_BENCH=OFF \
+			-DDRIFTHOLM_WITH_OFFSCREEN=OFF -DDRIFTHOLM_WITH_CONSOLE=OFF -DDRIFTHOLM_WITH_OPENAL=ON \
+			-DDRIFTHOLM_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null; \
+	else \
+		cmake $(WEB_BUILD_DIR) -DDRIFTHOLM_WEB_DEPS="$$deps" >/dev/null; \
+	fi && \
+	cmake --build $(WEB_BUILD_DIR) -j $(JOBS) -- --quiet
+
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan $(WEB_BUILD_DIR)

@@ -189,8 +189,8 @@ public:
         dump["scene"] = _engine.activeSceneIndex();
         dump["objects"] = _engine.scene().objectCount();
         nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
-        for (const auto& [key, value] : _engine.prefs().All()) {
-            std::visit([&](const auto& v) { prefs[key] = v; }, value);
+        for (const auto& entry : _engine.prefs().All()) {
+            std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);
         }
         dump["prefs"] = std::move(prefs);
         Kesto::Dump(_engine, dump);

@@ -25,6 +25,9 @@
 #if DRIFTHOLM_WITH_OPENAL
 #include "engine/audio/al/OpenAlDevice.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace driftholm {
 
@@ -230,6 +233,18 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     engine::StandInAdScreens adScreens(engine);
     PlaySession session{*window,   engine, renderer, backend,      *audio, console,
                         adScreens, {},     {},       Clock::now(), true};
+#ifdef __EMSCRIPTEN__
+    // In a browser the page runs the frames, one per display refresh. The call never returns:
+    // the session and everything it refers to stay where they are for the life of the page, and
+    // the store needs no save on the way out (every save is written through at once).
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            if (!PlayFrame(*static_cast<PlaySession*>(arg))) {
+                emscripten_cancel_main_loop();
+            }
+        },
+        &session, 0, true);
+#endif
     const Clock::time_point begin = Clock::now();
     FramePacer pacer;
     int status = ExitOk;

@@ -31,7 +31,7 @@ ui::Text& AddText(Scene& scene, GameObject& parent, const std::string& name, Vec
     auto& label = object.AddComponent<ui::Text>();
     label.SetFontSize(fontSize);
     label.SetAlignment(ui::TextAnchor::MiddleCenter);
-    label.SetColor(Color(1.0f));
+    label.SetColor(Color{1.0f});
     label.SetText(text);
     return label;
 }
@@ -55,10 +55,10 @@ ui::Button& AddButton(Scene& scene, GameObject& parent, const std::string& name,
     auto& image = object.AddComponent<ui::Image>();
     image.SetShape(ui::ImageShape::RoundedRect);
     image.SetCornerRadius(size.y * 0.5f);
-    image.SetColor(Color(0.96f, 0.97f, 0.98f, 1.0f));
+    image.SetColor(Color{0.96f, 0.97f, 0.98f, 1.0f});
     auto& button = object.AddComponent<ui::Button>();
     ui::Text& label = AddText(scene, object, "Label", Vector2(0.0f), size, size.y * 0.5f, text);
-    label.SetColor(Color(0.1f, 0.16f, 0.22f, 1.0f));
+    label.SetColor(Color{0.1f, 0.16f, 0.22f, 1.0f});
     return button;
 }
 
@@ -102,7 +102,7 @@ void StandInAdScreens::Update() {
 
 void StandInAdScreens::ShowAdvert() {
     Scene& scene = _engine.scene();
-    GameObject& root = AddOverlay(scene, AdvertName, Color(0.08f, 0.1f, 0.16f, 1.0f));
+    GameObject& root = AddOverlay(scene, AdvertName, Color{0.08f, 0.1f, 0.16f, 1.0f});
     AddText(scene, root, "Title", Vector2(0.0f, 200.0f), Vector2(1000.0f, 200.0f), 110.0f, "Advert");
     _countdown =
         &AddText(scene, root, "Countdown", Vector2(0.0f, -20.0f), Vector2(1000.0f, 120.0f), 56.0f, "");
@@ -119,7 +119,7 @@ void StandInAdScreens::ShowAdvert() {
 
 void StandInAdScreens::ShowTestPage() {
     Scene& scene = _engine.scene();
-    GameObject& root = AddOverlay(scene, TestPageName, Color(0.02f, 0.05f, 0.08f, 0.94f));
+    GameObject& root = AddOverlay(scene, TestPageName, Color{0.02f, 0.05f, 0.08f, 0.94f});
     AddText(scene, root, "Title", Vector2(0.0f, 700.0f), Vector2(1000.0f, 140.0f), 72.0f,
             "Mediation test page");
     _testPageText = &AddText(scene, root, "State", Vector2(0.0f, 0.0f), Vector2(960.0f, 1100.0f), 48.0f, "");

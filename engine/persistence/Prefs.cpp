@@ -9,6 +9,37 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// In the browser the store's file lives in memory, mirrored in the page's IndexedDB (mounted by
+// the page before the game starts). A save writes the mirror; a save made while the last write is
+// still going is written right after it, so the newest one always reaches the disk.
+// clang-format off
+EM_JS(void, DriftholmSyncBrowserStore, (), {
+    if (typeof IDBFS == 'undefined' || typeof FS == 'undefined')
+        return;
+    var state =
+        Module['driftholmStoreSync'] || (Module['driftholmStoreSync'] = {busy : false, again : false});
+    if (state.busy) {
+        state.again = true;
+        return;
+    }
+    state.busy = true;
+    FS.syncfs(
+        false, function(error) {
+            state.busy = false;
+            if (error)
+                console.warn('driftholm: the progress could not be saved', error);
+            if (state.again) {
+                state.again = false;
+                _DriftholmSyncBrowserStore();
+            }
+        });
+});
+// clang-format on
+#endif
+
 // How the store works: the in-memory map is the truth for every read and write, so writes are
 // visible at once and cost nothing. The file is touched only on open (load everything) and on
 // Save(), which writes, in one transaction, the keys changed since the previous Save(). A process
@@ -360,6 +391,9 @@ void Prefs::Impl::Save() {
     }
     changed.clear();
     clearedAll = false;
+#ifdef __EMSCRIPTEN__
+    DriftholmSyncBrowserStore();
+#endif
 }
 
 Prefs::Prefs(const std::filesystem::path& file) : _impl(std::make_unique<Impl>()) {

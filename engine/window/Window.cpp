@@ -2,6 +2,9 @@
 
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,6 +95,9 @@ struct Window::Pending {
 };
 
 bool Window::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return InitGlfw();  // the page's canvas
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool named = (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
@@ -111,12 +117,22 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the renderer draws into its own buffers
-    GLFWwindow* handle =
-        glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    int width = options.width;
+    int height = options.height;
+#ifdef __EMSCRIPTEN__
+    // The page sized the canvas to the screen: the window is the canvas as it is.
+    if (int w = 0, h = 0;
+        emscripten_get_canvas_element_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w > 0 &&
+        h > 0) {
+        width = w;
+        height = h;
+    }
+#endif
+    GLFWwindow* handle = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
     if (handle == nullptr) {
         // Some X servers offer ES contexts through GLX only.
         glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
-        handle = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+        handle = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
     }
     if (handle == nullptr) {
         error = "no window with an OpenGL ES 3.0 context";

@@ -29,8 +29,9 @@ public:
 
 private:
     OffscreenContext() = default;
-    void* _display = nullptr;
-    void* _context = nullptr;
+    // Unused in a build without offscreen rendering.
+    [[maybe_unused]] void* _display = nullptr;
+    [[maybe_unused]] void* _context = nullptr;
 };
 
 class GlBackend final : public RenderBackend {
