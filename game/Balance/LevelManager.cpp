@@ -13,7 +13,7 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 #include "game/UI/InGameUI.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"

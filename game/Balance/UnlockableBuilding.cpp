@@ -8,7 +8,7 @@
 #include "engine/content/Content.h"
 #include "game/Balance/Unlockables.h"
 #include "game/Core/Raft.h"
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 
 namespace Kesto::Balance {
 

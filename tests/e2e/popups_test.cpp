@@ -10,12 +10,12 @@ using e2e::TempDir;
 // A raft joins the player's island on the sandbox: its "+ 1" flies for about a second and lands.
 TEST(PopUpsHarnessTest, ARaftJoiningThePlayerShowsAPopUpUntilItLands) {
     TempDir dir;
-    const auto result = Sim(
-        "frames 1\ndump\n"
-        "spawn prefabs/rafts/raft 2.1 0\nframes 3\ndump\n"
-        "wait 0.5\ndump\n"
-        "wait 1\ndump\n",
-        dir, "--scene sandbox");
+    const auto result =
+        Sim("frames 1\ndump\n"
+            "spawn prefabs/rafts/raft 2.1 0\nframes 3\ndump\n"
+            "wait 0.5\ndump\n"
+            "wait 1\ndump\n",
+            dir, "--scene sandbox");
     ASSERT_EQ(result.status, 0) << result.err;
     const auto dumps = result.Dumps();
     ASSERT_EQ(dumps.size(), 4u);

@@ -18,7 +18,7 @@
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Ship.h"
 #include "game/Game.h"
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "tests/support/Engine.h"

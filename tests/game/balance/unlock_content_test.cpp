@@ -12,7 +12,7 @@
 #include "game/Balance/PPSave.h"
 #include "game/Balance/UnlockableBuilding.h"
 #include "game/Balance/Unlockables.h"
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 #include "game/World/Node.h"
 #include "tests/game/core/GameFixture.h"
 #include "tests/game/utility/TempContent.h"

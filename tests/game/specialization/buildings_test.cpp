@@ -10,13 +10,13 @@
 #include "game/Battle/BattleSystem.h"
 #include "game/Core/MovementSystem.h"
 #include "game/TileSpecialization/AircraftController.h"
-#include "game/TileSpecialization/MagnetSpec.h"
-#include "game/TileSpecialization/SpecWithStaticUnit.h"
-#include "game/TileSpecialization/TowerSpec.h"
-#include "game/TileSpecialization/UnitSpawnerSpec.h"
-#include "game/TileSpecialization/VentSpec.h"
+#include "game/TileSpecialization/Magnet.h"
+#include "game/TileSpecialization/StaticUnitPost.h"
+#include "game/TileSpecialization/Tower.h"
+#include "game/TileSpecialization/UnitSpawner.h"
+#include "game/TileSpecialization/Vent.h"
 #include "game/Upgrades/IUpgradable.h"
-#include "tests/game/specialization/SpecFixture.h"
+#include "tests/game/specialization/BuildingFixture.h"
 #include "tests/game/utility/TempContent.h"
 
 namespace Kesto::TileSpecialization::testing {
@@ -25,7 +25,7 @@ namespace {
 using engine::Vector3;
 
 // The real ship and building raft templates: a building raft joins a ship at its first raft.
-class BuildingsTest : public SpecFixture {
+class BuildingsTest : public BuildingFixture {
 protected:
     Core::Ship& Island(float z = 0.0f, float x = 0.0f) {
         Core::Ship& ship = SpawnShip("prefabs/ships/player", x, z);

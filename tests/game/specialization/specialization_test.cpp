@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/game/specialization/SpecFixture.h"
+#include "tests/game/specialization/BuildingFixture.h"
 #include "tests/game/utility/TempContent.h"
 #include "tests/support/Errors.h"
 
@@ -16,7 +16,7 @@ using engine::Material;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class SpecializationTest : public SpecFixture {};
+class SpecializationTest : public BuildingFixture {};
 
 // A building's life as its raft goes from ship to ship: whom it serves, how often it was told of
 // joins and defeats, which colour its tent shows, and whose battles reach it, after each step.

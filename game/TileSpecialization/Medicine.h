@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 
 namespace Kesto::TileSpecialization {
 

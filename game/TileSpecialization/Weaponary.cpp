@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/WeaponarySpec.h"
+#include "game/TileSpecialization/Weaponary.h"
 
 #include "game/Core/Ship.h"
 #include "game/Upgrades/IUpgradable.h"

@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/UnitSpawnerSpec.h"
+#include "game/TileSpecialization/UnitSpawner.h"
 
 #include <algorithm>
 

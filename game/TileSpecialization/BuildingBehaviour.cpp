@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 
 #include <string>
 

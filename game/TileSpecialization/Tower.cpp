@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/TowerSpec.h"
+#include "game/TileSpecialization/Tower.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/Battle/SystemRef.h"
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 
 namespace engine {
 class Transform;

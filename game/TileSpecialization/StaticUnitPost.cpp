@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/SpecWithStaticUnit.h"
+#include "game/TileSpecialization/StaticUnitPost.h"
 
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"

@@ -10,7 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Core/ConnectSystem.h"
-#include "game/TileSpecialization/SpecBehaviour.h"
+#include "game/TileSpecialization/BuildingBehaviour.h"
 #include "game/TileSpecialization/SpecializationSystem.h"
 #include "tests/game/skins/SkinsFixture.h"
 
@@ -53,7 +53,7 @@ private:
 
 // Ships built in code with the systems a ship needs to collect buildings, and loose rafts that
 // carry probe buildings with a tent whose second material slot shows the raft colour.
-class SpecFixture : public Skins::testing::SkinsFixture {
+class BuildingFixture : public Skins::testing::SkinsFixture {
 protected:
     std::vector<std::string> log;
 

@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/MagnetSpec.h"
+#include "game/TileSpecialization/Magnet.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/VentSpec.h"
+#include "game/TileSpecialization/Vent.h"
 
 #include "engine/core/Transform.h"
 #include "game/Core/MovementSystem.h"

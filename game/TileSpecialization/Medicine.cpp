@@ -1,4 +1,4 @@
-#include "game/TileSpecialization/MedicineSpec.h"
+#include "game/TileSpecialization/Medicine.h"
 
 #include "game/Core/Ship.h"
 #include "game/Upgrades/IUpgradable.h"
