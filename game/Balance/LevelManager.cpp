@@ -371,6 +371,7 @@ void ReviveSystem::Init(Core::SystemConsumer& ship) {
 void ReviveSystem::Revive() {
     engine::Log::Info("Call Revive");
     if (Core::Ship* ship = _ship.get()) {
+        ship->TakeBackRafts();
         ship->GetSystem<Utility::SinkSystem>().UndrowShip();
     }
 }

@@ -33,6 +33,32 @@ void Ship::Enable() {
     }
 }
 
+void Ship::TakeBackRafts() {
+    std::vector<engine::Ref<Raft>> kept;
+    Raft* firstLoose = nullptr;
+    for (const auto& raft : Rafts) {
+        if (!raft) {
+            continue;
+        }
+        if (raft->transform().parent() == &transform()) {
+            raft->gameObject().SetActive(true);
+            kept.push_back(raft);
+        } else if (firstLoose == nullptr && raft->GetComponentInParent<Ship>() == nullptr) {
+            firstLoose = raft.get();
+        }
+    }
+    if (kept.empty() && firstLoose != nullptr) {
+        firstLoose->transform().SetParent(&transform(), true);
+        firstLoose->transform().SetPosition(WorldPosition());
+        firstLoose->Init();
+        firstLoose->OnRaftCollide = [this](Raft& selfRaft, Raft& otherRaft) {
+            OnRaftConnect(selfRaft, otherRaft);
+        };
+        kept.emplace_back(*firstLoose);
+    }
+    Rafts = std::move(kept);
+}
+
 Raft* Ship::HasPlace(int requiredSlots) const {
     for (const auto& raft : Rafts) {
         if (raft && raft->HasEnoughPlace(requiredSlots)) {

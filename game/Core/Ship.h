@@ -27,6 +27,10 @@ public:
     void Disable();
     // Back from the deep: updates resume and every enable-capable system is told.
     void Enable();
+    // Before a sunk ship rises again: its hidden rafts show again and the ones that drifted off are
+    // forgotten (they are the sea's loose rafts now), so the risen ship can join rafts and meet
+    // ships. If every raft drifted off, the first one still floating loose comes back aboard.
+    void TakeBackRafts();
     // The first raft (in list order) with at least `requiredSlots` free slots, or null.
     Raft* HasPlace(int requiredSlots) const;
 

@@ -398,3 +398,34 @@ TEST_F(LevelFlowTest, TheRoadOfALevelThroughTheConsole) {
 
 }  // namespace
 }  // namespace Kesto::Balance
+namespace Kesto::Balance {
+namespace {
+
+// A revived island is whole enough to play on: its rafts are at the surface and working, so a loose
+// raft it touches joins it (the sinking had hidden its rafts or let them drift off, and an island
+// risen with none of them could never meet anyone, so the stage could never end).
+TEST_F(LevelFlowTest, TheRevivedIslandCollectsRaftsAgain) {
+    manager().StartGame();
+    Core::Ship& player = *LevelManager::Player();
+    generator().HelpOnEndStage(4);
+    Frames(5);
+    player.Disable();
+    Seconds(3.0);
+    manager().RevivePlayer();
+    Seconds(3.0);
+    ASSERT_TRUE(player.isEnable);
+    ASSERT_FALSE(player.Rafts.empty());
+    for (const auto& raft : player.Rafts) {
+        ASSERT_TRUE(raft);
+        EXPECT_TRUE(raft->gameObject().activeInHierarchy());
+        EXPECT_EQ(raft->GetComponentInParent<Core::Ship>(), &player) << "a drifting raft is the sea's now";
+    }
+    const std::size_t before = player.Rafts.size();
+    auto& loose = engine().content().Instantiate(engine().content().GetPrefab("prefabs/rafts/raft"));
+    loose.transform().SetPosition(player.Rafts.front()->WorldPosition() + engine::Vector3{2.1f, 0.0f, 0.0f});
+    Seconds(1.0);
+    EXPECT_EQ(player.Rafts.size(), before + 1);
+}
+
+}  // namespace
+}  // namespace Kesto::Balance
