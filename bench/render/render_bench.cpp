@@ -49,26 +49,17 @@ std::unique_ptr<engine::Engine> RaftSea(int rafts) {
     return engine;
 }
 
-void Report(benchmark::State& state, const engine::Renderer& renderer) {
+// Draw calls and instances of the last frame, and what the run's argument counts (`counted`).
+void Report(benchmark::State& state, const engine::Renderer& renderer, const char* counted) {
     state.counters["drawCalls"] = renderer.stats().drawCalls;
     state.counters["instances"] = renderer.stats().instances;
-    state.counters["rafts"] = static_cast<double>(state.range(0));
+    state.counters[counted] = static_cast<double>(state.range(0));
 }
 
-void BM_BuildFrame(benchmark::State& state) {
-    auto engine = RaftSea(static_cast<int>(state.range(0)));
-    engine::Renderer renderer(*engine, std::make_unique<engine::NullRenderBackend>());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.BuildFrame());
-    }
-    Report(state, renderer);
-}
-BENCHMARK(BM_BuildFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-void BM_DrawFrame(benchmark::State& state) {
-    auto engine = RaftSea(static_cast<int>(state.range(0)));
+// Renders `engine`'s scene offscreen at phone size each iteration, waiting for every picture.
+void TimeDrawing(benchmark::State& state, engine::Engine& engine, const char* counted) {
     std::string error;
-    auto renderer = engine::CreateOffscreenRenderer(*engine, 540, 960, error);
+    auto renderer = engine::CreateOffscreenRenderer(engine, 540, 960, error);
     if (!renderer) {
         state.SkipWithError(("no offscreen rendering: " + error).c_str());
         return;
@@ -79,7 +70,22 @@ void BM_DrawFrame(benchmark::State& state) {
         renderer->Render();
         renderer->backend().ReadPixels(w, h, pixels);  // waits for the picture to be finished
     }
-    Report(state, *renderer);
+    Report(state, *renderer, counted);
+}
+
+void BM_BuildFrame(benchmark::State& state) {
+    auto engine = RaftSea(static_cast<int>(state.range(0)));
+    engine::Renderer renderer(*engine, std::make_unique<engine::NullRenderBackend>());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.BuildFrame());
+    }
+    Report(state, renderer, "rafts");
+}
+BENCHMARK(BM_BuildFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawFrame(benchmark::State& state) {
+    auto engine = RaftSea(static_cast<int>(state.range(0)));
+    TimeDrawing(state, *engine, "rafts");
 }
 BENCHMARK(BM_DrawFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -137,28 +143,13 @@ void BM_BattleFrame(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(renderer.BuildFrame());
     }
-    state.counters["drawCalls"] = renderer.stats().drawCalls;
-    state.counters["instances"] = renderer.stats().instances;
-    state.counters["explosions"] = static_cast<double>(state.range(0));
+    Report(state, renderer, "explosions");
 }
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleDraw(benchmark::State& state) {
     auto engine = BattleWithExplosions(static_cast<int>(state.range(0)));
-    std::string error;
-    auto renderer = engine::CreateOffscreenRenderer(*engine, 540, 960, error);
-    if (!renderer) {
-        state.SkipWithError(("no offscreen rendering: " + error).c_str());
-        return;
-    }
-    std::vector<std::uint8_t> pixels;
-    int w = 0, h = 0;
-    for (auto _ : state) {
-        renderer->Render();
-        renderer->backend().ReadPixels(w, h, pixels);
-    }
-    state.counters["drawCalls"] = renderer->stats().drawCalls;
-    state.counters["explosions"] = static_cast<double>(state.range(0));
+    TimeDrawing(state, *engine, "explosions");
 }
 BENCHMARK(BM_BattleDraw)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 
