@@ -444,6 +444,14 @@ void RunBot(Session& session, const RunOptions& options, std::ostream& out) {
     dump["bot"] = bot.Tally();
     dump["botSeconds"] = std::round((engine.time().time - started) * 1000.0) / 1000.0;
     out << dump.dump() << std::endl;
+    if (!options.botReport.empty()) {
+        nlohmann::ordered_json report;
+        report["seed"] = engine.config().seed;
+        report["bot"] = dump["bot"];
+        report["botSeconds"] = dump["botSeconds"];
+        report["stages"] = bot.StageTally();
+        std::ofstream(options.botReport) << report.dump() << '\n';
+    }
 }
 
 // Opens --log; false with the reason in `error` when it cannot be written.
@@ -523,6 +531,10 @@ std::string StartGame(engine::Engine& engine, const std::string& scene) {
 
 void SetProgramPath(const char* argv0) {
     g_programPath = argv0 == nullptr ? std::string() : std::string(argv0);
+}
+
+std::filesystem::path RunningBinary() {
+    return BinaryPath();
 }
 
 std::filesystem::path FindContentDir() {
@@ -661,6 +673,9 @@ std::string CheckRunOptions(const RunOptions& options, bool sim) {
         if (!engine::DateTime::Parse(options.clock, &error)) {
             return "--clock: " + error;
         }
+    }
+    if (!options.botReport.empty() && !std::ofstream(options.botReport, std::ios::app)) {
+        return "--bot-report: cannot write '" + options.botReport.string() + "'";
     }
     if (!options.log.empty() && !std::ofstream(options.log, std::ios::app)) {
         return "--log: cannot write '" + options.log.string() + "'";
