@@ -107,8 +107,10 @@ std::string RunCommand(const std::filesystem::path& binary) {
     const std::string bin = Quote(binary.string());
     // A line of shell for parallel: on this machine or, with --hosts, on another with the same build.
     return "d=$(mktemp -d \"${TMPDIR:-/tmp}/driftholm-balance.XXXXXX\") || exit 1; "
-           "if echo 'pref Level {1}' | " + bin + " sim --data-dir \"$d/data\" --script - >/dev/null 2>\"$d/err\" && " +
-           bin + " sim --bot --seed {2} --data-dir \"$d/data\" --bot-report \"$d/run.json\" >/dev/null 2>>\"$d/err\"; "
+           "if echo 'pref Level {1}' | " +
+           bin + " sim --data-dir \"$d/data\" --script - >/dev/null 2>\"$d/err\" && " + bin +
+           " sim --bot --seed {2} --data-dir \"$d/data\" --bot-report \"$d/run.json\" >/dev/null "
+           "2>>\"$d/err\"; "
            "then cat \"$d/run.json\"; s=0; else cat \"$d/err\" >&2; s=1; fi; rm -rf \"$d\"; exit $s";
 }
 
@@ -212,7 +214,8 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
     const fs::path script = options.out / "report.gp";
     const fs::path picture = options.out / "report.png";
     std::ofstream(data) << balance::PlotData(report);
-    std::ofstream(script) << balance::PlotScript(data.string(), picture.string());
+    std::ofstream(script) << balance::PlotScript(data.string(), picture.string(),
+                                                 static_cast<int>(report["stages"].size()));
     const int plotStatus = ExitStatus(std::system(("gnuplot " + Quote(script.string())).c_str()));
 
     out << report["summary"].get<std::string>() << '\n';

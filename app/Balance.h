@@ -18,8 +18,8 @@ struct BalanceOptions {
     int jobs = 1;
     std::uint64_t seed = 1;
     std::filesystem::path out;
-    int fromLevel = 1;  // the first level played, from 1
-    int levels = 5;     // the runs go round the levels fromLevel .. fromLevel + levels - 1
+    int fromLevel = 1;            // the first level played, from 1
+    int levels = 5;               // the runs go round the levels fromLevel .. fromLevel + levels - 1
     std::filesystem::path hosts;  // an ssh login file for parallel; empty: this machine only
 };
 

@@ -106,33 +106,32 @@ std::vector<StageStats> CollectStages(const std::vector<nlohmann::json>& runs) {
 }
 
 std::vector<std::size_t> FindSpikes(const std::vector<StageStats>& stages) {
-    std::vector<std::size_t> spikes;
-    const auto neighbour = [&](std::size_t i, int step) -> const StageStats* {
+    // The stage a player meets right after `stats`, or right before it.
+    const auto follows = [](const StageStats& first, const StageStats& then) {
+        return (then.level == first.level && then.stage == first.stage + 1) ||
+               (then.level == first.level + 1 && then.stage == 1 && first.stage == StagesPerLevel);
+    };
+    const auto find = [&](auto&& match) -> const StageStats* {
         for (const StageStats& other : stages) {
-            if (other.level == stages[i].level && other.stage == stages[i].stage + step && other.attempts > 0) {
+            if (other.attempts > 0 && match(other)) {
                 return &other;
             }
         }
         return nullptr;
     };
+    std::vector<std::size_t> spikes;
     for (std::size_t i = 0; i < stages.size(); ++i) {
         const StageStats& stats = stages[i];
         if (stats.attempts == 0) {
             continue;
         }
+        const StageStats* before = find([&](const StageStats& other) { return follows(other, stats); });
+        const StageStats* after = find([&](const StageStats& other) { return follows(stats, other); });
         const double high = Wilson(stats.won, stats.attempts).second;
-        const StageStats* before = neighbour(i, -1);
-        const StageStats* after = neighbour(i, +1);
-        if (before == nullptr && after == nullptr) {
-            continue;
-        }
-        const auto below = [&](const StageStats* other, double allowance) {
-            return other == nullptr ||
-                   (high < Wilson(other->won, other->attempts).first &&
-                    stats.winRate() < other->winRate() - allowance);
+        const auto below = [&](const StageStats* other) {
+            return other == nullptr || high < Wilson(other->won, other->attempts).first;
         };
-        const bool last = after == nullptr && stats.stage == StagesPerLevel;
-        if (below(before, last ? LastStageAllowance : 0.0) && below(after, 0.0)) {
+        if ((before != nullptr || after != nullptr) && below(before) && below(after)) {
             spikes.push_back(i);
         }
     }
@@ -144,28 +143,30 @@ nlohmann::ordered_json BuildReport(const std::vector<nlohmann::json>& runs,
     nlohmann::ordered_json report;
     report["runs"] = runs.size();
 
-    std::map<int, std::pair<int, int>> levels;  // level: won, finished attempts
-    std::map<int, int> unfinishedLevels;
+    struct LevelCounts {
+        int won = 0;
+        int attempts = 0;  // ended in a win or a loss
+        int unfinished = 0;
+    };
+    std::map<int, LevelCounts> levels;
     for (const nlohmann::json& run : runs) {
         for (const LevelAttempt& attempt : LevelAttempts(run)) {
-            if (!attempt.finished) {
-                ++unfinishedLevels[attempt.level];
-                continue;
-            }
-            auto& [won, finished] = levels[attempt.level];
-            won += attempt.won ? 1 : 0;
-            ++finished;
+            LevelCounts& counts = levels[attempt.level];
+            counts.unfinished += attempt.finished ? 0 : 1;
+            counts.attempts += attempt.finished ? 1 : 0;
+            counts.won += attempt.won ? 1 : 0;
         }
     }
     nlohmann::ordered_json levelList = nlohmann::ordered_json::array();
     for (const auto& [level, counts] : levels) {
         nlohmann::ordered_json each;
         each["level"] = level;
-        each["attempts"] = counts.second;
-        each["won"] = counts.first;
-        each["unfinished"] = unfinishedLevels[level];
-        each["winRate"] = Rounded(counts.second > 0 ? static_cast<double>(counts.first) / counts.second : 0.0);
-        each["ci"] = Interval(counts.first, counts.second);
+        each["attempts"] = counts.attempts;
+        each["won"] = counts.won;
+        each["unfinished"] = counts.unfinished;
+        each["winRate"] =
+            Rounded(counts.attempts > 0 ? static_cast<double>(counts.won) / counts.attempts : 0.0);
+        each["ci"] = Interval(counts.won, counts.attempts);
         levelList.push_back(std::move(each));
     }
     report["levels"] = std::move(levelList);
@@ -179,10 +180,10 @@ nlohmann::ordered_json BuildReport(const std::vector<nlohmann::json>& runs,
         each["level"] = s.level;
         each["stage"] = s.stage;
         const auto recipe = recipes.find(s.level);
-        each["recipe"] = recipe != recipes.end() && s.stage >= 1 &&
-                                 s.stage <= static_cast<int>(recipe->second.size())
-                             ? nlohmann::ordered_json(recipe->second[static_cast<std::size_t>(s.stage - 1)])
-                             : nlohmann::ordered_json(nullptr);
+        each["recipe"] =
+            recipe != recipes.end() && s.stage >= 1 && s.stage <= static_cast<int>(recipe->second.size())
+                ? nlohmann::ordered_json(recipe->second[static_cast<std::size_t>(s.stage - 1)])
+                : nlohmann::ordered_json(nullptr);
         each["attempts"] = s.attempts;
         each["won"] = s.won;
         each["unfinished"] = s.unfinished;
@@ -222,11 +223,11 @@ std::string Summary(const nlohmann::ordered_json& report) {
     }
     line += spikes.size() == 1 ? " difficulty spike at stage" : " difficulty spikes at stages";
     for (std::size_t i = 0; i < spikes.size(); ++i) {
-        const auto& stage = *std::find_if(report.at("stages").begin(), report.at("stages").end(),
-                                          [&](const auto& s) {
-                                              return Name(s.at("level").template get<int>(),
-                                                          s.at("stage").template get<int>()) == spikes[i];
-                                          });
+        const auto& stage =
+            *std::find_if(report.at("stages").begin(), report.at("stages").end(), [&](const auto& s) {
+                return Name(s.at("level").template get<int>(), s.at("stage").template get<int>()) ==
+                       spikes[i];
+            });
         line += fmt::format("{} {} (won {:.0f}%)", i == 0 ? "" : ",", spikes[i].get<std::string>(),
                             100.0 * stage.at("winRate").get<double>());
     }
@@ -237,8 +238,13 @@ std::string PlotData(const nlohmann::ordered_json& report) {
     std::ostringstream data;
     data << "# index name winRate low high seconds rafts units spike\n";
     int index = 0;
+    int level = 0;
     for (const auto& s : report.at("stages")) {
         ++index;
+        if (index > 1 && s.at("level").get<int>() != level) {
+            data << '\n';  // a blank line: the curve breaks between levels
+        }
+        level = s.at("level").get<int>();
         data << index << ' ' << Name(s.at("level").get<int>(), s.at("stage").get<int>()) << ' '
              << s.at("winRate").get<double>() << ' ' << s.at("ci")[0].get<double>() << ' '
              << s.at("ci")[1].get<double>() << ' ' << s.at("seconds").get<double>() << ' '
@@ -248,7 +254,7 @@ std::string PlotData(const nlohmann::ordered_json& report) {
     return data.str();
 }
 
-std::string PlotScript(const std::string& data, const std::string& picture) {
+std::string PlotScript(const std::string& data, const std::string& picture, int stages) {
     // Text is quoted for gnuplot: single quotes, doubled inside.
     const auto quote = [](const std::string& text) {
         std::string out = "'";
@@ -263,7 +269,7 @@ std::string PlotScript(const std::string& data, const std::string& picture) {
         "set multiplot layout 2,1 title 'Driftholm: the bot on every stage'\n"
         "set grid ytics\n"
         "set key outside right top\n"
-        "set xrange [0.5:*]\n"
+        "set xrange [0.5:{2}.5]\n"
         "set lmargin 10\n"
         "set rmargin 22\n"
         "set ylabel 'win rate'\n"
@@ -280,7 +286,7 @@ std::string PlotScript(const std::string& data, const std::string& picture) {
         "     {0} using 1:8 with linespoints pt 9 ps 0.6 title 'soldiers',\\\n"
         "     {0} using 1:6 axes x1y2 with impulses lw 6 lc rgb '#90a0c0' title 'seconds'\n"
         "unset multiplot\n",
-        quote(data), quote(picture));
+        quote(data), quote(picture), std::max(stages, 1));
 }
 
 }  // namespace driftholm::balance

@@ -24,9 +24,9 @@ std::pair<double, double> Wilson(int won, int attempts);
 
 // One stage's counts and sums over every run that reached it.
 struct StageStats {
-    int level = 0;  // from 1
-    int stage = 0;  // from 1
-    int attempts = 0;    // reached and ended, won or lost
+    int level = 0;     // from 1
+    int stage = 0;     // from 1
+    int attempts = 0;  // reached and ended, won or lost
     int won = 0;
     int unfinished = 0;  // the run's time ran out during it
     double seconds = 0.0;
@@ -43,14 +43,12 @@ struct StageStats {
 // The stages of `runs` in play order (level, then stage), summed.
 std::vector<StageStats> CollectStages(const std::vector<nlohmann::json>& runs);
 
-// A difficulty spike: a stage that players meet after an easier one and before another, and lose
-// at far more often than both. Its neighbours are the stages before and after it in the same
-// level (the first and last stages of a level have one); it is a spike when its win rate's whole
-// 95% interval lies below each neighbour's whole interval, so that chance alone cannot explain
-// the dip. The last stage of a level, met only after the fourth, is a spike only when it falls
-// below the fourth by that much and by more than `LastStageAllowance` besides: each stage is
-// meant to be a step harder than the one before, and the last may be the hardest.
-inline constexpr double LastStageAllowance = 0.15;
+// A difficulty spike: a stage that players lose at far more often than at the stages they meet
+// just before and just after it. Its neighbours are the stages next to it in play order: the
+// stage before and after it in its level, and across a level's end the last stage of one level
+// and the first of the next (the first stage played and the last have one). It is a spike when
+// the whole 95% interval of its win rate lies below each neighbour's whole interval, so that
+// chance alone cannot explain the dip.
 // Indices into `stages` (as CollectStages orders them) of the spikes.
 std::vector<std::size_t> FindSpikes(const std::vector<StageStats>& stages);
 
@@ -63,10 +61,11 @@ nlohmann::ordered_json BuildReport(const std::vector<nlohmann::json>& runs,
 // One line: runs, the win rate of each level, and the spikes by name (or that there are none).
 std::string Summary(const nlohmann::ordered_json& report);
 
-// The table gnuplot draws: one line per stage, in play order.
+// The table gnuplot draws: one line per stage, in play order, a blank line between levels.
 std::string PlotData(const nlohmann::ordered_json& report);
-// The gnuplot script that draws `data` into `picture`: the win rate per stage with its interval
-// and the spikes marked, and below it the game time and the island's size at each stage's end.
-std::string PlotScript(const std::string& data, const std::string& picture);
+// The gnuplot script that draws `data` (of `stages` stages) into `picture`: the win rate per stage
+// with its interval and the spikes marked, and below it the game time and the island's size at
+// each stage's end.
+std::string PlotScript(const std::string& data, const std::string& picture, int stages);
 
 }  // namespace driftholm::balance

@@ -373,7 +373,8 @@ nlohmann::ordered_json Bot::StageTally() const {
         each["level"] = record.level;
         each["stage"] = record.stage;
         each["outcome"] = record.outcome.empty() ? "unfinished" : record.outcome;
-        each["seconds"] = millis(record.outcome.empty() ? _engine.time().time - record.startTime : record.seconds);
+        each["seconds"] =
+            millis(record.outcome.empty() ? _engine.time().time - record.startTime : record.seconds);
         each["moneyEarned"] = record.moneyEarned;
         each["moneySpent"] = record.moneySpent;
         each["upgrades"] = record.upgrades;

@@ -123,8 +123,10 @@ int main(int argc, char** argv) {
     driftholm::BalanceOptions balanceOptions;
     balanceOptions.jobs = std::max(1U, std::thread::hardware_concurrency());
     CLI::App* balance = app.add_subcommand(
-        "balance", "Play many level attempts with the bot through GNU parallel and report the difficulty curve");
-    balance->add_option("--runs", balanceOptions.runs, "Level attempts to play")->check(CLI::Range(1, 1000000));
+        "balance",
+        "Play many level attempts with the bot through GNU parallel and report the difficulty curve");
+    balance->add_option("--runs", balanceOptions.runs, "Level attempts to play")
+        ->check(CLI::Range(1, 1000000));
     balance->add_option("--jobs", balanceOptions.jobs, "Runs at a time (on each host; default: the cores)")
         ->check(CLI::Range(1, 4096));
     balance->add_option("--seed", balanceOptions.seed, "Seed the runs' own seeds come from")
@@ -135,7 +137,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000));
     balance->add_option("--levels", balanceOptions.levels, "Levels the runs go round, from --from-level")
         ->check(CLI::Range(1, 1000));
-    balance->add_option("--hosts", balanceOptions.hosts, "An ssh login file: parallel spreads the runs over them")
+    balance
+        ->add_option("--hosts", balanceOptions.hosts,
+                     "An ssh login file: parallel spreads the runs over them")
         ->check(CLI::ExistingFile);
 
     try {
