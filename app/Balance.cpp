@@ -216,7 +216,10 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
     std::ofstream(data) << balance::PlotData(report);
     std::ofstream(script) << balance::PlotScript(data.string(), picture.string(),
                                                  static_cast<int>(report["stages"].size()));
-    const int plotStatus = ExitStatus(std::system(("gnuplot " + Quote(script.string())).c_str()));
+    // With no stage played there is no curve to draw (gnuplot would refuse the empty table).
+    const int plotStatus = report["stages"].empty()
+                               ? -1
+                               : ExitStatus(std::system(("gnuplot " + Quote(script.string())).c_str()));
 
     out << report["summary"].get<std::string>() << '\n';
     out << "report: " << (options.out / "report.json").string() << '\n';
@@ -228,7 +231,10 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
         status = ExitFailure;
     }
     if (plotStatus != 0) {
-        err << "driftholm balance: gnuplot could not draw " << picture.string() << '\n';
+        err << "driftholm balance: "
+            << (plotStatus == -1 ? "no stage was played, so no curve is drawn"
+                                 : "gnuplot could not draw " + picture.string())
+            << '\n';
         status = ExitFailure;
     }
     return status;
