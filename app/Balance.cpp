@@ -114,24 +114,14 @@ std::string RunCommand(const std::filesystem::path& binary) {
            "then cat \"$d/run.json\"; s=0; else cat \"$d/err\" >&2; s=1; fi; rm -rf \"$d\"; exit $s";
 }
 
-int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& err) {
+// Hands the runs to parallel and gathers their reports; false when parallel could not start.
+bool PlayRuns(const BalanceOptions& options, std::vector<nlohmann::json>& runs, int& parallelStatus,
+              std::ostream& err) {
     namespace fs = std::filesystem;
-    for (const char* program : {"parallel", "gnuplot"}) {
-        if (!HaveProgram(program)) {
-            err << "driftholm balance: '" << program << "' is not installed (scripts/setup.sh installs it)\n";
-            return ExitFailure;
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(options.out, ec);
-    if (!fs::is_directory(options.out, ec)) {
-        err << "driftholm balance: --out: cannot make the folder '" << options.out.string() << "'\n";
-        return ExitUsage;
-    }
     const fs::path binary = RunningBinary();
     if (binary.empty()) {
         err << "driftholm balance: cannot tell where the driftholm binary is\n";
-        return ExitFailure;
+        return false;
     }
 
     // The job list: one line per run, the stored "Level" to start from and the seed.
@@ -151,7 +141,7 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
         }
         if (!list) {
             err << "driftholm balance: cannot write '" << jobFile.string() << "'\n";
-            return ExitFailure;
+            return false;
         }
     }
     std::string command = "parallel --will-cite --colsep ' ' --jobs " + std::to_string(options.jobs) +
@@ -163,12 +153,11 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
 
     // Each run's report comes on parallel's output, whole (parallel holds a job's output until it
     // ends), so the reports counted so far are the runs done.
-    std::vector<nlohmann::json> runs;
     std::ofstream runLog(options.out / "runs.jsonl");
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         err << "driftholm balance: cannot start parallel\n";
-        return ExitFailure;
+        return false;
     }
     Progress progress(err, options.runs);
     progress.Done(0);
@@ -194,16 +183,62 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
         runs.push_back(std::move(run));
         progress.Done(static_cast<int>(runs.size()));
     }
-    const int parallelStatus = ExitStatus(pclose(pipe));
+    parallelStatus = ExitStatus(pclose(pipe));
     runLog.close();
     std::sort(runs.begin(), runs.end(),
               [](const nlohmann::json& a, const nlohmann::json& b) { return a["run"] < b["run"]; });
+
+    return true;
+}
+
+// The reports of an earlier run's runs.jsonl, one a line.
+bool ReadRuns(const std::filesystem::path& file, std::vector<nlohmann::json>& runs, std::ostream& err) {
+    std::ifstream in(file);
+    if (!in) {
+        err << "driftholm balance: --from-runs: cannot read '" << file.string() << "'\n";
+        return false;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        nlohmann::json run = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+        if (!run.is_object() || !run.contains("stages")) {
+            err << "driftholm balance: --from-runs: line " << number << " of '" << file.string()
+                << "' is not a run's report\n";
+            return false;
+        }
+        runs.push_back(std::move(run));
+    }
+    return true;
+}
+
+int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    for (const char* program : {"parallel", "gnuplot"}) {
+        if (!HaveProgram(program)) {
+            err << "driftholm balance: '" << program << "' is not installed (scripts/setup.sh installs it)\n";
+            return ExitFailure;
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(options.out, ec);
+    if (!fs::is_directory(options.out, ec)) {
+        err << "driftholm balance: --out: cannot make the folder '" << options.out.string() << "'\n";
+        return ExitUsage;
+    }
+    std::vector<nlohmann::json> runs;
+    int parallelStatus = 0;
+    if (!options.fromRuns.empty() ? !ReadRuns(options.fromRuns, runs, err)
+                                  : !PlayRuns(options, runs, parallelStatus, err)) {
+        return ExitFailure;
+    }
+    const int asked = options.fromRuns.empty() ? options.runs : static_cast<int>(runs.size());
 
     nlohmann::ordered_json report;
     report["seed"] = options.seed;
     report["fromLevel"] = options.fromLevel;
     report["levelsAsked"] = options.levels;
-    report["failedRuns"] = options.runs - static_cast<int>(runs.size());
+    report["failedRuns"] = asked - static_cast<int>(runs.size());
     const nlohmann::ordered_json counted = balance::BuildReport(runs, ReadRecipes(FindContentDir()));
     for (auto entry = counted.begin(); entry != counted.end(); ++entry) {
         report[entry.key()] = entry.value();
@@ -226,7 +261,7 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
     out << "curve:  " << picture.string() << '\n';
     int status = ExitOk;
     if (report["failedRuns"].get<int>() > 0 || parallelStatus != 0) {
-        err << "driftholm balance: " << report["failedRuns"].get<int>() << " of " << options.runs
+        err << "driftholm balance: " << report["failedRuns"].get<int>() << " of " << asked
             << " runs gave no report (parallel's job log: " << (options.out / "joblog.txt").string() << ")\n";
         status = ExitFailure;
     }

@@ -21,6 +21,8 @@ struct BalanceOptions {
     int fromLevel = 1;            // the first level played, from 1
     int levels = 5;               // the runs go round the levels fromLevel .. fromLevel + levels - 1
     std::filesystem::path hosts;  // an ssh login file for parallel; empty: this machine only
+    // Plays nothing: the report is made again from the runs.jsonl of an earlier (or cut short) run.
+    std::filesystem::path fromRuns;
 };
 
 // The seed of run `index` under --seed `seed`: spread out, so that two --seed values do not

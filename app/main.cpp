@@ -141,6 +141,10 @@ int main(int argc, char** argv) {
         ->add_option("--hosts", balanceOptions.hosts,
                      "An ssh login file: parallel spreads the runs over them")
         ->check(CLI::ExistingFile);
+    balance
+        ->add_option("--from-runs", balanceOptions.fromRuns,
+                     "Play nothing: make the report again from an earlier runs.jsonl")
+        ->check(CLI::ExistingFile);
 
     try {
         app.parse(argc, argv);

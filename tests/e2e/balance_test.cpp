@@ -1,5 +1,6 @@
 // `driftholm balance` end to end: a few bot levels through GNU parallel, the report and the
 // curve it writes, and a run that repeats on its own from its seed.
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -68,27 +69,36 @@ TEST(BalanceRunner, PlaysItsRunsThroughParallelAndReportsEveryStageTheyMet) {
     EXPECT_GE(first["ci"][1].get<double>(), first["winRate"].get<double>());
     EXPECT_EQ(report["summary"].get<std::string>() + "\n", result.out.substr(0, result.out.find('\n') + 1));
 
+    // The same report again from the runs alone, as after a run cut short or gathered elsewhere.
+    const auto again = out.parent_path() / "again";
+    const auto rebuilt = e2e::Run(
+        "balance --from-runs " + Quote((out / "runs.jsonl").string()) + " --out " + Quote(again.string()),
+        dir);
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+    std::ifstream rebuiltFile(again / "report.json");
+    const json rebuiltReport = json::parse(rebuiltFile);
+    EXPECT_EQ(rebuiltReport["stages"], report["stages"]);
+    EXPECT_EQ(rebuiltReport["summary"], report["summary"]);
+
     std::ifstream picture(out / "report.png", std::ios::binary);
     std::string signature(8, '\0');
     picture.read(signature.data(), 8);
     EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
 
     // Run 1 (level 3) again by hand: a store preset to two completed levels, then the bot.
-    const json& again = runs[0]["run"] == 1 ? runs[0]
-                                            : *std::find_if(runs.begin(), runs.end(),
-                                                            [](const json& r) { return r["run"] == 1; });
+    const json& alone1 = *std::find_if(runs.begin(), runs.end(), [](const json& r) { return r["run"] == 1; });
     const auto data = Quote((dir.path() / "alone").string());
     const auto script = dir.Write("preset.txt", "pref Level 2\n");
     ASSERT_EQ(e2e::Run("sim --data-dir " + data + " --script " + Quote(script.string()), dir).status, 0);
     const auto alone = dir.path() / "alone.json";
-    const auto replay = e2e::Run("sim --bot --seed " + std::to_string(again["seed"].get<std::uint64_t>()) +
+    const auto replay = e2e::Run("sim --bot --seed " + std::to_string(alone1["seed"].get<std::uint64_t>()) +
                                      " --data-dir " + data + " --bot-report " + Quote(alone.string()),
                                  dir, "timeout 60");
     ASSERT_EQ(replay.status, 0) << replay.err;
     const auto repeated = JsonLines(alone);
     ASSERT_EQ(repeated.size(), 1u);
-    EXPECT_EQ(repeated[0]["stages"], again["stages"]);
-    EXPECT_EQ(repeated[0]["bot"], again["bot"]);
+    EXPECT_EQ(repeated[0]["stages"], alone1["stages"]);
+    EXPECT_EQ(repeated[0]["bot"], alone1["bot"]);
 }
 
 TEST(BalanceRunner, RefusesAMissingOutputFolderOrHostFile) {
