@@ -105,6 +105,17 @@ std::vector<StageStats> CollectStages(const std::vector<nlohmann::json>& runs) {
     return stages;
 }
 
+bool BelowBeyondChance(const StageStats& stage, const StageStats& other) {
+    if (stage.attempts == 0 || other.attempts == 0) {
+        return false;
+    }
+    const double n1 = stage.attempts;
+    const double n2 = other.attempts;
+    const double pooled = (stage.won + other.won) / (n1 + n2);
+    const double spread = std::sqrt(pooled * (1.0 - pooled) * (1.0 / n1 + 1.0 / n2));
+    return spread > 0.0 && (other.winRate() - stage.winRate()) / spread > Z;
+}
+
 std::vector<std::size_t> FindSpikes(const std::vector<StageStats>& stages) {
     // The stage a player meets right after `stats`, or right before it.
     const auto follows = [](const StageStats& first, const StageStats& then) {
@@ -127,9 +138,8 @@ std::vector<std::size_t> FindSpikes(const std::vector<StageStats>& stages) {
         }
         const StageStats* before = find([&](const StageStats& other) { return follows(other, stats); });
         const StageStats* after = find([&](const StageStats& other) { return follows(stats, other); });
-        const double high = Wilson(stats.won, stats.attempts).second;
         const auto below = [&](const StageStats* other) {
-            return other == nullptr || high < Wilson(other->won, other->attempts).first;
+            return other == nullptr || BelowBeyondChance(stats, *other);
         };
         if ((before != nullptr || after != nullptr) && below(before) && below(after)) {
             spikes.push_back(i);

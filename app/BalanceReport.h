@@ -43,12 +43,16 @@ struct StageStats {
 // The stages of `runs` in play order (level, then stage), summed.
 std::vector<StageStats> CollectStages(const std::vector<nlohmann::json>& runs);
 
+// Whether `stage` is won less often than `other` by more than chance explains: a two-proportion
+// z-test on the pooled win rate, the difference beyond 1.96 of its standard errors (95%), so that
+// both stages' sample sizes count (a stage few runs reach proves little either way).
+bool BelowBeyondChance(const StageStats& stage, const StageStats& other);
+
 // A difficulty spike: a stage that players lose at far more often than at the stages they meet
 // just before and just after it. Its neighbours are the stages next to it in play order: the
 // stage before and after it in its level, and across a level's end the last stage of one level
-// and the first of the next (the first stage played and the last have one). It is a spike when
-// the whole 95% interval of its win rate lies below each neighbour's whole interval, so that
-// chance alone cannot explain the dip.
+// and the first of the next (the first stage played and the last have one). It is a spike when it
+// is below each neighbour beyond chance (BelowBeyondChance).
 // Indices into `stages` (as CollectStages orders them) of the spikes.
 std::vector<std::size_t> FindSpikes(const std::vector<StageStats>& stages);
 

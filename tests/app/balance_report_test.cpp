@@ -116,7 +116,7 @@ TEST(BalanceReport, ASpikeIsAStageFarBelowTheStagesPlayedBeforeAndAfterIt) {
     const std::vector<Case> cases = {
         {"a smooth fall", {{190, 180, 170, 160, 150}}, {}},
         {"a dip in the middle", {{190, 180, 110, 170, 160}}, {2}},
-        {"a dip within chance", {{190, 180, 168, 175, 160}}, {}},
+        {"a dip within chance", {{190, 180, 168, 175, 170}}, {}},
         {"below only the stage before", {{190, 120, 110, 100, 90}}, {}},
         {"the first stage played harder than the second", {{120, 180, 170, 160, 150}}, {0}},
         {"the last stage played a wall", {{190, 185, 180, 175, 100}}, {4}},
@@ -132,6 +132,10 @@ TEST(BalanceReport, ASpikeIsAStageFarBelowTheStagesPlayedBeforeAndAfterIt) {
     for (const Case& c : cases) {
         EXPECT_EQ(FindSpikes(Curve(c.won, 200)), c.spikes) << c.what;
     }
+    // Few attempts prove little: 60% between two stages of 90% is a spike over 200 attempts each,
+    // within chance over 10.
+    EXPECT_EQ(FindSpikes(Curve({{200, 180, 120, 180, 170}}, 200)), (std::vector<std::size_t>{2}));
+    EXPECT_TRUE(FindSpikes(Curve({{10, 9, 6, 9, 8}}, 10)).empty());
     // A stage no run finished has no say: its neighbours are the ones that count.
     auto gap = Curve({{190, 180, 110, 170, 160}}, 200);
     gap[3].attempts = 0;
