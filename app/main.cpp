@@ -55,6 +55,8 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
             ->check(CLI::Range(1, 1000));
     }
     command.add_option("--scene", o.scene, "Load content/scenes/NAME.json instead of the boot scene");
+    command.add_option("--record", o.record,
+                       "Write what the player does to FILE as a script that `sim --script FILE` replays");
     command.add_option("--events", o.events, "Write analytics events to this file");
     command.add_option("--log", o.log, "Write the log to this file");
     command.add_option(
@@ -120,6 +122,15 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? driftholm::ExitOk : driftholm::ExitUsage;
+    }
+
+    // Which options the command line gave: a recording's header fills in only the others.
+    for (const auto& [command, options] : {std::pair{play, &playOptions}, std::pair{sim, &simOptions}}) {
+        for (const CLI::Option* option : command->get_options()) {
+            if (option->count() > 0) {
+                options->given.push_back(option->get_name());
+            }
+        }
     }
 
     int status = driftholm::ExitFailure;
