@@ -740,8 +740,7 @@ std::filesystem::path DefaultDataDir() {
 int RunSim(const RunOptions& commandLine, std::ostream& out, std::ostream& err) {
     // A recorded script brings the settings it was recorded with, unless the command line differs.
     RunOptions options = commandLine;
-    std::string error =
-        ApplyRecordingHeader(ReadRecordingHeader(options.script), options.given, options);
+    std::string error = ApplyRecordingHeader(ReadRecordingHeader(options.script), options.given, options);
     if (error.empty()) {
         error = CheckRunOptions(options, /*sim=*/true);
     }

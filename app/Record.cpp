@@ -45,9 +45,10 @@ bool Recorder::Open(const std::filesystem::path& file, const std::string& record
         error = "--record: cannot write '" + file.string() + "'";
         return false;
     }
-    _out << HeaderMark << ", recorded by `" << recordedBy << "`.\n"
-         << "# Play it again with `driftholm sim --script FILE`, on a fresh data folder or a copy of the one\n"
-         << "# the recording started from; the settings below apply unless the command line gives them.\n";
+    _out
+        << HeaderMark << ", recorded by `" << recordedBy << "`.\n"
+        << "# Play it again with `driftholm sim --script FILE`, on a fresh data folder or a copy of the one\n"
+        << "# the recording started from; the settings below apply unless the command line gives them.\n";
     for (const auto& [name, value] : settings) {
         _out << "# " << name << ": " << value << '\n';
     }
@@ -153,8 +154,8 @@ std::vector<std::pair<std::string, std::string>> ReadRecordingHeader(const std::
     }
     while (std::getline(in, line) && !line.empty() && line.front() == '#') {
         const auto colon = line.find(": ");
-        const std::string name = line.substr(std::min<std::size_t>(2, line.size()),
-                                             colon == std::string::npos ? 0 : colon - 2);
+        const std::string name =
+            line.substr(std::min<std::size_t>(2, line.size()), colon == std::string::npos ? 0 : colon - 2);
         if (colon == std::string::npos || name.empty() || name.find(' ') != std::string::npos) {
             continue;  // the explaining lines
         }
