@@ -120,11 +120,13 @@ int main(int argc, char** argv) {
 
     std::string saveFile;
     std::string saveDataDir;
-    CLI::App* save = app.add_subcommand("save", "Take the progress to another device: export or import the store");
+    CLI::App* save =
+        app.add_subcommand("save", "Take the progress to another device: export or import the store");
     save->require_subcommand(1);
     CLI::App* saveExport = save->add_subcommand("export", "Write every stored key and value to FILE");
     CLI::App* saveImport = save->add_subcommand(
-        "import", "Replace the store with FILE's keys and values (a foreign or damaged file changes nothing)");
+        "import",
+        "Replace the store with FILE's keys and values (a foreign or damaged file changes nothing)");
     for (CLI::App* command : {saveExport, saveImport}) {
         command->add_option("FILE", saveFile, "The progress file")->required();
         command->add_option("--data-dir", saveDataDir, "Folder of the store (default: user data folder)");

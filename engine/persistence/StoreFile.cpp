@@ -231,7 +231,8 @@ StoreFileResult ParseStoreFile(std::string_view text, std::map<std::string, Pref
         if (!entry.is_object() || !GetText(entry, "key", "keyHex", key)) {
             return damaged(fmt::format("entry {} has no key", read.size() + 1));
         }
-        const int kinds = static_cast<int>(entry.contains("int")) + static_cast<int>(entry.contains("string")) +
+        const int kinds = static_cast<int>(entry.contains("int")) +
+                          static_cast<int>(entry.contains("string")) +
                           static_cast<int>(entry.contains("stringHex"));
         Prefs::Value value;
         std::string textValue;
@@ -286,8 +287,8 @@ StoreFileResult ExportStore(const Prefs& prefs, const std::filesystem::path& fil
         return failed(std::error_code(errno, std::generic_category()).message());
     }
     // On the disk before it takes the name: a crash leaves the old file or the whole new one.
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
-                         ::fsync(::fileno(out)) == 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                         std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
     const int error = errno;
     if (std::fclose(out) != 0 || !written) {
         return failed(std::error_code(written ? errno : error, std::generic_category()).message());
@@ -298,8 +299,8 @@ StoreFileResult ExportStore(const Prefs& prefs, const std::filesystem::path& fil
     }
     StoreFileResult result;
     result.keys = values.size();
-    result.message = fmt::format("exported {} key{} to {}", values.size(), values.size() == 1 ? "" : "s",
-                                 file.string());
+    result.message =
+        fmt::format("exported {} key{} to {}", values.size(), values.size() == 1 ? "" : "s", file.string());
     return result;
 }
 
@@ -330,8 +331,7 @@ StoreFileResult ImportStore(Prefs& prefs, const std::filesystem::path& file) {
     if (!prefs.ReplaceAll(std::move(values), error)) {
         return Refused(StoreFileProblem::Unwritable, "cannot write the store: " + error);
     }
-    result.message =
-        fmt::format("imported {} key{} from {}", result.keys, result.keys == 1 ? "" : "s", name);
+    result.message = fmt::format("imported {} key{} from {}", result.keys, result.keys == 1 ? "" : "s", name);
     return result;
 }
 

@@ -27,17 +27,17 @@ namespace engine {
 // Why a store file was refused.
 enum class StoreFileProblem {
     None,
-    Missing,   // no such file, or it cannot be read
-    Foreign,   // not a progress file of this game
-    Damaged,   // one of ours, but cut short or changed
-    Newer,     // written by a newer version of the game
-    Unwritable // the export or the store could not be written
+    Missing,    // no such file, or it cannot be read
+    Foreign,    // not a progress file of this game
+    Damaged,    // one of ours, but cut short or changed
+    Newer,      // written by a newer version of the game
+    Unwritable  // the export or the store could not be written
 };
 
 struct StoreFileResult {
     StoreFileProblem problem = StoreFileProblem::None;
-    std::string message;  // what happened, in one line, naming the file
-    std::size_t keys = 0; // the keys exported or imported
+    std::string message;   // what happened, in one line, naming the file
+    std::size_t keys = 0;  // the keys exported or imported
     explicit operator bool() const { return problem == StoreFileProblem::None; }
 };
 

@@ -433,11 +433,11 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
             EXPECT_LE(r.max.x, shape.area.max.x + 0.5f) << where;
             EXPECT_LE(r.max.y, shape.area.max.y + 0.5f) << where;
         }
-        // Fourteen of the interface (the settings' text size and reduce motion among them); the start
-        // screen's start, name, reinforcement and eight skins; the score menu's four buttons and three
-        // offers; the rate-us panel's five stars and two buttons; the three progress bars (not pressable, but
-        // laid out all the same).
-        EXPECT_EQ(controls, 14 + 11 + 7 + 7 + 3) << "the controls the harness reaches";
+        // Sixteen of the interface (the settings' text size, reduce motion, export and import among them);
+        // the start screen's start, name, reinforcement and eight skins; the score menu's four buttons and
+        // three offers; the rate-us panel's five stars and two buttons; the three progress bars (not
+        // pressable, but laid out all the same).
+        EXPECT_EQ(controls, 16 + 11 + 7 + 7 + 3) << "the controls the harness reaches";
     }
 }
 
