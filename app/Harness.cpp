@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Bot.h"
+#include "app/Play.h"
 #include "app/Record.h"
 #include "app/StopSignal.h"
 #include "engine/Engine.h"
@@ -808,6 +809,16 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     RunOptions play = options;
     Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
+    Recorder recorder;
+    if (!options.record.empty()) {
+        const engine::Vector2 screen = engine.input().screenSize();
+        if (!StartRecording(recorder, engine, options, static_cast<int>(screen.x), static_cast<int>(screen.y),
+                            "driftholm play", error)) {
+            err << "driftholm play: " << error << '\n';
+            return ExitUsage;
+        }
+        session.SetRecorder(&recorder);
+    }
     out << "Driftholm (no display: running '" << session.sceneName() << "' headless)\n";
     out << "  data folder: " << engine.config().dataDir.string() << '\n';
     out << "  store:       " << (engine.config().dataDir / "prefs.sqlite").string() << '\n';
@@ -817,6 +828,7 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
 
     const double seconds = options.seconds.value_or(5.0);
     session.RunSeconds(seconds);
+    recorder.Finish(engine.input());
     if (StopSignal() != 0) {
         engine.prefs().Save();
         out << "  stopped after " << engine.time().frameCount << " frames" << std::endl;
