@@ -337,8 +337,10 @@ bool StartRecording(Recorder& recorder, engine::Engine& engine, const RunOptions
     std::vector<std::pair<std::string, std::string>> settings =
         RecordingSettings(options, engine.config().seed);
     // The replay's virtual clock starts when this game did, and its screen is this one.
-    if (options.clock.empty()) {
-        settings.emplace_back("clock", engine.platform().device().Now().ToString());
+    for (auto& [name, value] : settings) {
+        if (name == "clock" && options.clock.empty()) {
+            value = engine.platform().device().Now().ToString();
+        }
     }
     if (!options.screen) {
         settings.emplace_back("screen", std::to_string(width) + "x" + std::to_string(height));

@@ -220,9 +220,8 @@ std::vector<std::pair<std::string, std::string>> RecordingSettings(const RunOpti
                                                                    std::uint64_t seed) {
     std::vector<std::pair<std::string, std::string>> settings;
     settings.emplace_back("seed", std::to_string(seed));
-    if (!options.clock.empty()) {
-        settings.emplace_back("clock", options.clock);
-    }
+    settings.emplace_back("clock",
+                          options.clock.empty() ? engine::PlatformOptions{}.clockStart : options.clock);
     settings.emplace_back("lang", options.lang);
     if (options.offline) {
         settings.emplace_back("offline", "yes");

@@ -80,7 +80,8 @@ std::vector<std::pair<std::string, std::string>> ReadRecordingHeader(const std::
 std::string ApplyRecordingHeader(const std::vector<std::pair<std::string, std::string>>& header,
                                  const std::vector<std::string>& given, RunOptions& options);
 
-// The settings a recording's header holds for these options (the seed the run actually used).
+// The settings a recording's header holds for these options (the seed the run actually used; the
+// clock the virtual clock starts at).
 std::vector<std::pair<std::string, std::string>> RecordingSettings(const RunOptions& options,
                                                                    std::uint64_t seed);
 

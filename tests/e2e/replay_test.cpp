@@ -87,6 +87,8 @@ TEST(ReplayTest, ARecordedBotLevelReplaysToTheSameDumpHash) {
     const std::string script = ReadText(recorded.script);
     EXPECT_NE(script.find("# seed: 7\n"), std::string::npos) << script.substr(0, 400);
     EXPECT_NE(script.find("# ads: fill\n"), std::string::npos);
+    EXPECT_NE(script.find("# clock: 2026-01-01 12:00:00\n"), std::string::npos)
+        << "the virtual clock's start";
     EXPECT_NE(script.find("\nclick Canvas/StartScreen/Start\n"), std::string::npos);
     EXPECT_NE(script.find("\nclick Canvas/ScoreMenu/Next\n"), std::string::npos);
     EXPECT_NE(script.find("\nstick "), std::string::npos);
