@@ -15,7 +15,6 @@
 namespace {
 
 using e2e::Quote;
-using e2e::Run;
 using e2e::Sim;
 using e2e::TempDir;
 using nlohmann::json;
@@ -61,16 +60,17 @@ struct Recorded {
 Recorded RecordBotLevel(const TempDir& dir, const std::string& options) {
     Recorded recorded;
     recorded.script = dir.path() / "replay.txt";
-    recorded.run = Run("sim --bot " + options + " --data-dir " + Quote((dir.path() / "recorded").string()) +
-                           " --record " + Quote(recorded.script.string()),
-                       dir, "timeout 60");
+    recorded.run =
+        e2e::Run("sim --bot " + options + " --data-dir " + Quote((dir.path() / "recorded").string()) +
+                     " --record " + Quote(recorded.script.string()),
+                 dir, "timeout 60");
     return recorded;
 }
 
 e2e::Result Replay(const TempDir& dir, const std::filesystem::path& script, const std::string& extra = "") {
-    return Run("sim --data-dir " + Quote((dir.path() / "replayed").string()) + " --script " +
-                   Quote(script.string()) + " " + extra,
-               dir, "timeout 60");
+    return e2e::Run("sim --data-dir " + Quote((dir.path() / "replayed").string()) + " --script " +
+                        Quote(script.string()) + " " + extra,
+                    dir, "timeout 60");
 }
 
 // The autopilot's level, replayed from its recording on a fresh data folder, ends in the same
@@ -184,6 +184,47 @@ TEST(ReplayTest, AFileThatCannotBeWrittenOrABadHeaderIsRefusedBeforeTheRun) {
     EXPECT_NE(bad.err.find("the recording's header, seed: expected a whole number, got '-4'"),
               std::string::npos)
         << bad.err;
+}
+
+// `play --record` (here without a display, so headless): the header carries the seed it drew from
+// the clock, the clock and the screen it started with, and the store it started from lies beside
+// the script, so that the replay starts from the same progress.
+TEST(ReplayTest, APlayRecordingCarriesItsSeedClockScreenAndStartingProgress) {
+    TempDir dir;
+    const auto data = dir.path() / "data";  // where Sim keeps its store
+    ASSERT_EQ(Sim("pref Level 2\npref Money 640\n", dir).status, 0);
+    const auto script = dir.path() / "bug.txt";
+    const auto played = e2e::Run(
+        "play --seconds 0.5 --data-dir " + Quote(data.string()) + " --record " + Quote(script.string()), dir,
+        "env -u DISPLAY -u WAYLAND_DISPLAY");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> lines = Lines(ReadText(script));
+    const auto header = [&lines](const std::string& name) {
+        for (const std::string& line : lines) {
+            if (line.rfind("# " + name + ": ", 0) == 0) {
+                return line.substr(name.size() + 4);
+            }
+        }
+        return std::string();
+    };
+    EXPECT_FALSE(header("seed").empty());
+    EXPECT_EQ(header("seed").find_first_not_of("0123456789"), std::string::npos) << header("seed");
+    EXPECT_EQ(header("clock").size(), 19u) << header("clock");
+    EXPECT_EQ(header("screen"), "1080x1920");
+    EXPECT_EQ(header("progress").rfind("bug.txt.progress.json", 0), 0u) << header("progress");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frames 30"), lines.end()) << ReadText(script);
+
+    const auto fresh = " --data-dir " + Quote((dir.path() / "replay").string());
+    const auto imported = e2e::Run("save import " + Quote(script.string() + ".progress.json") + fresh, dir);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const auto replayed = e2e::Run("sim --script " + Quote(script.string()) + fresh, dir);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const auto dumps = replayed.Dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    const json& end = dumps[0];
+    EXPECT_EQ(end["frame"], 30);
+    EXPECT_EQ(end["prefs"]["Level"], 2);
+    EXPECT_EQ(end["prefs"]["Money"], 640);
 }
 
 // What decides a whole level the autopilot plays from the boot scene: when it pressed each
