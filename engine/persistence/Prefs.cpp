@@ -461,6 +461,12 @@ std::map<std::string, Prefs::Value> Prefs::All() const {
 
 bool Prefs::ReplaceAll(std::map<std::string, Value> values, std::string& error) {
     Impl& store = *_impl;
+    if (store.db == nullptr && !store.file.empty()) {
+        // The file could not be opened (locked by a running game, unwritable): an import now would
+        // last only until the game ends, so it is not made.
+        error = store.file.string() + " cannot be opened; the store lives in memory only";
+        return false;
+    }
     if (store.db != nullptr) {
         bool ok = Exec(store.db, "BEGIN IMMEDIATE", error);
         if (ok) {

@@ -35,7 +35,8 @@ public:
     std::map<std::string, Value> All() const;
 
     // Replaces every key and value with `values` and saves, in one transaction: on failure (the
-    // reason in `error`) the store, in memory and on the disk, is as it was. An import uses it.
+    // reason in `error`) the store, in memory and on the disk, is as it was; a store whose file could
+    // not be opened (kept in memory only) refuses. An import uses it.
     bool ReplaceAll(std::map<std::string, Value> values, std::string& error);
 
 private:

@@ -99,6 +99,25 @@ TEST_F(StoreFileTest, ARoundTripKeepsEveryKeyAndValueAndReplacesWhatTheOtherStor
     EXPECT_EQ(reopened.All(), expected);
 }
 
+// A store that could not open its file keeps the player's keys in memory only: an import into it
+// would be lost when the game ends, so it is refused and says why.
+TEST_F(StoreFileTest, AnImportIntoAStoreWithoutItsFileIsRefused) {
+    Prefs source(_dir / "prefs.sqlite");
+    Fill(source, {{"Level", 5}});
+    ASSERT_TRUE(ExportStore(source, _export));
+    WriteFile(_dir / "occupied", "a file where the store's folder should be");
+    Prefs stranded(_dir / "occupied" / "prefs.sqlite");
+    stranded.SetInt("Level", 1);
+    const StoreFileResult result = ImportStore(stranded, _export);
+    EXPECT_EQ(result.problem, StoreFileProblem::Unwritable);
+    EXPECT_NE(result.message.find("memory only"), std::string::npos) << result.message;
+    EXPECT_EQ(stranded.GetInt("Level"), 1);
+
+    Prefs memory{fs::path()};  // a store in memory by design takes it
+    EXPECT_TRUE(ImportStore(memory, _export));
+    EXPECT_EQ(memory.GetInt("Level"), 5);
+}
+
 TEST_F(StoreFileTest, AnExportOverAnOlderOneReplacesItWhole) {
     WriteFile(_export, std::string(5000, 'x'));
     Prefs prefs(_dir / "prefs.sqlite");
