@@ -125,6 +125,20 @@ TEST(ProgressTransfer, ThePanelRefusesAMissingForeignDamagedOrNewerFileWithTheSt
     }
 }
 
+// An export the data folder cannot take (a folder holds the file's name) says so, and the name's
+// folder is left as it was.
+TEST(ProgressTransfer, ThePanelSaysWhenTheExportCannotBeWritten) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "data" / ProgressFile / "kept");
+    const auto run = SimIn(dir, "data", OpenSettings + "click Canvas/Settings/Export\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string note = run.Dumps().at(0)["transferNote"];
+    EXPECT_NE(note.find("could not be saved to " + (dir.path() / "data" / ProgressFile).string()),
+              std::string::npos)
+        << note;
+    EXPECT_TRUE(fs::is_directory(dir.path() / "data" / ProgressFile / "kept"));
+}
+
 TEST(ProgressTransfer, TheCommandLineExportsAndImportsWithClearMessagesAndExitCodes) {
     TempDir dir;
     const auto made = SimIn(dir, "old", "wait 0.5\nclick Canvas/Terms/Accept\n" + Progress + "dump\n");
