@@ -72,6 +72,7 @@
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
+#include "game/World/SeaEffects.h"
 #include "game/World/TriggerMotion.h"
 #include "game/World/VibroMaster.h"
 #include "game/World/WaterBob.h"
@@ -176,6 +177,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::Explosive>("Explosive");
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
+    content.RegisterComponent<World::SeaEffects>("SeaEffects");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");

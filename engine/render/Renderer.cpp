@@ -308,6 +308,8 @@ void Renderer::CollectParticles() {
         }
         const Mesh& mesh = *static_cast<const Mesh*>(system->renderMesh.get());
         DrawBatch& batch = BatchFor(mesh, 0, static_cast<const Material*>(system->renderMaterial));
+        const bool local = system->space == ParticleSpace::Local;
+        const Matrix4 frame = local ? system->transform().localToWorldMatrix() : Matrix4(1.0f);
         for (const Particle& p : system->particles()) {
             const float t = p.age / p.lifetime;
             const float size = p.size * system->SizeAt(t);
@@ -328,8 +330,15 @@ void Renderer::CollectParticles() {
                     model = glm::rotate(model, p.spin, p.axis);
                     model = glm::scale(model, Vector3(size, size * 0.3f, size * 2.2f));  // a plank
                     break;
+                case ParticleLook::Model:
+                    model = glm::rotate(model, p.spin, p.axis);
+                    model = glm::scale(model, Vector3(size));
+                    break;
             }
             model[3] = Vector4(p.position, 1.0f);
+            if (local) {
+                model = frame * model;
+            }
             batch.instances.push_back({model, system->ColorAt(t)});
         }
     }
