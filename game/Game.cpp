@@ -76,6 +76,7 @@
 #include "game/World/TriggerMotion.h"
 #include "game/World/VibroMaster.h"
 #include "game/World/WaterBob.h"
+#include "game/World/ZoneEdge.h"
 
 namespace Kesto {
 
@@ -178,6 +179,7 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
     content.RegisterComponent<World::SeaEffects>("SeaEffects");
+    content.RegisterComponent<World::ZoneEdge>("ZoneEdge");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");

@@ -619,6 +619,19 @@ std::shared_ptr<Mesh> BossStandard() {
     return b.Build();
 }
 
+// A marker buoy for the edge of the sea area: a red float with a white band, a short mast and a
+// red top, about a soldier's height above the water so that a row of them reads as a line.
+std::shared_ptr<Mesh> Buoy() {
+    constexpr Color Red{0.92f, 0.2f, 0.16f, 1.0f};
+    MeshBuilder b("Buoy");
+    b.Cylinder({0.0f, -0.25f, 0.0f}, 0.34f, 0.3f, 10, Red);
+    b.Cylinder({0.0f, 0.05f, 0.0f}, 0.3f, 0.14f, 10, White);
+    b.Cylinder({0.0f, 0.19f, 0.0f}, 0.24f, 0.14f, 10, Red);
+    b.Cylinder({0.0f, 0.33f, 0.0f}, 0.05f, 0.45f, 6, Steel);
+    b.Sphere({0.0f, 0.82f, 0.0f}, 0.1f, Red);
+    return b.Build();
+}
+
 std::shared_ptr<Mesh> UnitCube() {
     MeshBuilder b("Cube");
     b.Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, White);
@@ -687,6 +700,7 @@ std::shared_ptr<Mesh> SoftDisc(const char* name, std::initializer_list<std::pair
 
 const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>>& Factories() {
     static const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>> factories{
+        {"Buoy", Buoy},
         {"RaftTile", RaftTile},
         {"RaftBorder", RaftBorder},
         {"Soldier", Soldier},
