@@ -149,6 +149,7 @@ void Renderer::CollectRenderers() {
         float reach = -1e30f;
         Vector3 point{0.0f};
         float scale = 0.0f;
+        float phase = 0.0f;
     };
     std::unordered_map<const Animator*, Muzzle> muzzles;
 
@@ -169,6 +170,7 @@ void Renderer::CollectRenderers() {
                     m.reach = tip.z;
                     m.point = Vector3(world * Vector4(tip + Vector3(0.0f, 0.0f, 0.08f), 1.0f));
                     m.scale = pose.flashScale;
+                    m.phase = pose.flashPhase;
                 }
             }
         }
@@ -187,8 +189,14 @@ void Renderer::CollectRenderers() {
     for (const auto& [animator, m] : muzzles) {
         Matrix4 model = glm::translate(Matrix4(1.0f), m.point);
         model = glm::rotate(model, static_cast<float>(gameTime) * 23.0f, {0.3f, 1.0f, 0.2f});
+        Color color{1.0f, 0.86f, 0.35f, 0.95f};
         model = glm::scale(model, Vector3(m.scale));
-        _frame.flashes.push_back({model, Color{1.0f, 0.86f, 0.35f, 0.95f}});
+        if (MotionSettings::reduceMotion) {
+            // No flicker at the muzzle: a dim glow that brightens a little with each shot.
+            color.a *=
+                ParticleSystem::CalmFlashBrightness * (0.7f + 0.3f * std::cos(2.0f * math::Pi * m.phase));
+        }
+        _frame.flashes.push_back({model, color});
     }
     _frame.flashMesh = _frame.flashes.empty() ? nullptr : GetBuiltinMesh("Flash").get();
 }
