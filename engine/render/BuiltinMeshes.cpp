@@ -549,9 +549,12 @@ std::shared_ptr<Mesh> TurretPost() {
 
 std::shared_ptr<Mesh> Flag() {
     MeshBuilder b("Flag");
-    b.Box({0.04f, 1.0f, -0.02f}, {0.6f, 1.35f, 0.02f}, White);
+    b.Box({0.04f, 0.98f, -0.02f}, {0.66f, 1.36f, 0.02f}, White);
     b.SetSubMesh(1);
-    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.04f, 1.4f, 6, Steel);
+    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.04f, 1.42f, 6, Steel);
+    // A dark hem just behind the cloth: an outline that holds the flag apart from the sea and the
+    // deck whatever the cloth's colour, and whatever colours the player can tell apart.
+    b.Box({0.02f, 0.94f, -0.012f}, {0.71f, 1.4f, 0.035f}, Dark);
     return b.Build();
 }
 
