@@ -330,10 +330,15 @@ void Renderer::CollectParticles() {
                     model[2] = Vector4((up * c - right * s) * size, 0.0f);
                     break;
                 }
-                case ParticleLook::Flat:
-                    model = glm::rotate(model, p.spin, math::Up);
-                    model = glm::scale(model, Vector3(size));
+                case ParticleLook::Flat: {
+                    // Turned about the world's up by its spin, written out: rings are the most
+                    // numerous particles of a battle.
+                    const float c = std::cos(p.spin) * size, s = std::sin(p.spin) * size;
+                    model[0] = Vector4(c, 0.0f, -s, 0.0f);
+                    model[1] = Vector4(0.0f, size, 0.0f, 0.0f);
+                    model[2] = Vector4(s, 0.0f, c, 0.0f);
                     break;
+                }
                 case ParticleLook::Mesh:
                     model = glm::rotate(model, p.spin, p.axis);
                     model = glm::scale(model, Vector3(size, size * 0.3f, size * 2.2f));  // a plank
