@@ -95,6 +95,15 @@ void ParticleSystem::EmitAt(Vector3 origin, int count, float scale) {
     EmitFrom(origin, count, scale);
 }
 
+void ParticleSystem::EmitTurned(Vector3 origin, float turn) {
+    const std::size_t before = _alive.size();
+    EmitFrom(origin, 1, 1.0f);
+    if (_alive.size() > before) {
+        _alive.back().spin = turn;
+        _alive.back().axis = Vector3(0.0f, 1.0f, 0.0f);
+    }
+}
+
 void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
     if (MotionSettings::reduceMotion) {
         count = (count + 1) / 2;  // a calmer picture: half as many

@@ -124,6 +124,9 @@ public:
     // effect), `scale` times their usual size and speed. One effect serves every splash of a kind
     // this way: each is a handful of particles in the shared pool, not an object of its own.
     void EmitAt(Vector3 origin, int count, float scale = 1.0f);
+    // One particle at `origin` turned `turn` radians about the effect's up: a model laid where a
+    // piece of something lay (a wreck's rails along the sides of its tiles).
+    void EmitTurned(Vector3 origin, float turn);
     void Clear() { _alive.clear(); }
     // Moves and ages the particles by `dt` seconds and emits what is due (Update calls it).
     void Simulate(float dt);

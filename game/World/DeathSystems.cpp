@@ -60,7 +60,7 @@ void DisablingSystem::DisableShip() {
             }
         } else {
             if (sea != nullptr && raft->gameObject().activeInHierarchy()) {
-                sea->AddWreckTile(wreck, raft->transform().position());
+                sea->AddWreckRaft(wreck, raft->transform());
             }
             raft->gameObject().SetActive(false);
         }

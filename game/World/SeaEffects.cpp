@@ -68,6 +68,9 @@ int SeaEffects::StartWreck(engine::Vector3 centre, engine::Quaternion rotation) 
         const float a = NextRandom() * 2.0f * engine::math::Pi;
         wreck.tiltAxis = engine::Vector3(std::cos(a), 0.0f, std::sin(a));
         tiles->Clear();
+        if (i < _wreckRails.size() && _wreckRails[i]) {
+            _wreckRails[i]->Clear();
+        }
         tiles->transform().SetPosition(wreck.centre);
         tiles->transform().SetRotation(rotation);
         Splash(wreck.centre, 2.4f);
@@ -86,6 +89,43 @@ void SeaEffects::AddWreckTile(int index, engine::Vector3 worldPosition) {
     }
     // In the wreck's own frame, so that the tiles lean and sink together.
     tiles->EmitAt(tiles->transform().InverseTransformPoint(worldPosition), 1);
+}
+
+void SeaEffects::AddWreckRaft(int index, const engine::Transform& raft) {
+    if (index < 0 || index >= static_cast<int>(_wrecks.size())) {
+        return;
+    }
+    engine::ParticleSystem* tiles = _wrecks[static_cast<std::size_t>(index)].get();
+    engine::ParticleSystem* rails = static_cast<std::size_t>(index) < _wreckRails.size()
+                                        ? _wreckRails[static_cast<std::size_t>(index)].get()
+                                        : nullptr;
+    if (tiles == nullptr) {
+        return;
+    }
+    const engine::Transform& frame = tiles->transform();
+    const engine::Quaternion into = glm::inverse(frame.rotation());
+    for (int i = 0; i < raft.childCount(); ++i) {
+        const engine::Transform& child = raft.GetChild(i);
+        if (!child.gameObject().activeSelf()) {
+            continue;
+        }
+        if (child.gameObject().GetComponent<engine::Collider>() == nullptr) {
+            tiles->EmitAt(frame.InverseTransformPoint(child.position()), 1);  // the deck
+            continue;
+        }
+        if (rails == nullptr) {
+            continue;
+        }
+        // A side: the rails it still shows (a side closed against a neighbour shows none).
+        for (int j = 0; j < child.childCount(); ++j) {
+            const engine::Transform& rail = child.GetChild(j);
+            if (!rail.gameObject().activeSelf()) {
+                continue;
+            }
+            const engine::Vector3 along = into * (rail.rotation() * engine::math::Forward);
+            rails->EmitTurned(frame.InverseTransformPoint(rail.position()), std::atan2(along.x, along.z));
+        }
+    }
 }
 
 void SeaEffects::Drift(engine::Transform& raft, engine::Vector3 from) {
@@ -160,6 +200,9 @@ void SeaEffects::Update() {
         if (wreck.age >= WreckTime || tiles->particles().empty()) {
             wreck.sinking = false;
             tiles->Clear();
+            if (i < _wreckRails.size() && _wreckRails[i]) {
+                _wreckRails[i]->Clear();
+            }
             continue;
         }
         // Settles and leans first, then goes down ever faster.
@@ -226,6 +269,7 @@ void SeaEffects::Fields(engine::Fields<SeaEffects>& f) {
     f.Field("_bubbles", &SeaEffects::_bubbles);
     f.Field("_foam", &SeaEffects::_foam);
     f.Field("_wrecks", &SeaEffects::_wrecks);
+    f.Field("_wreckRails", &SeaEffects::_wreckRails);
 }
 
 }  // namespace Kesto::World

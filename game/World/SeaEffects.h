@@ -13,7 +13,8 @@
 //     World::SeaEffects::Pop(raft.WorldPosition());        // a raft joins an island
 //
 //     {"type": "SeaEffects", "_splash": "Splash", "_spray": "Spray", "_pop": "Pop",
-//      "_bubbles": "Bubbles", "_foam": "Foam", "_wrecks": ["Wreck0", "Wreck1"]}
+//      "_bubbles": "Bubbles", "_foam": "Foam", "_wrecks": ["Wreck0", "Wreck1"],
+//      "_wreckRails": ["Wreck0/Rails", "Wreck1/Rails"]}
 
 #include <array>
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
     int StartWreck(engine::Vector3 centre, engine::Quaternion rotation);
     // One of its tiles, where it lay in the world, goes down with wreck `wreck`.
     void AddWreckTile(int wreck, engine::Vector3 worldPosition);
+    // A whole raft goes down with wreck `wreck`: its deck as a tile and each of its rails still
+    // shown as a rail, where and how they lay.
+    void AddWreckRaft(int wreck, const engine::Transform& raft);
     // A raft let go: it now floats where it is, and is seen gliding there from `from` (its deck
     // and rails move; the raft itself, its colliders and its position stay where the game put it).
     void Drift(engine::Transform& raft, engine::Vector3 from);
@@ -93,14 +97,15 @@ private:
 
     static inline engine::Ref<SeaEffects> _instance;
 
-    engine::Ref<engine::ParticleSystem> _splash;               // rings flat on the water
-    engine::Ref<engine::ParticleSystem> _spray;                // drops thrown up and falling back
-    engine::Ref<engine::ParticleSystem> _pop;                  // the bright puff of a join
-    engine::Ref<engine::ParticleSystem> _bubbles;              // rising over a wreck
-    engine::Ref<engine::ParticleSystem> _foam;                 // the trail of a gliding raft
-    std::vector<engine::Ref<engine::ParticleSystem>> _wrecks;  // tiles, in each wreck's own frame
-    std::vector<Wreck> _wreckStates;                           // one per entry of _wrecks
-    std::vector<Piece> _pieces;                                // reserved to MaxDriftingPieces
+    engine::Ref<engine::ParticleSystem> _splash;                   // rings flat on the water
+    engine::Ref<engine::ParticleSystem> _spray;                    // drops thrown up and falling back
+    engine::Ref<engine::ParticleSystem> _pop;                      // the bright puff of a join
+    engine::Ref<engine::ParticleSystem> _bubbles;                  // rising over a wreck
+    engine::Ref<engine::ParticleSystem> _foam;                     // the trail of a gliding raft
+    std::vector<engine::Ref<engine::ParticleSystem>> _wrecks;      // tiles, in each wreck's own frame
+    std::vector<engine::Ref<engine::ParticleSystem>> _wreckRails;  // rails, under the tiles' objects
+    std::vector<Wreck> _wreckStates;                               // one per entry of _wrecks
+    std::vector<Piece> _pieces;                                    // reserved to MaxDriftingPieces
     std::uint32_t _seed = 0x2545F491u;
 };
 

@@ -39,20 +39,27 @@ TEST_F(SeaEffectsTest, ABeatenIslandSinksAsATiltingWreckAndItsLooseRaftsGlideOff
     ship.AddSystem<DisablingSystem>();
     Frames(1);
     std::vector<engine::Vector3> before;
+    std::vector<int> railsShown;  // the sides still open, each showing its rail
     for (const auto& raft : ship.Rafts) {
         before.push_back(raft->WorldPosition());
+        int open = 0;
+        for (const auto& side : raft->sides()) {
+            open += side && side->gameObject().activeSelf() ? 1 : 0;
+        }
+        railsShown.push_back(open);
     }
 
     ship.Disable();
 
     std::vector<Released> released;
-    int hidden = 0;
+    int hidden = 0, hiddenRails = 0;
     for (std::size_t i = 0; i < ship.Rafts.size(); ++i) {
         Core::Raft& raft = *ship.Rafts[i];
         if (raft.gameObject().activeSelf()) {
             released.push_back({&raft, before[i]});
         } else {
             ++hidden;
+            hiddenRails += railsShown[i];
         }
     }
     ASSERT_FALSE(released.empty()) << "this seed lets some go";
@@ -60,6 +67,8 @@ TEST_F(SeaEffectsTest, ABeatenIslandSinksAsATiltingWreckAndItsLooseRaftsGlideOff
     EXPECT_EQ(fx.SinkingWrecks(), 1);
     engine::ParticleSystem& wreck = Part(fx, "Wreck0");
     EXPECT_EQ(static_cast<int>(wreck.particles().size()), hidden) << "one tile for every raft it hides";
+    EXPECT_EQ(static_cast<int>(Part(fx, "Wreck0/Rails").particles().size()), hiddenRails)
+        << "with every rail they showed";
     for (const Released& r : released) {
         EXPECT_NEAR(engine::math::Distance(Deck(*r.raft).position(), r.before), 0.0f, 1e-4f)
             << "its deck is seen where the raft lay";
