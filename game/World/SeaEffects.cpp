@@ -169,6 +169,21 @@ int SeaEffects::SinkingWrecks() const {
         std::count_if(_wreckStates.begin(), _wreckStates.end(), [](const Wreck& w) { return w.sinking; }));
 }
 
+int SeaEffects::DriftingRafts() const {
+    return static_cast<int>(
+        std::count_if(_pieces.begin(), _pieces.end(), [](const Piece& p) { return p.trail; }));
+}
+
+int SeaEffects::LiveSplashes() const {
+    const engine::ParticleSystem* rings = _splash.get();
+    return rings != nullptr ? static_cast<int>(rings->particles().size()) : 0;
+}
+
+int SeaEffects::LiveBubbles() const {
+    const engine::ParticleSystem* bubbles = _bubbles.get();
+    return bubbles != nullptr ? static_cast<int>(bubbles->particles().size()) : 0;
+}
+
 float SeaEffects::NextRandom() {
     _seed ^= _seed << 13;
     _seed ^= _seed >> 17;

@@ -67,6 +67,10 @@ public:
     // How many wrecks are going down and pieces gliding now (tests read them).
     int SinkingWrecks() const;
     int DriftingPieces() const { return static_cast<int>(_pieces.size()); }
+    // Rafts gliding off now (each raft counted once), and the live rings and bubbles on the water.
+    int DriftingRafts() const;
+    int LiveSplashes() const;
+    int LiveBubbles() const;
 
     void Awake() override;
     void OnDestroy() override;
