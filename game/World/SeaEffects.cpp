@@ -205,6 +205,8 @@ void SeaEffects::OnDestroy() {
 
 void SeaEffects::Update() {
     const float dt = time().deltaTime;
+    // Streams are thinned like bursts when the player asked for a calmer picture.
+    const float stream = engine::MotionSettings::reduceMotion ? 0.5f : 1.0f;
     for (std::size_t i = 0; i < _wrecks.size(); ++i) {
         Wreck& wreck = _wreckStates[i];
         engine::ParticleSystem* tiles = _wrecks[i].get();
@@ -228,7 +230,7 @@ void SeaEffects::Update() {
         frame.SetRotation(glm::angleAxis(lean, wreck.tiltAxis) * wreck.rotation);
         frame.SetPosition(wreck.centre - engine::Vector3(0.0f, depth, 0.0f));
         // Bubbles rise where its tiles go under.
-        wreck.owed += BubbleRate * dt;
+        wreck.owed += BubbleRate * stream * dt;
         const auto particles = tiles->particles();
         while (wreck.owed >= 1.0f) {
             wreck.owed -= 1.0f;
@@ -266,7 +268,7 @@ void SeaEffects::Update() {
         const engine::Vector3 base = parent != nullptr ? parent->TransformPoint(p.baseLocal) : p.baseLocal;
         piece->SetPosition(base + p.offset * left + engine::Vector3(0.0f, bob, 0.0f));
         // A thin trail of foam where it glides.
-        p.foamOwed += 10.0f * dt * left;
+        p.foamOwed += 10.0f * stream * dt * left;
         if (p.trail && p.foamOwed >= 1.0f) {
             p.foamOwed -= 1.0f;
             const engine::Vector3 at = piece->position();

@@ -41,7 +41,7 @@ public:
     static constexpr float MaxTilt = 24.0f;     // degrees
     static constexpr float BubbleRate = 26.0f;  // bubbles a second over a sinking wreck
     // A raft let go by a defeated island glides this long from where it lay to where it floats.
-    static constexpr float DriftTime = 1.3f;  // seconds
+    static constexpr float DriftTime = 2.0f;  // seconds
     static constexpr int MaxDriftingPieces = 192;
 
     // The scene's effects, or null (a scene without them shows no splashes; callers go on).
