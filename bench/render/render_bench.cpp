@@ -2,7 +2,8 @@
 // four rails, a shadow and foam). The draw calls must stay the same as the count grows: every
 // tile joins the same instanced batches. BM_BuildFrame times the frame builder alone (the null
 // backend); BM_DrawFrame adds the OpenGL ES backend offscreen (skipped without EGL). BM_BattleFrame
-// and BM_BattleDraw do the same for a field with twenty explosions in flight, against none.
+// and BM_BattleDraw do the same for a battle with twenty explosions in flight (E/S = 20/0), and
+// with twenty splashes, twenty join pops and a sinking wreck as well (20/20), against none (0/0).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
