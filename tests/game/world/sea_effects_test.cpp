@@ -5,6 +5,7 @@
 #include "engine/presentation/Particles.h"
 #include "game/World/DeathSystems.h"
 #include "game/World/SeaEffects.h"
+#include "game/World/ZoneEdge.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace Kesto::World::testing {
@@ -190,6 +191,51 @@ TEST_F(SeaEffectsTest, UnderReducedMotionNoEffectFlashes) {
         EXPECT_LE(calm.brightest, engine::ParticleSystem::CalmFlashBrightness + 1e-4f);
         EXPECT_LT(calm.steepest, 0.05f) << "no sudden change of light between frames";
         EXPECT_GT(calm.lasted, normal.lasted * 2.0f) << "a slow fade";
+    }
+}
+
+// The buoys along the edge of the sea area: laid along all four sides of the game scene's zone
+// marker about 2.6 apart in the world, each at its own size whatever the marker's scale, and laid
+// out again (more of them) when a bigger stage scales the marker up.
+TEST_F(SeaEffectsTest, BuoysLineTheEdgeOfTheSeaAreaAtAnyStageSize) {
+    engine.content().BuildScene("scenes/game");
+    engine::Transform* zone = nullptr;
+    for (ZoneEdge* edge : engine.scene().FindObjectsOfType<ZoneEdge>()) {
+        zone = &edge->transform();
+    }
+    ASSERT_NE(zone, nullptr) << "the game scene's zone marker carries the buoys";
+    const ZoneEdge& edge = *zone->gameObject().GetComponent<ZoneEdge>();
+    int shownBefore = 0;
+    for (const int area : {20, 32}) {
+        SCOPED_TRACE(area);
+        const float half = static_cast<float>(area);  // the marker is 10 across, scaled by area / 5
+        zone->SetLocalScale(engine::Vector3(static_cast<float>(area) / 5.0f));
+        Frames(1);
+        std::vector<engine::Vector3> buoys;
+        for (int i = 0; i < zone->childCount(); ++i) {
+            const engine::Transform& child = zone->GetChild(i);
+            if (child.gameObject().activeSelf() && child.gameObject().name() == "Buoy") {
+                buoys.push_back(child.position());
+                EXPECT_NEAR(child.lossyScale().x, 1.0f, 1e-4f) << "a buoy keeps its own size";
+            }
+        }
+        ASSERT_EQ(static_cast<int>(buoys.size()), edge.BuoysShown());
+        EXPECT_GT(edge.BuoysShown(), shownBefore) << "a bigger sea has more buoys";
+        shownBefore = edge.BuoysShown();
+        EXPECT_NEAR(static_cast<float>(buoys.size()), 4.0f * 2.0f * half / 2.6f, 4.0f);
+        for (const engine::Vector3& b : buoys) {
+            const float out =
+                std::max(std::abs(b.x - zone->position().x), std::abs(b.z - zone->position().z));
+            EXPECT_NEAR(out, half, 1e-3f) << "on the edge";
+            float nearest = 1e9f;
+            for (const engine::Vector3& other : buoys) {
+                if (&other != &b) {
+                    nearest = std::min(nearest, engine::math::Distance({b.x, 0, b.z}, {other.x, 0, other.z}));
+                }
+            }
+            EXPECT_GT(nearest, 2.0f);
+            EXPECT_LT(nearest, 3.2f) << "a line, not scattered posts";
+        }
     }
 }
 
