@@ -222,8 +222,12 @@ void SeaEffects::Update() {
             }
             continue;
         }
-        // Settles and leans first, then goes down ever faster.
+        // Settles and leans first, then goes down ever faster; the water closes over it with a
+        // last ring.
         const float t = wreck.age;
+        if (t - dt < GoneUnderTime && t >= GoneUnderTime) {
+            Splash(wreck.centre, 1.8f);
+        }
         const float lean = MaxTilt * SmoothStep(t / TiltTime) * engine::math::Deg2Rad;
         const float depth = 0.12f * t + 0.42f * t * t;
         engine::Transform& frame = tiles->transform();

@@ -36,10 +36,11 @@ class SeaEffects : public engine::Behaviour {
 public:
     // A wreck's way down: it leans over to MaxTilt within TiltTime while it settles, then sinks
     // faster and faster until WreckTime, bubbling all the while.
-    static constexpr float WreckTime = 3.4f;    // seconds
-    static constexpr float TiltTime = 1.4f;     // seconds
-    static constexpr float MaxTilt = 24.0f;     // degrees
-    static constexpr float BubbleRate = 26.0f;  // bubbles a second over a sinking wreck
+    static constexpr float WreckTime = 3.4f;      // seconds
+    static constexpr float TiltTime = 1.4f;       // seconds
+    static constexpr float MaxTilt = 24.0f;       // degrees
+    static constexpr float BubbleRate = 26.0f;    // bubbles a second over a sinking wreck
+    static constexpr float GoneUnderTime = 2.2f;  // seconds: the last of it under, a closing ring
     // A raft let go by a defeated island glides this long from where it lay to where it floats.
     static constexpr float DriftTime = 2.0f;  // seconds
     static constexpr int MaxDriftingPieces = 192;
