@@ -176,4 +176,20 @@ TEST(UnlocksTest, TheShopsCardUnlocksABuildingForAnAdvert) {
     EXPECT_EQ(buildings, (std::multiset<std::string>{"medicine"}));
 }
 
+// The autopilot meets the offer too: having won its first level it takes the building for the
+// advert and plays on into the next level with it.
+TEST(UnlocksTest, TheBotTakesTheOfferAndPlaysOn) {
+    TempDir dir;
+    const auto result = e2e::Run("sim --bot --bot-levels 2 --seed 1 --ads fill --data-dir " +
+                                     e2e::Quote((dir.path() / "data").string()),
+                                 dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto dumps = result.Dumps();
+    ASSERT_FALSE(dumps.empty());
+    const auto& last = dumps.back();
+    ASSERT_GE(last["bot"]["levelsWon"].get<int>(), 1) << last["bot"].dump();
+    EXPECT_EQ(last["bot"]["levels"], 2) << "it did not stay on the offer";
+    EXPECT_EQ(last["unlocked"]["player"], nlohmann::json::parse(R"(["medicine"])"));
+}
+
 }  // namespace
