@@ -43,6 +43,7 @@ using Balance::UnlockableEntities;
 class ShopTest : public ::testing::Test {
 protected:
     void Boot(const std::vector<std::pair<std::string, int>>& prefs = {}) {
+        _engine.reset();  // a test may boot again
         Ads::AdvertManager::ResetState();
         PPSave::Forget();
         engine::EngineConfig config = support::ContentConfig();
@@ -329,6 +330,20 @@ TEST_F(ShopTest, TheOffersPanelFollowsTheBuildingShown) {
     EXPECT_EQ(At("Canvas/TowerOffer/Info").transform().childCount(), 0);
     EXPECT_EQ(At("Canvas/TowerOffer/Icon").GetComponent<engine::ui::Image>()->sprite(),
               "icon:prefabs/rafts/raft");
+}
+
+// Once the order is used up, a won stage hides the score menu's new-building bar: there is none to
+// come.
+TEST_F(ShopTest, WithEveryBuildingOfferedTheScoreMenuShowsNoNewBuildingBar) {
+    for (const int level : {6, 7}) {
+        SCOPED_TRACE(level);
+        Boot({{"Level", level}});
+        LevelManager::Instance()->StartGame();
+        LevelManager::CallWinState();
+        Frames(1);
+        EXPECT_TRUE(Shown("Canvas/ScoreMenu"));
+        EXPECT_EQ(Shown("Canvas/ScoreMenu/NewBuilding"), level < 7) << "the order holds seven";
+    }
 }
 
 }  // namespace
