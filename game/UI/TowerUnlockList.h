@@ -124,7 +124,9 @@ private:
 // The shop's building list. Cards are its own children, placed top to bottom `_spacing` apart
 // inside `_padding`; dragging anywhere on the list (its cards included) scrolls it, and the
 // scroll offset (canvas units the first card has moved up) stays between 0 and what the cards
-// overhang the list's rectangle.
+// overhang the list's rectangle. It scrolls itself rather than through the level path's
+// twelve-entry ShopScreenDelta: a list of any length opens on its first card, and one that fits
+// does not move at all.
 class TowerUnlockList : public engine::Behaviour, public engine::ui::PointerHandler {
 public:
     // The live list: the one that woke, else the scene's one, shown or not (the shop is hidden
