@@ -123,6 +123,15 @@ TEST(UnlocksTest, TheFirstLevelsOfferTakenForAnAdvertIsThePlayersAndTheEnemiesTh
     EXPECT_EQ(dumps[5]["unlocked"]["enemies"], nlohmann::json::array()) << "two stages passed";
     EXPECT_EQ(dumps[6]["unlocked"]["enemies"], nlohmann::json::parse(R"(["medicine"])"));
     EXPECT_EQ(Pref(dumps[6], "eub_" + medicine), 1);
+
+    // The next run starts from the store: the building and its raft are still the player's.
+    const auto again = Sim("wait 2\ndump\n", dir);
+    ASSERT_EQ(again.status, 0) << again.err;
+    const auto next = again.Dumps();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0]["unlocked"]["player"], nlohmann::json::parse(R"(["medicine"])"));
+    EXPECT_EQ(next[0]["unlock"]["next"], "weaponary");
+    EXPECT_EQ(next[0]["player"]["buildings"].size() + next[0]["looseBuildings"].size(), 1u);
 }
 
 // Skipping the offer gives the building to the enemies at once; the player goes without it and
