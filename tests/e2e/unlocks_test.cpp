@@ -185,20 +185,19 @@ TEST(UnlocksTest, TheShopsCardUnlocksABuildingForAnAdvert) {
     EXPECT_EQ(buildings, (std::multiset<std::string>{"medicine"}));
 }
 
-// The autopilot meets the offer too: having won its first level it takes the building for the
-// advert and plays on into the next level with it.
+// The autopilot meets the offer too: handed the game on the offer after a won first level, it
+// takes the building for the advert and plays on into the next level with it.
 TEST(UnlocksTest, TheBotTakesTheOfferAndPlaysOn) {
     TempDir dir;
-    const auto result = e2e::Run("sim --bot --bot-levels 2 --seed 1 --ads fill --data-dir " +
-                                     e2e::Quote((dir.path() / "data").string()),
-                                 dir);
+    const auto result = Sim(FirstLevelWon(), dir, "--bot --seconds 20 --ads fill");
     ASSERT_EQ(result.status, 0) << result.err;
     const auto dumps = result.Dumps();
-    ASSERT_FALSE(dumps.empty());
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_TRUE(HasScreen(dumps[1], "towerOffer"));
     const auto& last = dumps.back();
-    ASSERT_GE(last["bot"]["levelsWon"].get<int>(), 1) << last["bot"].dump();
-    EXPECT_EQ(last["bot"]["levels"], 2) << "it did not stay on the offer";
+    EXPECT_FALSE(HasScreen(last, "towerOffer")) << "it did not stay on the offer";
     EXPECT_EQ(last["unlocked"]["player"], nlohmann::json::parse(R"(["medicine"])"));
+    EXPECT_EQ(last["gameState"], "InGame") << "it started the next level";
 }
 
 }  // namespace
