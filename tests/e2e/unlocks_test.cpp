@@ -186,18 +186,28 @@ TEST(UnlocksTest, TheShopsCardUnlocksABuildingForAnAdvert) {
 }
 
 // The autopilot meets the offer too: handed the game on the offer after a won first level, it
-// takes the building for the advert and plays on into the next level with it.
-TEST(UnlocksTest, TheBotTakesTheOfferAndPlaysOn) {
-    TempDir dir;
-    const auto result = Sim(FirstLevelWon(), dir, "--bot --seconds 20 --ads fill");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const auto dumps = result.Dumps();
-    ASSERT_EQ(dumps.size(), 3u);
-    EXPECT_TRUE(HasScreen(dumps[1], "towerOffer"));
-    const auto& last = dumps.back();
-    EXPECT_FALSE(HasScreen(last, "towerOffer")) << "it did not stay on the offer";
-    EXPECT_EQ(last["unlocked"]["player"], nlohmann::json::parse(R"(["medicine"])"));
-    EXPECT_EQ(last["gameState"], "InGame") << "it started the next level";
+// takes the building for the advert, or gives it to the enemies when no advert comes, and plays
+// on into the next level.
+TEST(UnlocksTest, TheBotTakesTheOfferOrSkipsItWithoutAnAdvertAndPlaysOn) {
+    struct Case {
+        const char* ads;
+        const char* player;
+        const char* enemies;
+    };
+    for (const Case& c : {Case{"fill", R"(["medicine"])", "[]"}, Case{"nofill", "[]", R"(["medicine"])"}}) {
+        SCOPED_TRACE(c.ads);
+        TempDir dir;
+        const auto result = Sim(FirstLevelWon(), dir, std::string("--bot --seconds 30 --ads ") + c.ads);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const auto dumps = result.Dumps();
+        ASSERT_EQ(dumps.size(), 3u);
+        EXPECT_TRUE(HasScreen(dumps[1], "towerOffer"));
+        const auto& last = dumps.back();
+        EXPECT_FALSE(HasScreen(last, "towerOffer")) << "it did not stay on the offer";
+        EXPECT_EQ(last["unlocked"]["player"], nlohmann::json::parse(c.player));
+        EXPECT_EQ(last["unlocked"]["enemies"], nlohmann::json::parse(c.enemies));
+        EXPECT_EQ(Pref(last, "LevelStartCountAllTime"), 2) << "it started the next level";
+    }
 }
 
 }  // namespace
