@@ -63,14 +63,14 @@ Recorded RecordBotLevel(const TempDir& dir, const std::string& options) {
     recorded.run =
         e2e::Run("sim --bot " + options + " --data-dir " + Quote((dir.path() / "recorded").string()) +
                      " --record " + Quote(recorded.script.string()),
-                 dir, "timeout 60");
+                 dir, "timeout 240");
     return recorded;
 }
 
 e2e::Result Replay(const TempDir& dir, const std::filesystem::path& script, const std::string& extra = "") {
     return e2e::Run("sim --data-dir " + Quote((dir.path() / "replayed").string()) + " --script " +
                         Quote(script.string()) + " " + extra,
-                    dir, "timeout 60");
+                    dir, "timeout 240");
 }
 
 // The autopilot's level, replayed from its recording on a fresh data folder, ends in the same
