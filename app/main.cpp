@@ -1,5 +1,6 @@
 // The driftholm executable: `play` (the game), `sim` (the headless harness), `validate` (content
-// check) and `balance` (the difficulty curve, played by the bot). See README.md.
+// check), `save` (the store exported or imported) and `balance` (the difficulty curve, played by the
+// bot). See README.md.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "app/Balance.h"
 #include "app/Harness.h"
 #include "app/Play.h"
+#include "app/SaveCommand.h"
 #include "app/StopSignal.h"
 #include "engine/platform/Locale.h"
 
@@ -60,6 +62,8 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
                            "Write the autopilot's tally and each stage it played (JSON) to this file");
     }
     command.add_option("--scene", o.scene, "Load content/scenes/NAME.json instead of the boot scene");
+    command.add_option("--record", o.record,
+                       "Write what the player does to FILE as a script that `sim --script FILE` replays");
     command.add_option("--events", o.events, "Write analytics events to this file");
     command.add_option("--log", o.log, "Write the log to this file");
     command.add_option(
@@ -145,6 +149,19 @@ int main(int argc, char** argv) {
         ->add_option("--from-runs", balanceOptions.fromRuns,
                      "Play nothing: make the report again from an earlier runs.jsonl")
         ->check(CLI::ExistingFile);
+    std::string saveFile;
+    std::string saveDataDir;
+    CLI::App* save =
+        app.add_subcommand("save", "Take the progress to another device: export or import the store");
+    save->require_subcommand(1);
+    CLI::App* saveExport = save->add_subcommand("export", "Write every stored key and value to FILE");
+    CLI::App* saveImport = save->add_subcommand(
+        "import",
+        "Replace the store with FILE's keys and values (a foreign or damaged file changes nothing)");
+    for (CLI::App* command : {saveExport, saveImport}) {
+        command->add_option("FILE", saveFile, "The progress file")->required();
+        command->add_option("--data-dir", saveDataDir, "Folder of the store (default: user data folder)");
+    }
 
     try {
         app.parse(argc, argv);
@@ -153,12 +170,25 @@ int main(int argc, char** argv) {
         return code == 0 ? driftholm::ExitOk : driftholm::ExitUsage;
     }
 
+    // Which options the command line gave: a recording's header fills in only the others.
+    for (const auto& [command, options] : {std::pair{play, &playOptions}, std::pair{sim, &simOptions}}) {
+        for (const CLI::Option* option : command->get_options()) {
+            if (option->count() > 0) {
+                options->given.push_back(option->get_name());
+            }
+        }
+    }
+
     int status = driftholm::ExitFailure;
     try {
         if (*sim) {
             status = driftholm::RunSim(simOptions, std::cout, std::cerr);
         } else if (*balance) {
             status = driftholm::RunBalance(balanceOptions, std::cout, std::cerr);
+        } else if (*saveExport) {
+            status = driftholm::RunSaveExport(saveFile, saveDataDir, std::cout, std::cerr);
+        } else if (*saveImport) {
+            status = driftholm::RunSaveImport(saveFile, saveDataDir, std::cout, std::cerr);
         } else if (*validate && !contentDir.empty() && !std::filesystem::is_directory(contentDir)) {
             std::cerr << "driftholm validate: --content: no folder '" << contentDir << "'\n";
             status = driftholm::ExitUsage;
