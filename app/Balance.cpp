@@ -107,11 +107,13 @@ std::string RunCommand(const std::filesystem::path& binary) {
     const std::string bin = Quote(binary.string());
     // A line of shell for parallel: on this machine or, with --hosts, on another with the same build.
     return "d=$(mktemp -d \"${TMPDIR:-/tmp}/driftholm-balance.XXXXXX\") || exit 1; "
+           // The run's folder goes also when parallel stops it early (Ctrl+C, --halt).
+           "trap 'rm -rf \"$d\"' EXIT; trap 'exit 143' TERM; trap 'exit 130' INT; "
            "if echo 'pref Level {1}' | " +
            bin + " sim --data-dir \"$d/data\" --script - >/dev/null 2>\"$d/err\" && " + bin +
            " sim --bot --seed {2} --data-dir \"$d/data\" --bot-report \"$d/run.json\" >/dev/null "
            "2>>\"$d/err\"; "
-           "then cat \"$d/run.json\"; s=0; else cat \"$d/err\" >&2; s=1; fi; rm -rf \"$d\"; exit $s";
+           "then cat \"$d/run.json\"; else cat \"$d/err\" >&2; exit 1; fi";
 }
 
 // Hands the runs to parallel and gathers their reports; false when parallel could not start.
