@@ -422,7 +422,7 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
               "ScoreMenu/RewardMoney", "ScoreMenu/Revive", "ScoreMenu/Restart", "RateUs"}) {
             At(std::string("Canvas/") + panel).SetActive(true);
         }
-        Frames(1);
+        Frames(60);  // a second: the panels' entrances, which move them a little, have ended
         int controls = 0;
         for (auto* selectable : At("Canvas").GetComponentsInChildren<engine::ui::Selectable>(false)) {
             const engine::ui::Rect r = selectable->GetComponent<engine::ui::RectTransform>()->screenRect();

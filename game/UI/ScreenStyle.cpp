@@ -1,0 +1,175 @@
+#include "game/UI/ScreenStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/presentation/Particles.h"
+#include "engine/ui/UI.h"
+
+namespace Kesto::UI {
+
+namespace {
+
+float EaseOutCubic(float t) {
+    const float u = 1.0f - t;
+    return 1.0f - u * u * u;
+}
+
+// Overshoots by about 6% before settling: a pop, not a bounce.
+float EaseOutBack(float t) {
+    constexpr float c1 = 1.2f;
+    constexpr float c3 = c1 + 1.0f;
+    const float u = t - 1.0f;
+    return 1.0f + c3 * u * u * u + c1 * u * u;
+}
+
+}  // namespace
+
+// --- Entrance ---
+
+void Entrance::Fields(engine::Fields<Entrance>& f) {
+    f.Field("kind", &Entrance::_kind);
+    f.Field("duration", &Entrance::_duration);
+    f.Field("delay", &Entrance::_delay);
+    f.Field("distance", &Entrance::_distance);
+    f.Field("playOnEnable", &Entrance::_playOnEnable);
+}
+
+Entrance::Pose Entrance::PoseAt(EntranceKind kind, float t, float duration, float distance,
+                                bool reduceMotion) {
+    Pose pose;
+    const float k = duration > 0.0f ? std::clamp(t / duration, 0.0f, 1.0f) : 1.0f;
+    // The fade is quicker than the motion, so the panel is readable while it settles.
+    pose.alpha = std::min(1.0f, k * 1.6f);
+    if (reduceMotion) {
+        return pose;
+    }
+    const float eased = EaseOutCubic(k);
+    switch (kind) {
+        case EntranceKind::Rise:
+            pose.offset.y = -distance * (1.0f - eased);
+            break;
+        case EntranceKind::Drop:
+            pose.offset.y = distance * (1.0f - eased);
+            break;
+        case EntranceKind::Pop:
+            pose.scale = 0.82f + 0.18f * EaseOutBack(k);
+            break;
+        case EntranceKind::Fade:
+            break;
+    }
+    return pose;
+}
+
+void Entrance::Awake() {
+    _rect = GetComponent<engine::ui::RectTransform>();
+    _group = GetComponent<engine::ui::CanvasGroup>();
+    if (_rect) {
+        _restPosition = _rect->anchoredPosition();
+    }
+    _restScale = transform().localScale();
+}
+
+void Entrance::OnEnable() {
+    if (_playOnEnable) {
+        Play();
+    }
+}
+
+void Entrance::OnDisable() {
+    if (playing()) {
+        Finish();
+    }
+}
+
+void Entrance::Play() {
+    _elapsed = 0.0f;
+    Apply(PoseAt(_kind, 0.0f, _duration, _distance, engine::MotionSettings::reduceMotion));
+}
+
+void Entrance::Update() {
+    if (!playing()) {
+        return;
+    }
+    _elapsed += time().unscaledDeltaTime;
+    const float t = _elapsed - _delay;
+    if (t >= _duration) {
+        Finish();
+        return;
+    }
+    Apply(PoseAt(_kind, std::max(t, 0.0f), _duration, _distance, engine::MotionSettings::reduceMotion));
+}
+
+void Entrance::Apply(const Pose& pose) {
+    if (engine::ui::RectTransform* rect = _rect.get()) {
+        const engine::Vector2 position = _restPosition + pose.offset;
+        if (rect->anchoredPosition() != position) {
+            rect->SetAnchoredPosition(position);
+        }
+    }
+    const engine::Vector3 scale = _restScale * pose.scale;
+    if (transform().localScale() != scale) {
+        transform().SetLocalScale(scale);
+    }
+    if (engine::ui::CanvasGroup* group = _group.get()) {
+        group->SetAlpha(pose.alpha);
+    }
+}
+
+void Entrance::Finish() {
+    _elapsed = -1.0f;
+    Apply(Pose{});
+}
+
+// --- HiddenUnderMenus ---
+
+void HiddenUnderMenus::Fields(engine::Fields<HiddenUnderMenus>& f) {
+    f.Field("overlays", &HiddenUnderMenus::_overlays);
+    f.Field("menus", &HiddenUnderMenus::_menus);
+}
+
+void HiddenUnderMenus::Start() {
+    _groups.clear();
+    for (const engine::Ref<engine::GameObject>& overlay : _overlays) {
+        if (engine::GameObject* object = overlay.get()) {
+            auto* group = object->GetComponent<engine::ui::CanvasGroup>();
+            _groups.emplace_back(group != nullptr ? group : &object->AddComponent<engine::ui::CanvasGroup>());
+        }
+    }
+    _covered = false;
+    LateUpdate();
+}
+
+void HiddenUnderMenus::LateUpdate() {
+    bool covered = false;
+    for (const engine::Ref<engine::GameObject>& menu : _menus) {
+        if (const engine::GameObject* object = menu.get(); object != nullptr && object->activeInHierarchy()) {
+            covered = true;
+            break;
+        }
+    }
+    if (covered != _covered) {
+        _covered = covered;
+        Show(!covered);
+    }
+}
+
+void HiddenUnderMenus::Show(bool shown) {
+    for (const engine::Ref<engine::ui::CanvasGroup>& ref : _groups) {
+        if (engine::ui::CanvasGroup* group = ref.get()) {
+            group->SetAlpha(shown ? 1.0f : 0.0f);
+            group->SetBlocksRaycasts(shown);
+        }
+    }
+}
+
+void RegisterScreenStyle(engine::Content& content) {
+    content.RegisterComponent<Entrance>("Entrance");
+    content.RegisterComponent<HiddenUnderMenus>("HiddenUnderMenus");
+}
+
+}  // namespace Kesto::UI
