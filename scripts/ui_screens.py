@@ -196,7 +196,7 @@ score = screen_root("ScoreMenu",[
      "RewardRevive":"Revive","LoseSprite":"ui/sprites/stage_lost","Restart":"Restart","ScoreMenuObj":".",
      "Shine":"Shine","Flag":"LevelBar/Next/Flag","NewTowerPercent":"NewBuilding/Percent","NewTowerLine":"NewBuilding/Bar"},
     {"type":"AudioSource"}, entrance("Fade",0.0,0.25)],[
-    node("Backdrop",[rt((0,0),(1,1),(0.5,0.5),(0,0),(0,0)), img(None,ray=True,style="Backdrop")]),
+    node("Backdrop",[rt((0,0),(1,1),(0.5,0.5),(0,0),(0,0)), img(None,ray=True,style="Backdrop"), {"type":"CoverScreen"}]),
     node("Shine",[rt((0,1),(1,1),(0.5,0.5),(0,-255),(-40,210)), img([1,0.82,0.3,0.16],"RoundedRect",105)], active=False),
     node("Title",[rt((0,1),(1,1),(0.5,1),(0,-180),(-80,150)), text("STAGECLEAR",108,style="Display"), fade(), entrance("Drop",0.0,0.45)]),
     level_bar("", -360, flag=True),
@@ -242,7 +242,7 @@ for i in range(5):
         fill_label("Empty","\u2605",100,(0,0),[0.1,0.16,0.22,0.18]),
         node("Lit",[rt((0,0),(1,1),(0.5,0.5),(0,0),(0,0)), text("\u2605",100,"MiddleCenter","#FFC730")], active=False)]))
 rate = screen_root("RateUs",[{"type":"RateUsPanel","_stars":["Card/Stars/Star%d/Lit"%(i+1) for i in range(5)]}],[
-    node("Backdrop",[rt((0,0),(1,1),(0.5,0.5),(0,0),(0,0)), img([0.02,0.05,0.12,0.6],"Rectangle",0,True)]),
+    node("Backdrop",[rt((0,0),(1,1),(0.5,0.5),(0,0),(0,0)), img([0.02,0.05,0.12,0.6],"Rectangle",0,True), {"type":"CoverScreen"}]),
     node("Card",[rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(0,80),(900,700)), img(None,ray=True,style="Card"), fade(), entrance("Pop",0.0,0.4)],[
         node("Title",[rt((0.5,1),(0.5,1),(0.5,1),(0,-50),(800,90)), text("RATE_US_TITLE",64,style="CardTitle")]),
         node("Text",[rt((0.5,1),(0.5,1),(0.5,1),(0,-150),(780,120)), dict(text("RATE_US_TEXT",46,style="CardBody"),wrap=True)]),

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/content/Content.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/presentation/Particles.h"
@@ -167,7 +169,45 @@ void HiddenUnderMenus::Show(bool shown) {
     }
 }
 
+// --- CoverScreen ---
+
+void CoverScreen::Fit() {
+    if (!_rect) {
+        _rect = GetComponent<engine::ui::RectTransform>();
+        if (const engine::Transform* parent = transform().parent()) {
+            _parent = parent->gameObject().GetComponent<engine::ui::RectTransform>();
+        }
+    }
+    engine::ui::RectTransform* rect = _rect.get();
+    engine::ui::RectTransform* parent = _parent.get();
+    engine::ui::Canvas* canvas = rect != nullptr ? rect->canvas() : nullptr;
+    if (rect == nullptr || parent == nullptr || canvas == nullptr) {
+        return;
+    }
+    const engine::Vector2 screen = engine().input().screenSize();
+    const float scale = canvas->ScaleFactor(screen);
+    const engine::ui::Rect inner = parent->ScreenRect(screen);
+    // The margins from the parent's edges to the screen's, in canvas units.
+    const float left = inner.min.x / scale;
+    const float bottom = inner.min.y / scale;
+    const float right = (screen.x - inner.max.x) / scale;
+    const float top = (screen.y - inner.max.y) / scale;
+    const engine::Vector2 size{left + right, bottom + top};
+    const engine::Vector2 position{(right - left) * 0.5f, (top - bottom) * 0.5f};
+    if (rect->anchorMin() != engine::Vector2(0.0f) || rect->anchorMax() != engine::Vector2(1.0f)) {
+        rect->SetAnchors(engine::Vector2(0.0f), engine::Vector2(1.0f));
+        rect->SetPivot(engine::Vector2(0.5f));
+    }
+    if (rect->sizeDelta() != size) {
+        rect->SetSizeDelta(size);
+    }
+    if (rect->anchoredPosition() != position) {
+        rect->SetAnchoredPosition(position);
+    }
+}
+
 void RegisterScreenStyle(engine::Content& content) {
+    content.RegisterComponent<CoverScreen>("CoverScreen");
     content.RegisterComponent<Entrance>("Entrance");
     content.RegisterComponent<HiddenUnderMenus>("HiddenUnderMenus");
 }

@@ -92,6 +92,21 @@ private:
     bool _covered = false;
 };
 
+// A menu's backdrop dims the whole screen, the notch and the gesture bar included, although the
+// menu itself is fitted to the safe area: its rectangle reaches past its parent's to the screen's
+// edges. Nothing else of a screen is drawn outside the safe area (the gallery checks it).
+class CoverScreen : public engine::Behaviour {
+public:
+    static void Fields(engine::Fields<CoverScreen>& f) {}
+    void Awake() override { Fit(); }
+    void LateUpdate() override { Fit(); }
+
+private:
+    void Fit();
+    engine::Ref<engine::ui::RectTransform> _rect;
+    engine::Ref<engine::ui::RectTransform> _parent;
+};
+
 void RegisterScreenStyle(engine::Content& content);
 
 }  // namespace Kesto::UI
