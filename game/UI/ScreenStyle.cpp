@@ -113,9 +113,12 @@ void Entrance::Apply(const Pose& pose) {
             rect->SetAnchoredPosition(position);
         }
     }
-    const engine::Vector3 scale = _restScale * pose.scale;
-    if (transform().localScale() != scale) {
-        transform().SetLocalScale(scale);
+    // Only a pop scales: the other kinds leave the scale to whoever sets it (FitToHeight).
+    if (_kind == EntranceKind::Pop) {
+        const engine::Vector3 scale = _restScale * pose.scale;
+        if (transform().localScale() != scale) {
+            transform().SetLocalScale(scale);
+        }
     }
     if (engine::ui::CanvasGroup* group = _group.get()) {
         group->SetAlpha(pose.alpha);
@@ -185,8 +188,11 @@ void CoverScreen::Fit() {
         return;
     }
     const engine::Vector2 screen = engine().input().screenSize();
-    const float scale = canvas->ScaleFactor(screen);
     const engine::ui::Rect inner = parent->ScreenRect(screen);
+    // Pixels per unit of the parent's space: the canvas's scale times any scale above (a screen
+    // shrunk to fit its height).
+    const float units = parent->rect().width();
+    const float scale = units > 0.0f ? inner.width() / units : canvas->ScaleFactor(screen);
     // The margins from the parent's edges to the screen's, in canvas units.
     const float left = inner.min.x / scale;
     const float bottom = inner.min.y / scale;
@@ -206,7 +212,40 @@ void CoverScreen::Fit() {
     }
 }
 
+// --- FitToHeight ---
+
+void FitToHeight::Fields(engine::Fields<FitToHeight>& f) {
+    f.Field("height", &FitToHeight::_height);
+}
+
+void FitToHeight::LateUpdate() {
+    if (!_rect) {
+        _rect = GetComponent<engine::ui::RectTransform>();
+    }
+    engine::ui::RectTransform* rect = _rect.get();
+    if (rect == nullptr || _height <= 0.0f) {
+        return;
+    }
+    // The span the anchors give (the safe area, for a fitted screen): the screen is made 1/scale
+    // times as large as it and scaled back by `scale`, so it still covers the span exactly while
+    // its own height is the one it was laid out for.
+    const engine::Vector2 span = rect->rect().size() - rect->sizeDelta();
+    if (span.x <= 0.0f || span.y <= 0.0f) {
+        return;
+    }
+    const float scale = std::min(1.0f, span.y / _height);
+    const engine::Vector2 size = span / scale - span;
+    if (rect->sizeDelta() != size) {
+        rect->SetSizeDelta(size);
+    }
+    const engine::Vector3 wanted{scale, scale, 1.0f};
+    if (transform().localScale() != wanted) {
+        transform().SetLocalScale(wanted);
+    }
+}
+
 void RegisterScreenStyle(engine::Content& content) {
+    content.RegisterComponent<FitToHeight>("FitToHeight");
     content.RegisterComponent<CoverScreen>("CoverScreen");
     content.RegisterComponent<Entrance>("Entrance");
     content.RegisterComponent<HiddenUnderMenus>("HiddenUnderMenus");

@@ -107,6 +107,20 @@ private:
     engine::Ref<engine::ui::RectTransform> _parent;
 };
 
+// A screen laid out for `height` canvas units (its top and bottom blocks with room between them)
+// that would overlap itself on a shorter canvas (the largest text size shrinks the canvas, a
+// landscape window is short): it is scaled down about its centre until that height fits. At the
+// phone's reference size and on taller screens it stays as laid out.
+class FitToHeight : public engine::Behaviour {
+public:
+    static void Fields(engine::Fields<FitToHeight>& f);
+    void LateUpdate() override;
+
+private:
+    float _height = 1800.0f;
+    engine::Ref<engine::ui::RectTransform> _rect;
+};
+
 void RegisterScreenStyle(engine::Content& content);
 
 }  // namespace Kesto::UI
