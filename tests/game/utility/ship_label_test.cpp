@@ -213,6 +213,31 @@ TEST_F(ShipLabelTest, TheLabelStandsAboveTheFarEdgeOfEveryIslandShape) {
     }
 }
 
+// Two islands off the right edge in nearly one direction: their labels would print one name over
+// the other at the edge; instead the second steps below the first and both stay readable.
+TEST_F(ShipLabelTest, OffScreenLabelsInOneDirectionStackOnTheEdge) {
+    Overlay();
+    const engine::Vector3 far = AtViewport(1.6f, 0.62f);
+    ShipDisplayer& first = LabelledShip(1, far.x, far.z);
+    ShipDisplayer& second = LabelledShip(1, far.x + 0.5f, far.z + 0.3f);
+    Frames(90);  // the stacking and the glide settle
+    ASSERT_FALSE(Child(first, "Stats").activeSelf()) << "off screen";
+    ASSERT_FALSE(Child(second, "Stats").activeSelf());
+    const engine::Vector3 a = first.localPosition();
+    const engine::Vector3 b = second.localPosition();
+    const float scale = first.transform().localScale().y;
+    EXPECT_NEAR(a.x, b.x, 1.0f) << "both on the right edge";
+    EXPECT_GE(std::abs(a.y - b.y), ShipLabelPlacement::FarLabelHeight * scale - 1.0f)
+        << "one below the other";
+    // Once the second comes on screen it goes back to its own place above its island.
+    _ship->transform().SetPosition(AtViewport(0.5f, 0.3f));
+    Frames(90);
+    ASSERT_TRUE(Child(second, "Stats").activeSelf());
+    const float edge = (_camera->WorldToViewportPoint(second.farEdgePoint()).y - 0.5f) * 1920.0f;
+    EXPECT_NEAR(second.localPosition().y,
+                edge + ShipLabelPlacement::EdgeClearance * second.transform().localScale().y, 1.0f);
+}
+
 TEST(ShipLabelPlacementTest, TheLabelScalesWithTheCameraDistanceWithinBounds) {
     const std::pair<float, float> cases[] = {
         {20.0f, 2.0f},  // the first distance: the first scale
