@@ -26,6 +26,7 @@ void Selectable::Fields(engine::Fields<Selectable>& f) {
     f.Field("normalColor", &Selectable::_normalColor);
     f.Field("pressedColor", &Selectable::_pressedColor);
     f.Field("disabledColor", &Selectable::_disabledColor);
+    f.Field("pressedScale", &Selectable::_pressedScale);
 }
 
 Graphic* Selectable::targetGraphic() const {
@@ -85,11 +86,23 @@ bool Selectable::OnPointerDown(const PointerEvent& event) {
         return false;
     }
     _pressed = true;
+    if (_pressedScale != 1.0f && _pressedScale > 0.0f && _appliedScale == 1.0f) {
+        _appliedScale = _pressedScale;
+        transform().SetLocalScale(transform().localScale() * _appliedScale);
+    }
     return true;
 }
 
 void Selectable::OnPointerUp(const PointerEvent& event, bool over) {
+    Release();
+}
+
+void Selectable::Release() {
     _pressed = false;
+    if (_appliedScale != 1.0f) {
+        transform().SetLocalScale(transform().localScale() / _appliedScale);
+        _appliedScale = 1.0f;
+    }
 }
 
 void Selectable::LateUpdate() {
@@ -99,7 +112,7 @@ void Selectable::LateUpdate() {
 }
 
 void Selectable::OnDisable() {
-    _pressed = false;
+    Release();
 }
 
 std::string Selectable::Describe(std::string_view what) const {
