@@ -62,7 +62,7 @@ def advert_pill(name, pos, size=(150,64), anchor=(0.5,0.5), active=True, caption
     return node(name,[rt(anchor,anchor,anchor,pos,size), img(color,"RoundedRect",size[1]/2)],[
         node("Play",[rt((0,0.5),(0,0.5),(0,0.5),(8,0),(size[1]-14,size[1]-14)), img(WHITE,"Circle")],[
             node("Mark",[rt((0.5,0.5),(0.5,0.5),(0.5,0.5),(3,0),(size[1]-26,size[1]-26)), text("\u25B6",size[1]*0.42,"MiddleCenter",ORANGE)])]),
-        node("Text",[rt((0,0),(1,1),(0.5,0.5),(size[1]/2-2,0),(-(size[1]+8),-10)), text(caption,size[1]*0.5,"MiddleCenter",WHITE)])], active=active)
+        node("Text",[rt((0,0),(1,1),(0.5,0.5),(size[1]/2-2,0),(-(size[1]+8),-10)), text(caption,size[1]*0.5,"MiddleCenter",WHITE,minsize=14)])], active=active)
 
 def level_bar(prefix, y, markers_active=False, flag=False):
     # current level disc, five stage markers over a bar, next level disc
@@ -126,9 +126,9 @@ start = screen_root("StartScreen",[
         node("Pencil",[rt((1,0.5),(1,0.5),(1,0.5),(-18,0),(76,76)), img(GOLD,"Circle")],[
             fill_label("Mark","\u270E",44,(16,16))]),
     ]),
-    node("Reinforcement",[rt((0.5,1),(0.5,1),(0.5,1),(0,-548),(600,112)), img(None,ray=True,style="ButtonSecondary"), button(), fade(), entrance("Drop",0.14,0.4)],[
-        node("Text",[rt((0,0),(1,1),(0.5,0.5),(-70,0),(-190,-20)), text("REINFORCEMENT",46,style="Body")]),
-        advert_pill("Advert",(-14,0),(150,68),(1,0.5), caption="FREE"),
+    node("Reinforcement",[rt((0.5,1),(0.5,1),(0.5,1),(0,-548),(680,112)), img(None,ray=True,style="ButtonSecondary"), button(), fade(), entrance("Drop",0.14,0.4)],[
+        node("Text",[rt((0,0),(1,1),(0.5,0.5),(-100,0),(-268,-20)), text("REINFORCEMENT",46,style="Body")]),
+        advert_pill("Advert",(-14,0),(210,68),(1,0.5), caption="FREE"),
     ]),
     node("Start",[rt((0.5,0),(0.5,0),(0.5,0),(0,500),(600,160)), img(None,ray=True,style="ButtonPrimary"),
                   button([{"target":".","method":"StartScreen.StartGame"},{"target":".","method":"VibrationUI.OnVibration"}]), fade(), entrance("Pop",0.2,0.4)],[
@@ -224,7 +224,7 @@ score = screen_root("ScoreMenu",[
     ], active=False),
     node("Revive",[rt((0.5,0),(0.5,0),(0.5,0),(0,380),(640,160)), img(None,ray=True,style="ButtonAdvert"), button(), {"type":"CanvasGroup"},{"type":"NeedsConnection"}],[
         node("Text",[rt((0,0),(1,1),(0.5,0.5),(-70,0),(-230,-30)), text("REVIVE",66,style="Button")]),
-        advert_pill("Advert",(-20,0),(170,80),(1,0.5), color=[0.55,0.22,0.0,0.55]),
+        advert_pill("Advert",(-20,0),(200,80),(1,0.5), color=[0.55,0.22,0.0,0.55]),
     ], active=False),
     node("Restart",[rt((0.5,0),(0.5,0),(0.5,0),(0,220),(520,130)), img(None,ray=True,style="ButtonSecondary"), button(), fade(), entrance("Pop",0.2,0.4)],[
         fill_label("Text","RESTART",56,(60,24),style="Button")], active=False),

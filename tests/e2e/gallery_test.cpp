@@ -157,6 +157,45 @@ TEST(GalleryTest, TheQuickShotsPassTheChecksAtEveryScreenSize) {
     PlayAndCheck(folder.path(), true);
 }
 
+// Each language's texts fit the screens too: the gallery's language script passes through the
+// terms, the start screen, the settings and the reset question, a won and a lost stage, and every
+// dump on the way must be free of faults.
+TEST(GalleryTest, TheScreensFitInEveryLanguage) {
+    const json gallery = Gallery();
+    std::string script;
+    for (const auto& line : gallery["languageScript"]) {
+        script += line.get<std::string>() + "\n";
+    }
+    std::vector<std::future<std::pair<std::string, e2e::Result>>> runs;
+    std::counting_semaphore<8> slots(8);
+    for (const auto& language : gallery["languages"]) {
+        const std::string name = language.get<std::string>();
+        runs.push_back(std::async(std::launch::async, [&slots, &script, &gallery, name] {
+            slots.acquire();
+            TempDir scratch("gallery-language");
+            auto result = e2e::Sim(
+                script, scratch, "--lang " + name + " --seed " + std::to_string(gallery["seed"].get<int>()));
+            slots.release();
+            return std::make_pair(name, std::move(result));
+        }));
+    }
+    for (auto& run : runs) {
+        const auto [language, result] = run.get();
+        ASSERT_EQ(result.status, 0) << language << ": " << result.err;
+        const auto dumps = result.Dumps();
+        EXPECT_EQ(dumps.size(), 6u) << language;
+        for (std::size_t i = 0; i < dumps.size(); ++i) {
+            for (const char* list : {"textOverflow", "outsideSafeArea"}) {
+                for (const auto& path : dumps[i]["interfaceFaults"][list]) {
+                    ADD_FAILURE() << language << ", dump " << i + 1 << ": " << list << ": "
+                                  << path.get<std::string>();
+                }
+            }
+            EXPECT_EQ(dumps[i]["missingGlyphs"], json::array()) << language;
+        }
+    }
+}
+
 // The whole gallery, for `make screenshots`: skipped unless DRIFTHOLM_GALLERY_DIR names the folder
 // to fill.
 TEST(GalleryTest, TheWholeGallery) {
