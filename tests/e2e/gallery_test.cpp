@@ -206,6 +206,29 @@ TEST(GalleryTest, TheWholeGallery) {
     const std::filesystem::path folder = std::filesystem::absolute(target);
     std::filesystem::create_directories(folder);
     PlayAndCheck(folder, false);
+    // An index beside the pictures: one row per shot, one column per screen shape.
+    const json gallery = Gallery();
+    std::ofstream index(folder / "README.md", std::ios::trunc);
+    index << "# Screenshots\n\nWritten by `make screenshots` from `scripts/screenshots/gallery.json`; do not "
+             "edit.\n\n| shot |";
+    for (const auto& size : gallery["sizes"]) {
+        index << " " << size["name"].get<std::string>() << " (`" << size["options"].get<std::string>()
+              << "`) |";
+    }
+    index << "\n|---|";
+    for (std::size_t i = 0; i < gallery["sizes"].size(); ++i) {
+        index << "---|";
+    }
+    index << "\n";
+    for (const auto& shot : gallery["shots"]) {
+        index << "| " << shot["caption"].get<std::string>() << " |";
+        for (const auto& size : gallery["sizes"]) {
+            const std::string file =
+                shot["name"].get<std::string>() + "-" + size["name"].get<std::string>() + ".png";
+            index << " ![" << shot["caption"].get<std::string>() << "](" << file << ") |";
+        }
+        index << "\n";
+    }
 }
 
 // The checks catch what they are for: a flat picture is blank, each fault of the dump is named,
