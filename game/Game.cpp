@@ -72,9 +72,11 @@
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
+#include "game/World/SeaEffects.h"
 #include "game/World/TriggerMotion.h"
 #include "game/World/VibroMaster.h"
 #include "game/World/WaterBob.h"
+#include "game/World/ZoneEdge.h"
 
 namespace Kesto {
 
@@ -176,6 +178,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::Explosive>("Explosive");
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
+    content.RegisterComponent<World::SeaEffects>("SeaEffects");
+    content.RegisterComponent<World::ZoneEdge>("ZoneEdge");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
