@@ -86,9 +86,10 @@ bool Selectable::OnPointerDown(const PointerEvent& event) {
         return false;
     }
     _pressed = true;
-    if (_pressedScale != 1.0f && _pressedScale > 0.0f && _appliedScale == 1.0f) {
-        _appliedScale = _pressedScale;
-        transform().SetLocalScale(transform().localScale() * _appliedScale);
+    if (_pressedScale != 1.0f && _pressedScale > 0.0f && !_scaled) {
+        _scaled = true;
+        _scaleBefore = transform().localScale();
+        transform().SetLocalScale(_scaleBefore * _pressedScale);
     }
     return true;
 }
@@ -99,9 +100,13 @@ void Selectable::OnPointerUp(const PointerEvent& event, bool over) {
 
 void Selectable::Release() {
     _pressed = false;
-    if (_appliedScale != 1.0f) {
-        transform().SetLocalScale(transform().localScale() / _appliedScale);
-        _appliedScale = 1.0f;
+    if (_scaled) {
+        _scaled = false;
+        // Put back only what the press did: a scale someone else set meanwhile (a panel's
+        // entrance) stays as they left it.
+        if (transform().localScale() == _scaleBefore * _pressedScale) {
+            transform().SetLocalScale(_scaleBefore);
+        }
     }
 }
 

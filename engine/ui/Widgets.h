@@ -97,7 +97,8 @@ private:
     Color _pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color _disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float _pressedScale = 1.0f;
-    float _appliedScale = 1.0f;  // the press scale now on the transform (undone on release)
+    bool _scaled = false;        // the press scale is on the transform (undone on release)
+    Vector3 _scaleBefore{1.0f};  // the transform's scale before the press
     bool _pressed = false;
 };
 
