@@ -115,7 +115,7 @@ start = screen_root("StartScreen",[
     {"type":"StartScreen","Skins":skin_records,"PurchaseSound":"audio/coin","Progress":"LevelBar/Progress",
      "Clevel":"LevelBar/Current/Number","Nlevel":"LevelBar/Next/Number","Name":"Name",
      "Stages":["LevelBar/Stages/Stage%d"%k for k in range(5)],"Reinforcement":"Reinforcement"},
-    {"type":"AudioSource"}, {"type":"FitToHeight","height":1720}],[
+    {"type":"AudioSource"}, {"type":"FitToHeight","height":1720,"width":1000}],[
     level_bar("", -180),
     node("NameCaption",[rt((0.5,1),(0.5,1),(0.5,1),(0,-330),(640,56)), text("ISLAND_NAME",40,style="Caption"), fade(), entrance("Drop",0.08,0.4)]),
     node("Name",[rt((0.5,1),(0.5,1),(0.5,1),(0,-392),(640,112)), img([0.96,0.97,0.98,0.96],"RoundedRect",56,True),
@@ -195,7 +195,7 @@ score = screen_root("ScoreMenu",[
      "NextButton":"Next","XRewardMoneyText":"RewardMoney/Amount","RewardBonus":"Upgrades","RewardMoney":"RewardMoney",
      "RewardRevive":"Revive","LoseSprite":"ui/sprites/stage_lost","Restart":"Restart","ScoreMenuObj":".",
      "Shine":"Shine","Flag":"LevelBar/Next/Flag","NewTowerPercent":"NewBuilding/Percent","NewTowerLine":"NewBuilding/Bar"},
-    {"type":"AudioSource"}, entrance("Fade",0.0,0.25), {"type":"FitToHeight","height":1800}],[
+    {"type":"AudioSource"}, entrance("Fade",0.0,0.25), {"type":"FitToHeight","height":1800,"width":1000}],[
     node("Backdrop",[rt((0,0),(1,1),(0.5,0.5),(0,0),(0,0)), img(None,ray=True,style="Backdrop"), {"type":"CoverScreen"}]),
     node("Shine",[rt((0,1),(1,1),(0.5,0.5),(0,-255),(-40,210)), img([1,0.82,0.3,0.16],"RoundedRect",105)], active=False),
     node("Title",[rt((0,1),(1,1),(0.5,1),(0,-180),(-80,150)), text("STAGECLEAR",108,style="Display"), fade(), entrance("Drop",0.0,0.45)]),

@@ -216,6 +216,7 @@ void CoverScreen::Fit() {
 
 void FitToHeight::Fields(engine::Fields<FitToHeight>& f) {
     f.Field("height", &FitToHeight::_height);
+    f.Field("width", &FitToHeight::_width);
 }
 
 void FitToHeight::LateUpdate() {
@@ -233,7 +234,10 @@ void FitToHeight::LateUpdate() {
     if (span.x <= 0.0f || span.y <= 0.0f) {
         return;
     }
-    const float scale = std::min(1.0f, span.y / _height);
+    float scale = std::min(1.0f, span.y / _height);
+    if (_width > 0.0f) {
+        scale = std::min(scale, span.x / _width);
+    }
     const engine::Vector2 size = span / scale - span;
     if (rect->sizeDelta() != size) {
         rect->SetSizeDelta(size);

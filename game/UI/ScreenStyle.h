@@ -109,15 +109,17 @@ private:
 
 // A screen laid out for `height` canvas units (its top and bottom blocks with room between them)
 // that would overlap itself on a shorter canvas (the largest text size shrinks the canvas, a
-// landscape window is short): it is scaled down about its centre until that height fits. At the
-// phone's reference size and on taller screens it stays as laid out.
+// landscape window is short): it is scaled down about its centre until that height fits, and the
+// `width` it needs (0: any) too, so its side margins stay. At the phone's reference size and on
+// taller screens it stays as laid out.
 class FitToHeight : public engine::Behaviour {
 public:
     static void Fields(engine::Fields<FitToHeight>& f);
     void LateUpdate() override;
 
 private:
-    float _height = 1800.0f;
+    float _height = 1800.0f;  // canvas units
+    float _width = 0.0f;
     engine::Ref<engine::ui::RectTransform> _rect;
 };
 

@@ -132,7 +132,10 @@ TEST_F(ScreenStyleTest, BackdropsCoverTheNotchAndTallScreensFitAShortCanvas) {
     At("Canvas/StartScreen").SetActive(true);
     Frames(2);
     auto& screen = *At("Canvas/StartScreen").GetComponent<engine::ui::RectTransform>();
-    EXPECT_NEAR(screen.rect().height(), 1720.0f, 0.5f) << "laid out at its own height";
+    // Scaled by the tighter of 1600/1720 (height) and 900/1000 (width): laid out at least as large
+    // as it needs on both axes.
+    EXPECT_NEAR(screen.rect().width(), 1000.0f, 0.5f);
+    EXPECT_NEAR(screen.rect().height(), 1600.0f / 0.9f, 0.5f);
     const engine::ui::Rect shown = screen.screenRect();
     EXPECT_NEAR(shown.min.y, 0.0f, 0.5f);
     EXPECT_NEAR(shown.max.y, 1920.0f, 0.5f) << "and scaled to cover the screen's height exactly";
