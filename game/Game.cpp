@@ -51,7 +51,9 @@
 #include "game/TileSpecialization/Vent.h"
 #include "game/TileSpecialization/Weaponary.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/NewTowerMenu.h"
 #include "game/UI/StartScreen.h"
+#include "game/UI/TowerUnlockList.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
@@ -187,6 +189,8 @@ void RegisterGame(engine::Content& content) {
     // Building progression and the unlockables library.
     content.RegisterComponent<Balance::UnlockableEntities>("UnlockableEntities");
     content.RegisterComponent<Balance::UnlockedBuildingsAdder>("UnlockedBuildingsAdder");
+    UI::RegisterShop(content);
+    UI::RegisterTowerOffer(content);
     content.RegisterComponent<Balance::Tester>("Tester");
     content.RegisterAsset<Balance::UnlockableSkin>("UnlockableSkin");
     content.RegisterAsset<Balance::UnlockMask>("UnlockMask");
@@ -215,6 +219,7 @@ void RegisterGame(engine::Content& content) {
     flow.Register("LevelManager.RevivePlayer", &Balance::LevelManager::RevivePlayer);
     flow.Register("LevelManager.WinLevelState", &Balance::LevelManager::WinLevelState);
     flow.Register("LevelManager.ReadyToOpenTower", &Balance::LevelManager::ReadyToOpenTower);
+    flow.Register("UnlockableEntities.OnStagePassed", &Balance::UnlockableEntities::OnStagePassed);
     flow.Register("Generator.HelpPlayer", &Balance::Generator::HelpPlayer);
 }
 

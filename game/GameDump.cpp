@@ -486,6 +486,9 @@ void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
                         {"uiScale", UI::Accessibility::TextSizeStep()},
                         {"reduceMotion", UI::Accessibility::ReduceMotion() ? 1 : 0}};
     dump["screens"] = UI::ActiveScreens();
+    // What the settings panel's note says about the last progress export or import ("" for none).
+    const UI::InGameUI* interface = UI::InGameUI::Instance();
+    dump["transferNote"] = interface != nullptr ? interface->transferNote() : std::string();
 }
 
 }  // namespace Kesto
