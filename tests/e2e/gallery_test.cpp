@@ -56,8 +56,14 @@ Shot Play(const json& gallery, const json& shot, const json& size, const std::fi
     const std::string options = size["options"].get<std::string>();
     ScreenOf(options, out.screenWidth, out.screenHeight);
     std::string script;
+    // "{picture}" in a line is the shot's own file: an early screenshot there makes the renderer
+    // draw the pictures the screen asks it for (the buildings' icons), before the real one.
     for (const auto& line : shot["script"]) {
-        script += line.get<std::string>() + "\n";
+        std::string text = line.get<std::string>();
+        if (const auto at = text.find("{picture}"); at != std::string::npos) {
+            text.replace(at, 9, out.picture.string());
+        }
+        script += text + "\n";
     }
     script +=
         "screenshot " + out.picture.string() + " " + std::to_string(gallery["width"].get<int>()) + "\ndump\n";
@@ -183,7 +189,7 @@ TEST(GalleryTest, TheScreensFitInEveryLanguage) {
         const auto [language, result] = run.get();
         ASSERT_EQ(result.status, 0) << language << ": " << result.err;
         const auto dumps = result.Dumps();
-        EXPECT_EQ(dumps.size(), 6u) << language;
+        EXPECT_EQ(dumps.size(), 7u) << language;
         for (std::size_t i = 0; i < dumps.size(); ++i) {
             for (const char* list : {"textOverflow", "outsideSafeArea"}) {
                 for (const auto& path : dumps[i]["interfaceFaults"][list]) {
