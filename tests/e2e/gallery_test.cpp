@@ -57,7 +57,7 @@ Shot Play(const json& gallery, const json& shot, const json& size, const std::fi
     ScreenOf(options, out.screenWidth, out.screenHeight);
     std::string script;
     // "{picture}" in a line is the shot's own file: an early screenshot there makes the renderer
-    // draw the pictures the screen asks it for (the buildings' icons), before the real one.
+    // draw the pictures a screen opened later asks it for (the buildings' icons in the shop).
     for (const auto& line : shot["script"]) {
         std::string text = line.get<std::string>();
         if (const auto at = text.find("{picture}"); at != std::string::npos) {
@@ -65,8 +65,11 @@ Shot Play(const json& gallery, const json& shot, const json& size, const std::fi
         }
         script += text + "\n";
     }
-    script +=
-        "screenshot " + out.picture.string() + " " + std::to_string(gallery["width"].get<int>()) + "\ndump\n";
+    // The renderer's first picture also makes the pictures screens ask it for (the HUD's shop icon):
+    // they show a frame later, so every shot is taken twice.
+    const std::string take =
+        "screenshot " + out.picture.string() + " " + std::to_string(gallery["width"].get<int>()) + "\n";
+    script += take + "frames 2\n" + take + "dump\n";
     TempDir scratch("gallery");
     out.result =
         e2e::Sim(script, scratch, "--seed " + std::to_string(gallery["seed"].get<int>()) + " " + options);
