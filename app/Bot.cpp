@@ -87,12 +87,65 @@ bool Afloat(const Kesto::Core::Ship& ship) {
 Bot::Bot(engine::Engine& engine, Click click, int levels)
     : _engine(engine), _click(std::move(click)), _levels(levels) {}
 
+void Bot::Look() {
+    _sight.scoreMenu = nullptr;
+    _sight.upgrades = nullptr;
+    _sight.generator = nullptr;
+    _sight.ships.clear();
+    _sight.rafts.clear();
+    _sight.units.clear();
+    _sight.chests.clear();
+    for (const engine::Transform* root : _engine.scene().roots()) {
+        LookAt(*root);
+    }
+}
+
+// Depth first, self before children, inactive subtrees skipped: the order of the scene's typed
+// lookups, so that every choice the bot makes from these lists stays the same.
+void Bot::LookAt(const engine::Transform& transform) {
+    const engine::GameObject& object = transform.gameObject();
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& owned : object.components()) {
+        engine::Component* component = owned.get();
+        if (const auto* menu = engine::ComponentCast<Kesto::UI::ScoreMenu>(component);
+            menu != nullptr && _sight.scoreMenu == nullptr) {
+            _sight.scoreMenu = menu;
+        }
+        if (const auto* panel = engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component);
+            panel != nullptr && _sight.upgrades == nullptr) {
+            _sight.upgrades = panel;
+        }
+        if (const auto* generator = engine::ComponentCast<Kesto::Balance::Generator>(component);
+            generator != nullptr && _sight.generator == nullptr) {
+            _sight.generator = generator;
+        }
+        if (const auto* ship = engine::ComponentCast<Kesto::Core::Ship>(component)) {
+            _sight.ships.push_back(ship);
+        }
+        if (const auto* raft = engine::ComponentCast<Kesto::Core::Raft>(component)) {
+            _sight.rafts.push_back(raft);
+        }
+        if (const auto* unit = engine::ComponentCast<Kesto::Units::Unit>(component)) {
+            _sight.units.push_back(unit);
+        }
+        if (const auto* chest = engine::ComponentCast<Kesto::World::MoneyDebris>(component)) {
+            _sight.chests.push_back(chest);
+        }
+    }
+    for (const engine::Transform* child : transform.children()) {
+        LookAt(*child);
+    }
+}
+
 void Bot::Step() {
     if (done()) {
         _engine.input().SetJoystick({0.0f, 0.0f});
         return;
     }
-    if (_engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>() != nullptr) {
+    Look();
+    if (_sight.scoreMenu != nullptr) {
         _engine.input().SetJoystick({0.0f, 0.0f});
         StepScoreMenu();
         return;
@@ -100,7 +153,9 @@ void Bot::Step() {
     _menuSeen = false;
     _reviveWait = 0;
     _reviveTried = false;
-    StepStartScreen();
+    if (StepStartScreen()) {
+        Look();  // pressing start changes the scene
+    }
     if (_inLevel && !Kesto::Core::MovementSystem::GlobalLock) {
         Steer();
     }
@@ -109,10 +164,10 @@ void Bot::Step() {
 // The start screen shows before the first level and again once a level has ended (the game
 // scene reloads): the level that was running is counted, and the next one started while more
 // are wanted.
-void Bot::StepStartScreen() {
+bool Bot::StepStartScreen() {
     const engine::GameObject* start = _engine.scene().Find(StartPath);
     if (start == nullptr || !start->activeInHierarchy()) {
-        return;
+        return false;
     }
     if (_inLevel) {
         _inLevel = false;
@@ -120,18 +175,19 @@ void Bot::StepStartScreen() {
         ++(_lastWasWin ? _levelsWon : _levelsLost);
         _lastLevel = _lastWasWin ? "win" : "lose";
         if (done()) {
-            return;
+            return false;
         }
     }
     if (_click(StartPath)) {
         _inLevel = true;
     }
+    return true;
 }
 
 // The end of a stage: a loss takes the revive while it is offered; a win buys what the wallet
 // pays for, the cheaper upgrade first; then next.
 void Bot::StepScoreMenu() {
-    const auto* menu = _engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>();
+    const auto* menu = _sight.scoreMenu;
     if (!menu->shownWin() && !menu->shownLose()) {
         return;  // its scenario has not decided yet
     }
@@ -153,7 +209,7 @@ void Bot::StepScoreMenu() {
             }
             return;
         }
-    } else if (const auto* panel = _engine.scene().FindObjectOfType<Kesto::UI::UpgradeEndStage>()) {
+    } else if (const auto* panel = _sight.upgrades) {
         const int money = _engine.prefs().GetInt(Kesto::UI::Money::Key, 0);
         const int health = panel->HpDeal.Cost();
         const int damage = panel->DpDeal.Cost();
@@ -176,9 +232,8 @@ void Bot::StepScoreMenu() {
 // away from every island it would lose to that comes near; with nothing to take it heads for
 // the middle of the sea.
 void Bot::Steer() {
-    engine::Scene& scene = _engine.scene();
     const Kesto::Core::Ship* player = nullptr;
-    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
+    for (const Kesto::Core::Ship* ship : _sight.ships) {
         if (ship->CompareTag("Player")) {
             player = ship;
             break;
@@ -211,17 +266,17 @@ void Bot::Steer() {
             best = to;
         }
     };
-    for (const Kesto::Core::Raft* raft : scene.FindObjectsOfType<Kesto::Core::Raft>()) {
+    for (const Kesto::Core::Raft* raft : _sight.rafts) {
         if (!raft->IsInit()) {
             consider(raft->WorldPosition(), 1.0f);
         }
     }
-    for (const Kesto::Units::Unit* unit : scene.FindObjectsOfType<Kesto::Units::Unit>()) {
+    for (const Kesto::Units::Unit* unit : _sight.units) {
         if (!unit->IsInit()) {
             consider(unit->WorldPosition(), 1.0f);
         }
     }
-    for (const Kesto::World::MoneyDebris* chest : scene.FindObjectsOfType<Kesto::World::MoneyDebris>()) {
+    for (const Kesto::World::MoneyDebris* chest : _sight.chests) {
         if (!chest->isDeactivated()) {
             consider(chest->transform().position(), 1.0f);
         }
@@ -229,7 +284,7 @@ void Bot::Steer() {
     // The stage ends only with the boss: once it has waited long enough the bot goes for it,
     // whether it would win or not, so that every stage ends.
     const Kesto::Core::Ship* boss = nullptr;
-    if (const auto* generator = scene.FindObjectOfType<Kesto::Balance::Generator>()) {
+    if (const auto* generator = _sight.generator) {
         if (generator->bossGenerator() != nullptr) {
             boss = generator->bossGenerator()->boss();
         }
@@ -242,7 +297,7 @@ void Bot::Steer() {
         return;
     }
     Flat away{};
-    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
+    for (const Kesto::Core::Ship* ship : _sight.ships) {
         if (ship == player || !Afloat(*ship)) {
             continue;
         }
