@@ -82,6 +82,30 @@ bool Afloat(const Kesto::Core::Ship& ship) {
            ship.GetSystem<Kesto::Battle::IBattleStats>().IsAlive();
 }
 
+// The kinds of component the bot reads, as bits: which of them a component class is.
+enum : std::uint8_t {
+    KindScoreMenu = 1 << 0,
+    KindUpgrades = 1 << 1,
+    KindGenerator = 1 << 2,
+    KindShip = 1 << 3,
+    KindRaft = 1 << 4,
+    KindUnit = 1 << 5,
+    KindChest = 1 << 6,
+    KindsUnknown = 1 << 7,
+};
+
+std::uint8_t KindsOf(engine::Component* component) {
+    std::uint8_t kinds = 0;
+    kinds |= engine::ComponentCast<Kesto::UI::ScoreMenu>(component) != nullptr ? KindScoreMenu : 0;
+    kinds |= engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component) != nullptr ? KindUpgrades : 0;
+    kinds |= engine::ComponentCast<Kesto::Balance::Generator>(component) != nullptr ? KindGenerator : 0;
+    kinds |= engine::ComponentCast<Kesto::Core::Ship>(component) != nullptr ? KindShip : 0;
+    kinds |= engine::ComponentCast<Kesto::Core::Raft>(component) != nullptr ? KindRaft : 0;
+    kinds |= engine::ComponentCast<Kesto::Units::Unit>(component) != nullptr ? KindUnit : 0;
+    kinds |= engine::ComponentCast<Kesto::World::MoneyDebris>(component) != nullptr ? KindChest : 0;
+    return kinds;
+}
+
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, Click click, int levels)
@@ -109,29 +133,38 @@ void Bot::LookAt(const engine::Transform& transform) {
     }
     for (const auto& owned : object.components()) {
         engine::Component* component = owned.get();
-        if (const auto* menu = engine::ComponentCast<Kesto::UI::ScoreMenu>(component);
-            menu != nullptr && _sight.scoreMenu == nullptr) {
-            _sight.scoreMenu = menu;
+        // Most components are none of the kinds looked for: their class says so at once.
+        const std::uint32_t slot = component->classSlot();
+        if (slot >= _kinds.size()) {
+            _kinds.resize(slot + 1, KindsUnknown);
         }
-        if (const auto* panel = engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component);
-            panel != nullptr && _sight.upgrades == nullptr) {
-            _sight.upgrades = panel;
+        std::uint8_t& kinds = _kinds[slot];
+        if (kinds == KindsUnknown) {
+            kinds = KindsOf(component);
         }
-        if (const auto* generator = engine::ComponentCast<Kesto::Balance::Generator>(component);
-            generator != nullptr && _sight.generator == nullptr) {
-            _sight.generator = generator;
+        if (kinds == 0) {
+            continue;
         }
-        if (const auto* ship = engine::ComponentCast<Kesto::Core::Ship>(component)) {
-            _sight.ships.push_back(ship);
+        if ((kinds & KindScoreMenu) != 0 && _sight.scoreMenu == nullptr) {
+            _sight.scoreMenu = engine::ComponentCast<Kesto::UI::ScoreMenu>(component);
         }
-        if (const auto* raft = engine::ComponentCast<Kesto::Core::Raft>(component)) {
-            _sight.rafts.push_back(raft);
+        if ((kinds & KindUpgrades) != 0 && _sight.upgrades == nullptr) {
+            _sight.upgrades = engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component);
         }
-        if (const auto* unit = engine::ComponentCast<Kesto::Units::Unit>(component)) {
-            _sight.units.push_back(unit);
+        if ((kinds & KindGenerator) != 0 && _sight.generator == nullptr) {
+            _sight.generator = engine::ComponentCast<Kesto::Balance::Generator>(component);
         }
-        if (const auto* chest = engine::ComponentCast<Kesto::World::MoneyDebris>(component)) {
-            _sight.chests.push_back(chest);
+        if ((kinds & KindShip) != 0) {
+            _sight.ships.push_back(engine::ComponentCast<Kesto::Core::Ship>(component));
+        }
+        if ((kinds & KindRaft) != 0) {
+            _sight.rafts.push_back(engine::ComponentCast<Kesto::Core::Raft>(component));
+        }
+        if ((kinds & KindUnit) != 0) {
+            _sight.units.push_back(engine::ComponentCast<Kesto::Units::Unit>(component));
+        }
+        if ((kinds & KindChest) != 0) {
+            _sight.chests.push_back(engine::ComponentCast<Kesto::World::MoneyDebris>(component));
         }
     }
     for (const engine::Transform* child : transform.children()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ private:
     engine::Engine& _engine;
     Click _click;
     Sight _sight;
+    std::vector<std::uint8_t> _kinds;  // per component class, which kinds it is (see Bot.cpp)
     int _levels = 1;
 
     bool _inLevel = false;      // it pressed start and the level has not ended yet

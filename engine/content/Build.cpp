@@ -419,7 +419,7 @@ void Build::ReadComponents(TreeReader& reader, const Json& j, GameObject& object
 // With `replace` (an override), references the field held so far are dropped before it is read.
 void Build::ReadComponentFields(TreeReader& reader, const Json& entry, const Content::ComponentType& type,
                                 Component& component, std::string_view reserved, bool replace) {
-    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    auto* behaviour = component.isBehaviour() ? static_cast<Behaviour*>(&component) : nullptr;
     void* target = type.self(&component);
     for (const auto& [key, value] : entry.items()) {
         if (key == reserved) {
