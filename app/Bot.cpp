@@ -131,8 +131,9 @@ void Bot::LookAt(const engine::Transform& transform) {
     if (!object.activeInHierarchy()) {
         return;
     }
-    for (const auto& owned : object.components()) {
-        engine::Component* component = owned.get();
+    const auto& components = object.components();
+    for (std::size_t i = 1; i < components.size(); ++i) {  // the first is the Transform
+        engine::Component* component = components[i].get();
         // Most components are none of the kinds looked for: their class says so at once.
         const std::uint32_t slot = component->classSlot();
         if (slot >= _kinds.size()) {
