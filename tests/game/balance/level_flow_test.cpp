@@ -19,6 +19,7 @@
 #include "game/Core/Ship.h"
 #include "game/Game.h"
 #include "game/TileSpecialization/BuildingBehaviour.h"
+#include "game/UI/Accessibility.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "tests/support/Engine.h"
@@ -205,12 +206,16 @@ TEST_F(LevelFlowTest, ALostLevelReportsItsProgressAndStartsAgainFromTheFirstStag
     }
 }
 
+// A player past the whole unlock order is offered no building: the won level reloads at once.
 TEST_F(LevelFlowTest, WinningTheFifthStageCountsTheLevelAndReloads) {
+    const int orderLength = static_cast<int>(UnlockableEntities::Live()->unlockOrder().size());
+    engine().prefs().SetInt("Level", orderLength);
     manager().StartGame();
     WinUpTo(LevelManager::LastStage);
     LevelManager::CallWinState();
+    EXPECT_FALSE(manager().isReadyOpenTower());
     manager().OnNextStage();
-    EXPECT_EQ(Stored("Level"), 1);
+    EXPECT_EQ(Stored("Level"), orderLength + 1);
     const auto levels = Events("level_finish");
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0]["params"]["result"], "win");
@@ -220,7 +225,7 @@ TEST_F(LevelFlowTest, WinningTheFifthStageCountsTheLevelAndReloads) {
     EXPECT_EQ(state(), GameState::MainMenu);
 
     manager().StartGame();
-    EXPECT_EQ(manager().level(), 1) << "the next level is played";
+    EXPECT_EQ(manager().level(), orderLength + 1) << "the next level is played";
 }
 
 TEST_F(LevelFlowTest, WithABuildingOfferDueTheWonLevelWaitsForTheOffer) {
@@ -369,6 +374,22 @@ TEST_F(LevelFlowTest, TheJoystickIsPutAwayWhileAStageIsOver) {
     EXPECT_FALSE(joystick->activeSelf());
     manager().RevivePlayer();
     EXPECT_TRUE(joystick->activeSelf());
+}
+
+// The first level's hint about the labels shows once, at the first stage, and never stays on
+// over the score menu.
+TEST_F(LevelFlowTest, TheLabelHintShowsOnceAtTheFirstStageAndGoesWhenTheStageEnds) {
+    auto* behaviour = engine().scene().FindObjectOfType<UI::LabelHint>(true);
+    ASSERT_NE(behaviour, nullptr);
+    engine::GameObject* hint = &behaviour->gameObject();
+    EXPECT_FALSE(hint->activeSelf()) << "not over the start screen";
+    manager().StartGame();
+    EXPECT_TRUE(hint->activeSelf());
+    LevelManager::CallWinState();
+    EXPECT_FALSE(hint->activeSelf()) << "the stage ended before the hint's time was up";
+    manager().OnNextStage();
+    EXPECT_FALSE(hint->activeSelf()) << "shown once only";
+    EXPECT_EQ(Stored(UI::LabelHint::ShownKey), 1);
 }
 
 TEST_F(LevelFlowTest, TheRoadOfALevelThroughTheConsole) {
