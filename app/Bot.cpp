@@ -87,14 +87,28 @@ bool Afloat(const Kesto::Core::Ship& ship) {
            ship.GetSystem<Kesto::Battle::IBattleStats>().IsAlive();
 }
 
-// The player's island, or null while the scene has none.
-const Kesto::Core::Ship* FindPlayer(engine::Scene& scene) {
-    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
-        if (ship->CompareTag("Player")) {
-            return ship;
-        }
-    }
-    return nullptr;
+// The kinds of component the bot reads, as bits: which of them a component class is.
+enum : std::uint8_t {
+    KindScoreMenu = 1 << 0,
+    KindUpgrades = 1 << 1,
+    KindGenerator = 1 << 2,
+    KindShip = 1 << 3,
+    KindRaft = 1 << 4,
+    KindUnit = 1 << 5,
+    KindChest = 1 << 6,
+    KindsUnknown = 1 << 7,
+};
+
+std::uint8_t KindsOf(engine::Component* component) {
+    std::uint8_t kinds = 0;
+    kinds |= engine::ComponentCast<Kesto::UI::ScoreMenu>(component) != nullptr ? KindScoreMenu : 0;
+    kinds |= engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component) != nullptr ? KindUpgrades : 0;
+    kinds |= engine::ComponentCast<Kesto::Balance::Generator>(component) != nullptr ? KindGenerator : 0;
+    kinds |= engine::ComponentCast<Kesto::Core::Ship>(component) != nullptr ? KindShip : 0;
+    kinds |= engine::ComponentCast<Kesto::Core::Raft>(component) != nullptr ? KindRaft : 0;
+    kinds |= engine::ComponentCast<Kesto::Units::Unit>(component) != nullptr ? KindUnit : 0;
+    kinds |= engine::ComponentCast<Kesto::World::MoneyDebris>(component) != nullptr ? KindChest : 0;
+    return kinds;
 }
 
 }  // namespace
@@ -102,13 +116,86 @@ const Kesto::Core::Ship* FindPlayer(engine::Scene& scene) {
 Bot::Bot(engine::Engine& engine, Click click, int levels)
     : _engine(engine), _click(std::move(click)), _levels(levels) {}
 
+// The player's island as the last look found it, or null while the scene has none.
+const Kesto::Core::Ship* Bot::Player() const {
+    for (const Kesto::Core::Ship* ship : _sight.ships) {
+        if (ship->CompareTag("Player")) {
+            return ship;
+        }
+    }
+    return nullptr;
+}
+
+void Bot::Look() {
+    _sight.scoreMenu = nullptr;
+    _sight.upgrades = nullptr;
+    _sight.generator = nullptr;
+    _sight.ships.clear();
+    _sight.rafts.clear();
+    _sight.units.clear();
+    _sight.chests.clear();
+    for (const engine::Transform* root : _engine.scene().roots()) {
+        LookAt(*root);
+    }
+}
+
+// Depth first, self before children, inactive subtrees skipped: the order of the scene's typed
+// lookups, so that every choice the bot makes from these lists stays the same.
+void Bot::LookAt(const engine::Transform& transform) {
+    const engine::GameObject& object = transform.gameObject();
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    const auto& components = object.components();
+    for (std::size_t i = 1; i < components.size(); ++i) {  // the first is the Transform
+        engine::Component* component = components[i].get();
+        // Most components are none of the kinds looked for: their class says so at once.
+        const std::uint32_t slot = component->classSlot();
+        if (slot >= _kinds.size()) {
+            _kinds.resize(slot + 1, KindsUnknown);
+        }
+        std::uint8_t& kinds = _kinds[slot];
+        if (kinds == KindsUnknown) {
+            kinds = KindsOf(component);
+        }
+        if (kinds == 0) {
+            continue;
+        }
+        if ((kinds & KindScoreMenu) != 0 && _sight.scoreMenu == nullptr) {
+            _sight.scoreMenu = engine::ComponentCast<Kesto::UI::ScoreMenu>(component);
+        }
+        if ((kinds & KindUpgrades) != 0 && _sight.upgrades == nullptr) {
+            _sight.upgrades = engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component);
+        }
+        if ((kinds & KindGenerator) != 0 && _sight.generator == nullptr) {
+            _sight.generator = engine::ComponentCast<Kesto::Balance::Generator>(component);
+        }
+        if ((kinds & KindShip) != 0) {
+            _sight.ships.push_back(engine::ComponentCast<Kesto::Core::Ship>(component));
+        }
+        if ((kinds & KindRaft) != 0) {
+            _sight.rafts.push_back(engine::ComponentCast<Kesto::Core::Raft>(component));
+        }
+        if ((kinds & KindUnit) != 0) {
+            _sight.units.push_back(engine::ComponentCast<Kesto::Units::Unit>(component));
+        }
+        if ((kinds & KindChest) != 0) {
+            _sight.chests.push_back(engine::ComponentCast<Kesto::World::MoneyDebris>(component));
+        }
+    }
+    for (const engine::Transform* child : transform.children()) {
+        LookAt(*child);
+    }
+}
+
 void Bot::Step() {
-    TrackStage();
     if (done()) {
         _engine.input().SetJoystick({0.0f, 0.0f});
         return;
     }
-    if (_engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>() != nullptr) {
+    Look();
+    TrackStage();
+    if (_sight.scoreMenu != nullptr) {
         _engine.input().SetJoystick({0.0f, 0.0f});
         StepScoreMenu();
         return;
@@ -121,7 +208,9 @@ void Bot::Step() {
         return;
     }
     _offerWait = -1;
-    StepStartScreen();
+    if (StepStartScreen()) {
+        Look();  // pressing start changes the scene
+    }
     if (_inLevel && !Kesto::Core::MovementSystem::GlobalLock) {
         Steer();
     }
@@ -130,10 +219,10 @@ void Bot::Step() {
 // The start screen shows before the first level and again once a level has ended (the game
 // scene reloads): the level that was running is counted, and the next one started while more
 // are wanted.
-void Bot::StepStartScreen() {
+bool Bot::StepStartScreen() {
     const engine::GameObject* start = _engine.scene().Find(StartPath);
     if (start == nullptr || !start->activeInHierarchy()) {
-        return;
+        return false;
     }
     if (_inLevel) {
         _inLevel = false;
@@ -141,13 +230,14 @@ void Bot::StepStartScreen() {
         ++(_lastWasWin ? _levelsWon : _levelsLost);
         _lastLevel = _lastWasWin ? "win" : "lose";
         if (done()) {
-            return;
+            return false;
         }
     }
     if (_click(StartPath)) {
         _inLevel = true;
         _stageDue = true;
     }
+    return true;
 }
 
 // Keeps the stage records: the wallet's rises and falls go to the latest stage (a win's reward
@@ -159,10 +249,10 @@ void Bot::TrackStage() {
         (money > _lastMoney ? record.moneyEarned : record.moneySpent) += std::abs(money - _lastMoney);
     }
     _lastMoney = money;
-    if (!_stageDue || !_inLevel || _engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>() != nullptr) {
+    if (!_stageDue || !_inLevel || _sight.scoreMenu != nullptr) {
         return;
     }
-    const auto* generator = _engine.scene().FindObjectOfType<Kesto::Balance::Generator>();
+    const auto* generator = _sight.generator;
     if (generator == nullptr) {
         return;
     }
@@ -185,7 +275,7 @@ void Bot::RecordStageEnd(bool win) {
     record.seconds = _engine.time().time - record.startTime;
     record.rafts = 0;
     record.units = 0;
-    if (const Kesto::Core::Ship* player = FindPlayer(_engine.scene())) {
+    if (const Kesto::Core::Ship* player = Player()) {
         for (const auto& raft : player->Rafts) {
             record.rafts += raft ? 1 : 0;
         }
@@ -200,7 +290,7 @@ void Bot::RecordStageEnd(bool win) {
 // The end of a stage: a loss takes the revive while it is offered; a win buys what the wallet
 // pays for, the cheaper upgrade first; then next.
 void Bot::StepScoreMenu() {
-    const auto* menu = _engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>();
+    const auto* menu = _sight.scoreMenu;
     if (!menu->shownWin() && !menu->shownLose()) {
         return;  // its scenario has not decided yet
     }
@@ -227,7 +317,7 @@ void Bot::StepScoreMenu() {
             }
             return;
         }
-    } else if (const auto* panel = _engine.scene().FindObjectOfType<Kesto::UI::UpgradeEndStage>()) {
+    } else if (const auto* panel = _sight.upgrades) {
         const int money = _engine.prefs().GetInt(Kesto::UI::Money::Key, 0);
         const int health = panel->HpDeal.Cost();
         const int damage = panel->DpDeal.Cost();
@@ -274,14 +364,7 @@ void Bot::StepTowerOffer() {
 // away from every island it would lose to that comes near; with nothing to take it heads for
 // the middle of the sea.
 void Bot::Steer() {
-    engine::Scene& scene = _engine.scene();
-    const Kesto::Core::Ship* player = nullptr;
-    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
-        if (ship->CompareTag("Player")) {
-            player = ship;
-            break;
-        }
-    }
+    const Kesto::Core::Ship* player = Player();
     // The island counts as afloat with no soldiers aboard (it starts so): only sinking stops it.
     if (player == nullptr || (player->HasSystem<Kesto::Utility::SinkSystem>() &&
                               player->GetSystem<Kesto::Utility::SinkSystem>().sinking())) {
@@ -309,17 +392,17 @@ void Bot::Steer() {
             best = to;
         }
     };
-    for (const Kesto::Core::Raft* raft : scene.FindObjectsOfType<Kesto::Core::Raft>()) {
+    for (const Kesto::Core::Raft* raft : _sight.rafts) {
         if (!raft->IsInit()) {
             consider(raft->WorldPosition(), 1.0f);
         }
     }
-    for (const Kesto::Units::Unit* unit : scene.FindObjectsOfType<Kesto::Units::Unit>()) {
+    for (const Kesto::Units::Unit* unit : _sight.units) {
         if (!unit->IsInit()) {
             consider(unit->WorldPosition(), 1.0f);
         }
     }
-    for (const Kesto::World::MoneyDebris* chest : scene.FindObjectsOfType<Kesto::World::MoneyDebris>()) {
+    for (const Kesto::World::MoneyDebris* chest : _sight.chests) {
         if (!chest->isDeactivated()) {
             consider(chest->transform().position(), 1.0f);
         }
@@ -327,7 +410,7 @@ void Bot::Steer() {
     // The stage ends only with the boss: once it has waited long enough the bot goes for it,
     // whether it would win or not, so that every stage ends.
     const Kesto::Core::Ship* boss = nullptr;
-    if (const auto* generator = scene.FindObjectOfType<Kesto::Balance::Generator>()) {
+    if (const auto* generator = _sight.generator) {
         if (generator->bossGenerator() != nullptr) {
             boss = generator->bossGenerator()->boss();
         }
@@ -340,7 +423,7 @@ void Bot::Steer() {
         return;
     }
     Flat away{};
-    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
+    for (const Kesto::Core::Ship* ship : _sight.ships) {
         if (ship == player || !Afloat(*ship)) {
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,7 +9,28 @@
 
 namespace engine {
 class Engine;
+class Transform;
+}  // namespace engine
+
+namespace Kesto {
+namespace Balance {
+class Generator;
 }
+namespace Core {
+class Raft;
+class Ship;
+}  // namespace Core
+namespace UI {
+class ScoreMenu;
+class UpgradeEndStage;
+}  // namespace UI
+namespace Units {
+class Unit;
+}
+namespace World {
+class MoneyDebris;
+}
+}  // namespace Kesto
 
 namespace driftholm {
 
@@ -57,7 +79,23 @@ public:
     nlohmann::ordered_json StageTally() const;
 
 private:
-    void StepStartScreen();
+    // What one look at the scene found: the active components the bot reads, each kind in
+    // hierarchy order. One walk over the scene serves a whole step; the lists keep their room.
+    struct Sight {
+        const Kesto::UI::ScoreMenu* scoreMenu = nullptr;
+        const Kesto::UI::UpgradeEndStage* upgrades = nullptr;
+        const Kesto::Balance::Generator* generator = nullptr;
+        std::vector<const Kesto::Core::Ship*> ships;
+        std::vector<const Kesto::Core::Raft*> rafts;
+        std::vector<const Kesto::Units::Unit*> units;
+        std::vector<const Kesto::World::MoneyDebris*> chests;
+    };
+    void Look();
+    void LookAt(const engine::Transform& transform);
+    const Kesto::Core::Ship* Player() const;
+
+    // Returns whether it pressed (or tried to press) start.
+    bool StepStartScreen();
     void StepScoreMenu();
     void StepTowerOffer();
     void Steer();
@@ -66,6 +104,8 @@ private:
 
     engine::Engine& _engine;
     Click _click;
+    Sight _sight;
+    std::vector<std::uint8_t> _kinds;  // per component class, which kinds it is (see Bot.cpp)
     int _levels = 1;
 
     bool _inLevel = false;      // it pressed start and the level has not ended yet

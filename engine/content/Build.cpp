@@ -81,12 +81,12 @@ void ContentReader::DeferRef(std::string, std::type_index, std::function<bool(Ga
 
 class Build::TreeReader : public ContentReader {
 public:
-    TreeReader(Build& build, std::string file, bool scene)
-        : ContentReader(build._content, build._sink, std::move(file)), _build(build), _scene(scene) {}
+    TreeReader(Build& build, const std::string& file, bool scene)
+        : ContentReader(build._content, build._sink, &file), _build(build), _scene(scene) {}
 
     void DeferRef(std::string path, std::type_index wanted, std::function<bool(GameObject&)> bind) override {
-        _build._refs.push_back({file(), pointer(), std::move(path), wanted, std::move(bind), _root, _owner,
-                                std::string(_field)});
+        _build._refs.push_back(
+            {&file(), pointer(), std::move(path), wanted, std::move(bind), _root, _owner, _field});
     }
 
     bool scene() const { return _scene; }
@@ -121,7 +121,7 @@ private:
 // --- Build ---
 
 GameObject& Build::Template(const PrefabAsset& prefab, Transform* parent) {
-    _templateStack.push_back(prefab.path);
+    _templateStack.push_back(&prefab.path);
     TreeReader reader(*this, prefab.file, false);
     GameObject* root = Node(reader, prefab.root, parent, Role::TemplateRoot, Stem(prefab.path));
     _templateStack.pop_back();
@@ -200,8 +200,8 @@ GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* par
     if (path != nullptr) {
         const auto step = reader.At("prefab");
         prefab = reader.Prefab(*path);
-        if (prefab &&
-            std::find(_templateStack.begin(), _templateStack.end(), prefab->path) != _templateStack.end()) {
+        if (prefab && std::any_of(_templateStack.begin(), _templateStack.end(),
+                                  [&](const std::string* building) { return *building == prefab->path; })) {
             reader.Error(fmt::format("template '{}' includes itself", prefab->path));
             prefab = nullptr;
         } else if (prefab && !prefab->root.is_object()) {
@@ -419,7 +419,7 @@ void Build::ReadComponents(TreeReader& reader, const Json& j, GameObject& object
 // With `replace` (an override), references the field held so far are dropped before it is read.
 void Build::ReadComponentFields(TreeReader& reader, const Json& entry, const Content::ComponentType& type,
                                 Component& component, std::string_view reserved, bool replace) {
-    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    auto* behaviour = component.isBehaviour() ? static_cast<Behaviour*>(&component) : nullptr;
     void* target = type.self(&component);
     for (const auto& [key, value] : entry.items()) {
         if (key == reserved) {
@@ -485,9 +485,9 @@ void Build::ResolveRefs() {
     for (const PendingRef& ref : _refs) {
         GameObject* target = FindRefTarget(ref);
         if (target == nullptr) {
-            _sink.Add(ref.file, ref.pointer, fmt::format("no object at path '{}'", ref.path));
+            _sink.Add(*ref.file, ref.pointer, fmt::format("no object at path '{}'", ref.path));
         } else if (!ref.bind(*target)) {
-            _sink.Add(ref.file, ref.pointer,
+            _sink.Add(*ref.file, ref.pointer,
                       fmt::format("no component {} at path '{}'", TypeName(_content, ref.wanted), ref.path));
         }
     }

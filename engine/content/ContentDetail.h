@@ -72,9 +72,14 @@ std::string TypeName(const Content& content, std::type_index type);
 class ContentReader : public Reader {
 public:
     ContentReader(Content& content, ErrorSink& sink, std::string file)
-        : _content(content), _sink(sink), _file(std::move(file)) {}
+        : _content(content), _sink(sink), _ownFile(std::move(file)), _file(&_ownFile) {}
+    // For a file name that outlives the reader (a cached template's): kept by address.
+    ContentReader(Content& content, ErrorSink& sink, const std::string* file)
+        : _content(content), _sink(sink), _file(file) {}
+    ContentReader(const ContentReader&) = delete;
+    ContentReader& operator=(const ContentReader&) = delete;
 
-    const std::string& file() const { return _file; }
+    const std::string& file() const { return *_file; }
     Content& content() const { return _content; }
     ErrorSink& sink() const { return _sink; }
 
@@ -85,12 +90,13 @@ public:
     void DeferRef(std::string path, std::type_index wanted, std::function<bool(GameObject&)> bind) override;
 
 protected:
-    void Report(std::string message) override { _sink.Add(_file, _pointer, std::move(message)); }
+    void Report(std::string message) override { _sink.Add(*_file, _pointer, std::move(message)); }
 
 private:
     Content& _content;
     ErrorSink& _sink;
-    std::string _file;
+    std::string _ownFile;
+    const std::string* _file;
 };
 
 // Builds object trees from templates and scene files into one scene, collecting references until
@@ -118,8 +124,9 @@ public:
 
 private:
     class TreeReader;
+    // Names and keys here point into cached templates, which outlive every build.
     struct PendingRef {
-        std::string file;
+        const std::string* file;
         std::string pointer;
         std::string path;
         std::type_index wanted;
@@ -128,7 +135,7 @@ private:
         // The component field the reference was read into (null outside one), so that an
         // override of that field can drop it before it is read anew.
         const Component* owner;
-        std::string field;
+        std::string_view field;
     };
     struct PendingCheck {
         std::string file;
@@ -160,7 +167,8 @@ private:
     std::vector<PendingCheck> _checks;
     std::vector<Transform*> _sceneRoots;  // a scene file's top-level objects, which its paths start from
     std::vector<GameObject*> _tops;
-    std::vector<std::string> _templateStack;  // templates being built, to catch one that includes itself
+    std::vector<const std::string*>
+        _templateStack;  // templates being built, to catch one that includes itself
 };
 
 }  // namespace detail

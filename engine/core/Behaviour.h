@@ -28,6 +28,7 @@ class Collider;
 //                   the behaviour is disabled, as long as the object is active)
 class Behaviour : public Component {
 public:
+    Behaviour() { _behaviour = true; }
     ~Behaviour() override;
 
     bool enabled() const { return _enabled; }

@@ -1,5 +1,8 @@
 #include "engine/core/GameObject.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Error.h"
 #include "engine/core/Scene.h"
@@ -9,6 +12,7 @@ namespace engine {
 GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {
     auto transform = std::make_unique<Transform>();
     transform->_gameObject = this;
+    transform->classSlot();
     _transform = transform.get();
     _components.push_back(std::move(transform));
 }
@@ -36,15 +40,22 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
         throw Error("Cannot add a component to an object that is being destroyed");
     }
     component->_gameObject = this;
+    component->classSlot();  // learnt while the component is whole, never mid-destruction
     Component& ref = *component;
     _components.push_back(std::move(component));
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&ref)) {
+    if (ref.isBehaviour()) {
+        auto* behaviour = static_cast<Behaviour*>(&ref);
         _scene->RegisterBehaviour(*behaviour);
         if (_activeInHierarchy && !_scene->constructing()) {
             _scene->AwakeAndEnable(*behaviour);
         }
     }
     return ref;
+}
+
+std::uint32_t Component::ClassSlotOf(const std::type_info& type) {
+    static std::unordered_map<std::type_index, std::uint32_t> slots;
+    return slots.try_emplace(type, static_cast<std::uint32_t>(slots.size())).first->second;
 }
 
 // Component accessors that need the complete object and scene types.

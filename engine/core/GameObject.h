@@ -52,7 +52,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentCast<T>(c.get())) {
                 return t;
             }
         }
@@ -107,7 +107,7 @@ private:
     template <class T>
     void AppendComponents(std::vector<T*>& out) const {
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentCast<T>(c.get())) {
                 out.push_back(t);
             }
         }
@@ -132,6 +132,7 @@ private:
     bool _destroying = false;       // destruction has begun (OnDisable/OnDestroy running)
     bool _keepAcrossLoads = false;  // survives scene loads (only meaningful on top-level objects)
     Transform* _transform = nullptr;
+    std::size_t _sceneIndex = 0;  // where the scene's list of objects holds this one
     // Index 0 is the Transform, the others in order of addition.
     std::vector<std::unique_ptr<Component>> _components;
 };

@@ -36,6 +36,7 @@ Scene::~Scene() {
 GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *object;
+    ref._sceneIndex = _objects.size();
     _objects.push_back(std::move(object));
     ++_objectCount;
     Transform& t = ref.transform();
@@ -220,8 +221,8 @@ Scene::Snapshot<T>::~Snapshot() {
 Scene::Snapshot<Behaviour> Scene::SnapshotBehaviours(const GameObject& object) {
     const std::size_t begin = _behaviourSnapshots.size();
     for (const auto& component : object._components) {
-        if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
-            _behaviourSnapshots.emplace_back(b);
+        if (component->isBehaviour()) {
+            _behaviourSnapshots.emplace_back(static_cast<Behaviour*>(component.get()));
         }
     }
     return {_behaviourSnapshots, begin, _behaviourSnapshots.size()};
@@ -319,8 +320,8 @@ void Scene::TearDown(Behaviour& behaviour) {
 }
 
 void Scene::DestroyComponentNow(Component& component) {
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
-        TearDown(*behaviour);
+    if (component.isBehaviour()) {
+        TearDown(static_cast<Behaviour&>(component));
     }
     auto& list = component.gameObject()._components;
     const auto it =
@@ -341,8 +342,8 @@ void Scene::DestroyNow(GameObject& object) {
         DestroyNow(child->gameObject());
     }
     for (const auto& component : object._components) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
-            TearDown(*behaviour);
+        if (component->isBehaviour()) {
+            TearDown(static_cast<Behaviour&>(*component));
         }
     }
     Transform& t = object.transform();
@@ -357,12 +358,14 @@ void Scene::DestroyNow(GameObject& object) {
 }
 
 void Scene::ReleaseObject(GameObject& object) {
-    const auto it =
-        std::find_if(_objects.begin(), _objects.end(), [&](const auto& o) { return o.get() == &object; });
-    if (it != _objects.end()) {
+    const std::size_t index = object._sceneIndex;
+    if (index < _objects.size() && _objects[index].get() == &object) {
         // Move out first: the destructor must not run while the vector is being modified.
-        std::unique_ptr<GameObject> doomed = std::move(*it);
-        *it = std::move(_objects.back());
+        std::unique_ptr<GameObject> doomed = std::move(_objects[index]);
+        if (index + 1 != _objects.size()) {
+            _objects[index] = std::move(_objects.back());
+            _objects[index]->_sceneIndex = index;
+        }
         _objects.pop_back();
         --_objectCount;
     }

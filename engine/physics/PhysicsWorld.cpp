@@ -649,6 +649,12 @@ void PhysicsWorldImpl::Sync() {
     if (scene.hierarchyStamp() != _hierarchySeen || _bodiesChanged) {
         // Re-parenting or a body coming or going may hand colliders to other bodies.
         _hierarchySeen = scene.hierarchyStamp();
+        // With the same bodies, an attached collider can change hands only if an object on its
+        // chain was moved under another parent, which touches that object's stamp: colliders
+        // whose whole chain is as it was at the last look keep their owner.
+        const bool bodiesChanged = _bodiesChanged;
+        const std::uint64_t ownersSeen = _ownersStamp;
+        _ownersStamp = scene.transformStamp();
         _bodiesChanged = false;
         _pendingAttach.clear();
         for (std::uint32_t slot = 0; slot < _colliders.size(); ++slot) {
@@ -656,10 +662,15 @@ void PhysicsWorldImpl::Sync() {
             if (e.collider == nullptr) {
                 continue;
             }
-            const std::uint32_t owner = FindOwner(*e.collider);
             if (!e.attached) {
-                Attach(slot, owner);
-            } else if (owner != e.body) {
+                Attach(slot, FindOwner(*e.collider));
+                continue;
+            }
+            if (!bodiesChanged && e.transform->changeStamp() <= ownersSeen) {
+                continue;
+            }
+            const std::uint32_t owner = FindOwner(*e.collider);
+            if (owner != e.body) {
                 Detach(slot);
                 Attach(slot, owner);
             }
@@ -1091,10 +1102,11 @@ void SendEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
     }
     GameObject& object = receiver->gameObject();
     for (std::size_t i = 0; i < object.components().size(); ++i) {
-        auto* behaviour = dynamic_cast<Behaviour*>(object.components()[i].get());
-        if (behaviour == nullptr) {
+        Component* component = object.components()[i].get();
+        if (!component->isBehaviour()) {
             continue;
         }
+        auto* behaviour = static_cast<Behaviour*>(component);
         Collider* touched = other.get();
         if (touched == nullptr) {
             return;

@@ -95,10 +95,12 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     Sphere sphere;
     float total = 0.0f;
     Vector3 sum(0.0f);
+    _positions.clear();
     for (const CameraTarget& t : targets) {
         if (t.target && t.weight > 0.0f) {
             total += t.weight;
-            sum += t.target->position() * t.weight;
+            _positions.push_back(t.target->position());
+            sum += _positions.back() * t.weight;
         }
     }
     for (const Leaving& l : _leaving) {
@@ -113,9 +115,10 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
         const float w = std::min(weight, 1.0f);
         sphere.radius = std::max(sphere.radius, math::Distance(position, sphere.center) * w + radius * w);
     };
+    std::size_t counted = 0;
     for (const CameraTarget& t : targets) {
         if (t.target && t.weight > 0.0f) {
-            reach(t.target->position(), t.weight, t.shownRadius < 0.0f ? t.radius : t.shownRadius);
+            reach(_positions[counted++], t.weight, t.shownRadius < 0.0f ? t.radius : t.shownRadius);
         }
     }
     for (const Leaving& l : _leaving) {

@@ -79,6 +79,8 @@ private:
         float hold = 0.0f;  // seconds before it starts to fade
     };
     std::vector<Leaving> _leaving;
+    // The world positions of the targets counted in the last sphere, read once per sphere.
+    mutable std::vector<Vector3> _positions;
 };
 
 // Sits on the camera's object. Looks down at `pitch` degrees from `yaw`, keeps the group's centre

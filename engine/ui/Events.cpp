@@ -24,7 +24,7 @@ void CollectGroups(const GameObject& object, std::vector<VerticalLayoutGroup*>& 
         return;
     }
     for (const auto& component : object.components()) {
-        auto* group = dynamic_cast<VerticalLayoutGroup*>(component.get());
+        auto* group = ComponentCast<VerticalLayoutGroup>(component.get());
         if (group != nullptr && group->enabled()) {
             groups.push_back(group);
         }
@@ -69,15 +69,15 @@ void ReadObject(CanvasTree& tree, GameObject& object, std::uint32_t parent, bool
         for (const auto& component : object.components()) {
             Component* c = component.get();
             if (entry.rect == nullptr) {
-                entry.rect = dynamic_cast<RectTransform*>(c);
+                entry.rect = ComponentCast<RectTransform>(c);
             }
             if (entry.group == nullptr) {
-                entry.group = dynamic_cast<CanvasGroup*>(c);
+                entry.group = ComponentCast<CanvasGroup>(c);
             }
             if (entry.mask == nullptr) {
-                entry.mask = dynamic_cast<RectMask2D*>(c);
+                entry.mask = ComponentCast<RectMask2D>(c);
             }
-            if (auto* graphic = dynamic_cast<Graphic*>(c)) {
+            if (auto* graphic = ComponentCast<Graphic>(c)) {
                 tree.graphics.push_back(graphic);
             }
         }

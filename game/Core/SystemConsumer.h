@@ -10,6 +10,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/content/KindRegistry.h"
+#include "engine/core/Cast.h"
 #include "engine/core/Component.h"
 #include "engine/core/Error.h"
 #include "engine/core/Event.h"
@@ -82,7 +83,7 @@ public:
             if (!held.Live()) {
                 continue;
             }
-            if (auto* t = dynamic_cast<T*>(held.system)) {
+            if (auto* t = engine::CachedCast<T>(held.system)) {
                 return *t;
             }
         }
@@ -96,7 +97,7 @@ public:
             if (!held.Live()) {
                 continue;
             }
-            if (auto* t = dynamic_cast<T*>(held.system)) {
+            if (auto* t = engine::CachedCast<T>(held.system)) {
                 out.push_back(t);
             }
         }
@@ -108,7 +109,7 @@ public:
     template <class T>
     bool HasSystem() const {
         for (const Held& held : _shipSystems) {
-            if (held.Live() && dynamic_cast<T*>(held.system) != nullptr) {
+            if (held.Live() && engine::CachedCast<T>(held.system) != nullptr) {
                 return true;
             }
         }

@@ -224,6 +224,7 @@ private:
 
     std::uint32_t _nextSerial = 1;
     std::uint64_t _hierarchySeen = UINT64_MAX;
+    std::uint64_t _ownersStamp = 0;  // the scene's transform stamp when every owner was last found
     // The scene's transform stamp when the world last looked: if no transform changed since, the
     // sync has nothing to read.
     std::uint64_t _quietStamp = 0;
