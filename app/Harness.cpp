@@ -407,6 +407,13 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
     } else if (command == "pref") {
         ExpectWords(line, 3, 3, "pref KEY VALUE");
         SetPref(engine, line.words[1], line.words[2]);
+    } else if (command == "hidden") {
+        ExpectWords(line, 2, 2, "hidden 1|0");
+        if (line.words[1] != "1" && line.words[1] != "0") {
+            throw ScriptError("expected 1 (the window is hidden) or 0 (it is back), got '" + line.words[1] +
+                              "'");
+        }
+        engine.SetHidden(line.words[1] == "1");
     } else if (command == "quit") {
         ExpectWords(line, 1, 1, "quit");
         session.Quit();
@@ -470,6 +477,7 @@ const char* const ScriptCommandHelp =
     "  click PATH             press the button or toggle at that scene path\n"
     "  type PATH TEXT         type TEXT into the input field at PATH and end the edit\n"
     "  pref KEY VALUE         store VALUE under KEY (a whole number as an int, else a string)\n"
+    "  hidden 1|0             the window loses focus or is iconified (1), or is back (0)\n"
     "  dump                   print one JSON line describing the game state\n"
     "  screenshot FILE        write a PNG (when offscreen rendering is available)\n"
     "  quit                   end the run\n";
@@ -478,6 +486,7 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     engine::EngineConfig config;
     config.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     config.contentDir = FindContentDir();
+    config.saveLog = options.saveLog;
     if (options.seedGiven) {
         config.seed = options.seed;
     } else if (virtualClock) {
@@ -722,7 +731,7 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
     } else if (options.seconds && !session.quit()) {
         session.RunSeconds(*options.seconds);
     }
-    session.engine().prefs().Save();  // also when a stop signal ended the run
+    session.engine().prefs().Save("quit");  // also when a stop signal ended the run
     return ExitOk;
 }
 
@@ -749,7 +758,7 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     const double seconds = options.seconds.value_or(5.0);
     session.RunSeconds(seconds);
     if (StopSignal() != 0) {
-        engine.prefs().Save();
+        engine.prefs().Save("quit");
         out << "  stopped after " << engine.time().frameCount << " frames" << std::endl;
         return ExitOk;
     }
@@ -763,7 +772,7 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
         std::filesystem::create_directories(picture.parent_path(), ec);
     }
     const bool written = session.Screenshot(picture.string(), error);
-    engine.prefs().Save();
+    engine.prefs().Save("quit");
     if (!written) {
         err << "driftholm play: no screenshot: " << error << '\n';
         return options.screenshot.empty() ? ExitOk : ExitFailure;

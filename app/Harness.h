@@ -23,6 +23,7 @@ struct RunOptions {
     std::string scene;              // content/scenes/<scene>.json instead of the boot scene
     std::filesystem::path events;   // analytics lines; empty: <data dir>/analytics.jsonl
     std::filesystem::path log;      // LEVEL<TAB>message lines
+    std::filesystem::path saveLog;  // a JSON line for each store save (Prefs::SetSaveLog)
     std::string lang = "English";
     bool offline = false;
     std::string ads = "fill";          // fill | nofill | fail

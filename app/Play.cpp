@@ -222,11 +222,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     engine::PreloadAudioClips(engine.content());
     engine::ConsoleWindow console(engine, *window);
     window->SetCaptureQuery([&](bool keyboard) { return console.WantsInput(keyboard); });
-    window->SetHiddenHandler([&](bool hidden) {
-        if (engine::StandInPlatform* standIn = engine.platform().standIn()) {
-            standIn->social().SetHidden(hidden);
-        }
-    });
+    window->SetHiddenHandler([&](bool hidden) { engine.SetHidden(hidden); });
     out << "Driftholm: " << backend.rendererName() << ", sound: " << audio->name() << ", scene '"
         << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
 
@@ -266,7 +262,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         }
         pacer.Wait(session.TargetFrameRate());
     }
-    engine.prefs().Save();  // every way out keeps everything the store was told
+    engine.prefs().Save("quit");  // every way out keeps everything the store was told
     return status;
 }
 

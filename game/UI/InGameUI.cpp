@@ -145,6 +145,7 @@ void InGameUI::SoundChange() {
 void InGameUI::VibroChange() {
     engine::Prefs& prefs = Store();
     prefs.SetInt(VibroKey, prefs.GetInt(VibroKey, 0) != 1 ? 1 : 0);
+    prefs.Save("settings");
 }
 
 void InGameUI::BeauityWater() {
@@ -158,6 +159,7 @@ void InGameUI::BeauityWater() {
     engine::Prefs& prefs = Store();
     const int value = prefs.GetInt(WaterKey, 0) == 0 ? 1 : 0;
     prefs.SetInt(WaterKey, value);
+    prefs.Save("settings");
     engine::Log::Info("Swotch water {0}", value);
 }
 
@@ -202,7 +204,7 @@ void InGameUI::CancelReset() {
 void InGameUI::Reset() {
     engine::Prefs& prefs = Store();
     prefs.DeleteAll();
-    prefs.Save();
+    prefs.Save("reset");
     engine::Log::Info("Reset");
     // The fresh scene starts unpaused, as on a new install.
     engine().time().timeScale = 1.0f;
