@@ -713,6 +713,9 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
         return ExitUsage;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    if (!CheckContentBeforeStart("sim", err)) {
+        return ExitFailure;
+    }
     Session session(options, /*virtualClock=*/true);
     for (const ScriptLine& line : script) {
         if (session.quit() || StopSignal() != 0) {
@@ -745,6 +748,9 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
         return ExitUsage;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    if (!CheckContentBeforeStart("play", err)) {
+        return ExitFailure;
+    }
     RunOptions play = options;
     Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
@@ -781,14 +787,49 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     return ExitOk;
 }
 
-int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {
-    engine::Log::SetConsole(false);
+namespace {
+
+// Every error of the content folder, found without running any game code, in an engine of its own.
+std::vector<engine::ContentError> ValidateContent(const std::filesystem::path& contentDir) {
     engine::EngineConfig config;
     config.contentDir = contentDir;
     config.openStore = false;
     engine::Engine engine(std::move(config));
     Kesto::RegisterGame(engine.content());
-    const auto errors = engine.content().ValidateAll();
+    return engine.content().ValidateAll();
+}
+
+}  // namespace
+
+bool CheckContentBeforeStart(const char* command, std::ostream& err) {
+    const std::filesystem::path contentDir = FindContentDir();
+    std::vector<engine::ContentError> errors;
+    {
+        // The check's own engine logs what it reads; only its verdict is of interest here.
+        engine::Log::SetConsole(false);
+        try {
+            errors = ValidateContent(contentDir);
+        } catch (const std::exception& e) {
+            errors.push_back({contentDir.string(), "", e.what()});
+        }
+        engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    }
+    if (errors.empty()) {
+        return true;
+    }
+    constexpr std::size_t Shown = 10;
+    for (std::size_t i = 0; i < errors.size() && i < Shown; ++i) {
+        err << "driftholm " << command << ": " << errors[i].ToString() << '\n';
+    }
+    err << "driftholm " << command << ": the content in " << contentDir.string() << " has " << errors.size()
+        << " error" << (errors.size() == 1 ? "" : "s")
+        << "; not starting (driftholm validate lists every one)\n";
+    return false;
+}
+
+int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {
+    engine::Log::SetConsole(false);
+    const auto errors = ValidateContent(contentDir);
     for (const auto& error : errors) {
         err << error.ToString() << '\n';
     }

@@ -85,6 +85,11 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err);
 // screenshots/play.png in the data folder) and prints its path.
 int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 
+// `play` and `sim` refuse to start on broken content: the game would otherwise meet a bad file only
+// when it first uses it, in the middle of a level. Runs the validator over the content folder;
+// false, with the first errors and a one-line verdict written to `err`, when it finds any.
+bool CheckContentBeforeStart(const char* command, std::ostream& err);
+
 // Loads every content file and prints every error; 0 when clean, 1 otherwise.
 int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);
 

@@ -199,6 +199,9 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         return ExitUsage;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    if (!CheckContentBeforeStart("play", err)) {
+        return ExitFailure;
+    }
     std::string error;
     auto window = engine::Window::Open(engine::WindowOptions{}, error);
     if (!window) {
