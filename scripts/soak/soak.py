@@ -163,7 +163,7 @@ def kill_loop(opts, part):
             log = data / ("log-%d.txt" % n)
             # Before the bot plays: a write committed by the window going away, and a name change.
             script = data / "script.txt"
-            script.write_text("pref SoakRun %d\nhidden 1\nhidden 0\ntype Canvas/StartScreen/Name Soak%d\n" % (n, n))
+            script.write_text("wait 0.5\npref SoakRun %d\nhidden 1\nhidden 0\ntype Canvas/StartScreen/Name Soak%d\n" % (n, n))
             proc = subprocess.Popen([str(opts.bin), "sim", "--bot", "--bot-levels", "50", "--seed", str(n + 1),
                                      "--data-dir", str(data), "--save-log", str(saves), "--log", str(log),
                                      "--script", str(script)],
@@ -247,6 +247,7 @@ def kill_loop(opts, part):
 
 STORE_KINDS = ["random bytes", "truncated", "damaged page", "foreign schema", "wrong value types",
                "stray journal", "not a file", "locked"]
+STORE_NOTES = {"stray journal": "stray journal beside a sound store (store kept whole)"}
 
 
 def make_sample_store(opts):
@@ -331,6 +332,7 @@ def damage_store(kind, rng, sample, folder):
 def store_fuzz(opts, part):
     rng = random.Random(opts.seed + 1)
     sample = make_sample_store(opts)
+    _, sample_values = read_store(opts.work / "store-sample" / "prefs.sqlite")
     work = opts.work / "store"
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
@@ -339,6 +341,7 @@ def store_fuzz(opts, part):
     cases = [(n, rng.choices(STORE_KINDS, weights)[0], rng.getrandbits(64)) for n in range(opts.stores)]
     tried = {kind: 0 for kind in STORE_KINDS}
     held = {kind: 0 for kind in STORE_KINDS}
+    harmless_count = {}
     lock = threading.Lock()
     deadline = time.monotonic() + opts.part_seconds
 
@@ -372,7 +375,14 @@ def store_fuzz(opts, part):
         if code != 0:
             problems.append("exit %d: %s" % (code, err[-300:]))
         logged = [line for line in log_lines(log) if "Prefs:" in line]
-        if not logged:
+        harmless = False
+        if not logged and kind == "damaged page":
+            # Some header bytes are not read at all (the reserved space, the writer's version): damage
+            # there loses nothing, and then every key must read back as it was.
+            verdict, values = read_store(store)
+            kept = {k: v for k, v in (values or {}).items() if k != "SoakMark"}
+            harmless = verdict == "ok" and kept == sample_values
+        if not logged and kind != "stray journal" and not harmless:
             problems.append("no error logged")
         dump = next((line for line in out.splitlines() if line.startswith("{")), None)
         if dump is None or json.loads(dump).get("prefs", {}).get("SoakMark") != n:
@@ -390,20 +400,29 @@ def store_fuzz(opts, part):
             moved = list(folder.glob("prefs.sqlite.corrupt*"))
             if verdict != "ok" or values is None or values.get("SoakMark") != n:
                 problems.append("the fresh store does not hold the run's write: %s %s" % (verdict, values))
-            if not moved and kind != "stray journal":
+            if not moved and kind != "stray journal" and not harmless:
                 problems.append("the damaged file was not kept aside")
+            if kind == "stray journal":
+                # A journal that is not a sound one is set aside by SQLite: the store stays whole.
+                kept = {k: v for k, v in sample_values.items() if k != "SoakMark"}
+                if any(values.get(k) != v for k, v in kept.items()):
+                    problems.append("the store lost keys to the stray journal")
         with lock:
             tried[kind] += 1
             if problems:
                 part.fail("store case %d (%s, %s): %s" % (n, kind, note, "; ".join(problems)))
             else:
                 held[kind] += 1
+                harmless_count[kind] = harmless_count.get(kind, 0) + (1 if harmless else 0)
                 shutil.rmtree(folder, ignore_errors=True)
 
     with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
         list(pool.map(one, cases))
     for kind in STORE_KINDS:
-        part.row(kind, tried[kind], held[kind])
+        part.row(STORE_NOTES.get(kind, kind), tried[kind], held[kind])
+        if harmless_count.get(kind):
+            part.row("  of which in unread header bytes (every key read back)", harmless_count[kind],
+                     harmless_count[kind])
 
 
 # --- content fuzz ---------------------------------------------------------------------------------

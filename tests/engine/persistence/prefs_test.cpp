@@ -194,6 +194,8 @@ TEST_F(PrefsTest, UnusableFileIsMovedAsideAndReplaced) {
     const Case cases[] = {
         {"garbage bytes", [](const fs::path& file) { WriteFile(file, std::string(3000, 'Z')); },
          "not a database"},
+        // SQLite itself would take a file this short for a new database and overwrite it.
+        {"one stray byte", [](const fs::path& file) { WriteFile(file, "x"); }, "too short for a database"},
         {"database header then garbage",
          [](const fs::path& file) { WriteFile(file, "SQLite format 3"s + '\0' + std::string(4080, '\x7F')); },
          "file is not a database"},
