@@ -218,7 +218,8 @@ void Prefs::Impl::Open() {
     bool locked = false;
     // A file shorter than a database header cannot hold a store, yet SQLite may take a very short
     // one for a new, empty database and write over it. Only an empty file is a fresh store.
-    const auto size = existed && std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+    const auto size =
+        existed && std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
     constexpr std::uintmax_t HeaderSize = 100;
     if (!ec && size > 0 && size < HeaderSize) {
         reason = "only " + std::to_string(size) + " bytes long, too short for a database";

@@ -145,7 +145,7 @@ def kill_loop(opts, part):
     for n in range(opts.kills):
         # Kill moments from the start-up to several stages in: the bot plays a level in about a second.
         plan[n % chains].append((n, rng.uniform(0.02, opts.kill_max_seconds)))
-    stats = {"runs": 0, "killed": 0, "opened": 0, "intact": 0, "keys": 0, "pending": 0, "reopened": 0,
+    stats = {"runs": 0, "killed": 0, "termed": 0, "quit saved": 0, "opened": 0, "intact": 0, "keys": 0, "pending": 0, "reopened": 0,
              "saves": {}}
     lock = threading.Lock()
     deadline = time.monotonic() + opts.part_seconds
@@ -170,12 +170,30 @@ def kill_loop(opts, part):
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             time.sleep(delay)
             killed = proc.poll() is None
+            # Every fifth run is asked to stop (SIGTERM, as a desktop session ends) rather than killed:
+            # it must save on the way out and end by that signal.
+            term = n % 5 == 4
             if killed:
-                proc.send_signal(signal.SIGKILL)
+                proc.send_signal(signal.SIGTERM if term else signal.SIGKILL)
             _, err = proc.communicate()
             with lock:
                 stats["runs"] += 1
-                stats["killed"] += 1 if killed else 0
+                stats["killed"] += 1 if killed and not term else 0
+                stats["termed"] += 1 if killed and term else 0
+            if killed and term:
+                entries = [json.loads(line) for line in saves.read_text().splitlines()] if saves.exists() else []
+                begun = [e for e in entries if "save" in e]
+                answered = {e["committed"] for e in entries if "committed" in e}
+                # The store's own last save as it closes follows the game's quit save.
+                while begun and begun[-1]["why"] == "close":
+                    begun.pop()
+                if proc.returncode != -signal.SIGTERM:
+                    part.fail("term run %d: ended with status %d, not by SIGTERM" % (n, proc.returncode))
+                elif not begun or begun[-1]["why"] != "quit" or any(e["save"] not in answered for e in begun):
+                    part.fail("term run %d: the last save was not a committed quit: %s" % (n, begun[-1:]))
+                else:
+                    with lock:
+                        stats["quit saved"] += 1
             if not killed and proc.returncode != 0:
                 part.fail("kill run %d: ended by itself with status %d: %s" % (n, proc.returncode,
                                                                              err.decode(errors="replace")[-300:]))
@@ -232,8 +250,9 @@ def kill_loop(opts, part):
     with concurrent.futures.ThreadPoolExecutor(chains) as pool:
         for future in [pool.submit(chain, i, runs) for i, runs in enumerate(plan)]:
             future.result()
-    part.row("bot runs (SIGKILL at random moments)", opts.kills, stats["runs"])
-    part.row("  of which killed mid-run", stats["runs"], stats["killed"])
+    part.row("bot runs (SIGKILL, every fifth SIGTERM, at random moments)", opts.kills, stats["runs"])
+    part.row("  of which killed mid-run", stats["killed"], stats["killed"])
+    part.row("  of which stopped by SIGTERM, saved on the way out", stats["termed"], stats["quit saved"])
     part.row("stores opened, integrity_check ok", stats["runs"], stats["opened"])
     part.row("stores holding exactly what was committed", stats["runs"], stats["intact"])
     part.row("  keys checked (sum over runs)", stats["keys"], stats["keys"])
@@ -613,38 +632,49 @@ def content_fuzz(opts, part):
 def asan_bot(opts, part):
     if not opts.asan_bin.exists():
         part.fail("asan: no sanitizer build at %s" % opts.asan_bin)
-        part.row("levels played under ASan+UBSan", opts.asan_levels, 0)
+        part.row("bot levels played under ASan+UBSan", opts.asan_levels, 0)
         return
     work = opts.work / "asan"
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
-    runs = max(1, min(opts.jobs, opts.asan_levels))
-    per = [opts.asan_levels // runs + (1 if i < opts.asan_levels % runs else 0) for i in range(runs)]
+    # Small batches, so that the time bound stops the part between batches rather than in one.
+    batch = 1 if opts.asan_levels <= opts.jobs else 5
+    tasks = []
+    left = opts.asan_levels
+    while left > 0:
+        tasks.append(min(batch, left))
+        left -= tasks[-1]
     env = dict(os.environ, ASAN_OPTIONS="halt_on_error=1:detect_leaks=1",
                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
-    played = [0] * runs
-    findings = [0] * runs
+    played = [0] * len(tasks)
+    clean = [0] * len(tasks)
+    deadline = time.monotonic() + opts.part_seconds
 
     def one(i):
-        data = work / ("run%d" % i)
-        code, out, err = run([str(opts.asan_bin), "sim", "--bot", "--bot-levels", str(per[i]), "--seed",
-                              str(opts.seed + i), "--data-dir", str(data), "--seconds", "86400"],
-                             timeout=opts.part_seconds, env=env)
+        if time.monotonic() > deadline:
+            part.fail("asan: out of time before batch %d" % i)
+            return
+        seed = opts.seed * 1000 + i
+        code, out, err = run([str(opts.asan_bin), "sim", "--bot", "--bot-levels", str(tasks[i]), "--seed", str(seed),
+                              "--data-dir", str(work / ("run%d" % i)), "--seconds", "86400"],
+                             timeout=max(60, deadline - time.monotonic()), env=env)
         finding = "ERROR: AddressSanitizer" in err or "runtime error:" in err or "LeakSanitizer" in err
         dump = next((json.loads(line) for line in out.splitlines() if line.startswith("{")), None)
         if dump is not None:
             bot = dump.get("bot", {})
             played[i] = bot.get("levelsWon", 0) + bot.get("levelsLost", 0)
         if finding or code != 0:
-            findings[i] = 1
-            part.fail("asan run %d (seed %d): exit %d: %s" % (i, opts.seed + i, code, err[-1500:]))
-        elif played[i] != per[i]:
-            part.fail("asan run %d: played %d of %d levels" % (i, played[i], per[i]))
+            part.fail("asan batch %d (seed %d): exit %d: %s" % (i, seed, code, err[-1500:]))
+        elif played[i] != tasks[i]:
+            part.fail("asan batch %d: played %d of %d levels" % (i, played[i], tasks[i]))
+        else:
+            clean[i] = 1
+            shutil.rmtree(work / ("run%d" % i), ignore_errors=True)
 
-    with concurrent.futures.ThreadPoolExecutor(runs) as pool:
-        list(pool.map(one, range(runs)))
+    with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
+        list(pool.map(one, range(len(tasks))))
     part.row("bot levels played under ASan+UBSan", opts.asan_levels, sum(played))
-    part.row("processes without a sanitizer finding", runs, runs - sum(findings))
+    part.row("processes ending without a sanitizer finding", len(tasks), sum(clean))
 
 
 # --- main -----------------------------------------------------------------------------------------
