@@ -476,11 +476,11 @@ def mutate(kind, doc, rng, content):
             return None
         pointer, parent, key, value = rng.choice(options)
         if isinstance(value, bool):
-            new = {"soak": 1}
+            new = rng.choice([{"soak": 1}, 1, "true"])
         elif isinstance(value, (int, float)):
-            new = {"soak": value}
+            new = rng.choice([{"soak": value}, str(value), True])
         elif isinstance(value, str):
-            new = {"soak": value}
+            new = rng.choice([{"soak": value}, 7, False, [value]])
         elif value is None:
             new = {"soak": None}
         elif isinstance(value, list):
@@ -648,16 +648,18 @@ def asan_bot(opts, part):
                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
     played = [0] * len(tasks)
     clean = [0] * len(tasks)
-    deadline = time.monotonic() + opts.part_seconds
+    # Past the deadline no batch starts; one under way finishes (a level takes about half a minute
+    # of one core in this build), up to a bound that only a hung run reaches.
+    deadline = time.monotonic() + opts.asan_seconds
 
     def one(i):
         if time.monotonic() > deadline:
-            part.fail("asan: out of time before batch %d" % i)
+            part.fail("asan: out of time before batch %d (%d levels)" % (i, tasks[i]))
             return
         seed = opts.seed * 1000 + i
         code, out, err = run([str(opts.asan_bin), "sim", "--bot", "--bot-levels", str(tasks[i]), "--seed", str(seed),
                               "--data-dir", str(work / ("run%d" % i)), "--seconds", "86400"],
-                             timeout=max(60, deadline - time.monotonic()), env=env)
+                             timeout=600 * tasks[i], env=env)
         finding = "ERROR: AddressSanitizer" in err or "runtime error:" in err or "LeakSanitizer" in err
         dump = next((json.loads(line) for line in out.splitlines() if line.startswith("{")), None)
         if dump is not None:
@@ -698,6 +700,7 @@ def main():
     opts.kill_max_seconds = 3.0
     # Each part stops by itself: past this it reports what it could not try as not held.
     opts.part_seconds = 1500 if full else 300
+    opts.asan_seconds = 3600 if full else 600
     opts.work = opts.work.resolve()
     opts.bin = opts.bin.resolve()
     opts.asan_bin = opts.asan_bin.resolve()
