@@ -638,7 +638,7 @@ def asan_bot(opts, part):
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     # Small batches, so that the time bound stops the part between batches rather than in one.
-    batch = 1 if opts.asan_levels <= opts.jobs else 5
+    batch = 1 if opts.asan_levels <= opts.jobs else opts.asan_batch
     tasks = []
     left = opts.asan_levels
     while left > 0:
@@ -691,6 +691,8 @@ def main():
     parser.add_argument("--work", type=Path, default=ROOT / "build" / "soak")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 2))
     parser.add_argument("--seed", type=int, default=18)
+    parser.add_argument("--asan-seconds", type=float, help="time bound of the sanitizer part (default: an hour)")
+    parser.add_argument("--asan-batch", type=int, default=3, help="levels one sanitizer process plays")
     opts = parser.parse_args()
     full = not opts.short
     opts.kills = 100 if full else 10
@@ -700,7 +702,7 @@ def main():
     opts.kill_max_seconds = 3.0
     # Each part stops by itself: past this it reports what it could not try as not held.
     opts.part_seconds = 1500 if full else 300
-    opts.asan_seconds = 3600 if full else 600
+    opts.asan_seconds = opts.asan_seconds or (3600 if full else 600)
     opts.work = opts.work.resolve()
     opts.bin = opts.bin.resolve()
     opts.asan_bin = opts.asan_bin.resolve()
