@@ -165,7 +165,10 @@ struct Prefs::Impl {
             std::fflush(saveLog);
         }
     }
-    void LogSaveStart(std::string_view why);
+    // The first line of a save: what it writes. `keys` are the keys it sets (from `written`) or
+    // deletes (absent from it).
+    void LogSaveStart(std::string_view why, const std::map<std::string, Value>& written,
+                      const std::set<std::string>& keys, bool clear);
 
     void Open();
     // On failure `locked` tells a file held by another running game (left alone) from a bad one.
@@ -176,14 +179,15 @@ struct Prefs::Impl {
     void Save(std::string_view why);
 };
 
-void Prefs::Impl::LogSaveStart(std::string_view why) {
+void Prefs::Impl::LogSaveStart(std::string_view why, const std::map<std::string, Value>& written,
+                               const std::set<std::string>& keys, bool clear) {
     std::string line = "{\"save\":" + std::to_string(saves) + ",\"why\":";
     AppendJsonString(line, why);
     line += ",\"set\":{";
     std::string deleted;
-    for (const std::string& key : changed) {
-        const auto found = values.find(key);
-        if (found == values.end()) {
+    for (const std::string& key : keys) {
+        const auto found = written.find(key);
+        if (found == written.end()) {
             deleted += deleted.empty() ? "" : ",";
             AppendJsonString(deleted, key);
             continue;
@@ -197,7 +201,7 @@ void Prefs::Impl::LogSaveStart(std::string_view why) {
             AppendJsonString(line, std::get<std::string>(found->second));
         }
     }
-    line += "},\"del\":[" + deleted + "],\"clear\":" + (clearedAll ? "true" : "false") + "}";
+    line += "},\"del\":[" + deleted + "],\"clear\":" + (clear ? "true" : "false") + "}";
     WriteSaveLog(line);
 }
 
@@ -420,7 +424,7 @@ void Prefs::Impl::Save(std::string_view why) {
     ++saves;
     const std::string count = std::to_string(saves);
     if (saveLog != nullptr) {
-        LogSaveStart(why);
+        LogSaveStart(why, values, changed, clearedAll);
     }
     if (db == nullptr) {
         changed.clear();
@@ -550,6 +554,64 @@ void Prefs::SetSaveLog(const std::filesystem::path& file) {
 
 std::map<std::string, Prefs::Value> Prefs::All() const {
     return _impl->values;
+}
+
+bool Prefs::ReplaceAll(std::map<std::string, Value> values, std::string& error) {
+    Impl& store = *_impl;
+    if (store.db == nullptr && !store.file.empty()) {
+        // The file could not be opened (locked by a running game, unwritable): an import now would
+        // last only until the game ends, so it is not made.
+        error = store.file.string() + " cannot be opened; the store lives in memory only";
+        return false;
+    }
+    // An import is a save of its own, logged as one that empties the store and writes every key.
+    ++store.saves;
+    const std::string count = std::to_string(store.saves);
+    if (store.saveLog != nullptr) {
+        std::set<std::string> keys;
+        for (const auto& entry : values) {
+            keys.insert(entry.first);
+        }
+        store.LogSaveStart("import", values, keys, true);
+    }
+    if (store.db != nullptr) {
+        bool ok = Exec(store.db, "BEGIN IMMEDIATE", error);
+        if (ok) {
+            Statement insert(store.db, "INSERT INTO prefs(key, value) VALUES(?1, ?2)");
+            ok = insert && Exec(store.db, "DELETE FROM prefs", error);
+            for (auto it = values.begin(); ok && it != values.end(); ++it) {
+                BindText(insert.get(), 1, it->first);
+                if (const int* number = std::get_if<int>(&it->second)) {
+                    sqlite3_bind_int(insert.get(), 2, *number);
+                } else {
+                    BindText(insert.get(), 2, std::get<std::string>(it->second));
+                }
+                ok = sqlite3_step(insert.get()) == SQLITE_DONE;
+                sqlite3_reset(insert.get());
+                sqlite3_clear_bindings(insert.get());
+            }
+            if (!ok && error.empty()) {
+                error = sqlite3_errmsg(store.db);
+            }
+            ok = ok && Exec(store.db, "COMMIT", error);
+        }
+        if (!ok) {
+            std::string ignored;
+            Exec(store.db, "ROLLBACK", ignored);
+            Log::Error("Prefs: cannot replace the contents of {0}: {1}", store.file.string(), error);
+            store.WriteSaveLog("{\"failed\":" + count + "}");
+            return false;
+        }
+    }
+    store.WriteSaveLog("{\"committed\":" + count + "}");
+    // What was set since the last save is replaced as well: nothing of the old store is pending.
+    store.values = std::move(values);
+    store.changed.clear();
+    store.clearedAll = false;
+#ifdef __EMSCRIPTEN__
+    DriftholmSyncBrowserStore();
+#endif
+    return true;
 }
 
 }  // namespace engine
