@@ -37,6 +37,21 @@ build: configure
 sanitize:
 	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DDRIFTHOLM_SANITIZE=ON -DDRIFTHOLM_BENCH=OFF"
 
+# The soak (scripts/soak/soak.py): bot runs killed at random moments, damaged store files, mutated
+# content and the bot under the sanitizers, each bounded in count and time; it prints a table of
+# what was tried and what held. `make soak SOAK=short` is the quick version CI runs; SOAK_PARTS
+# picks parts (kill,store,content,asan). The sanitizer part uses the build `make sanitize` makes.
+SOAK ?= full
+SOAK_PARTS ?= kill,store,content,asan
+SOAK_JOBS ?= 8
+
+.PHONY: soak
+soak: build
+	@$(if $(findstring asan,$(SOAK_PARTS)),$(MAKE) --no-print-directory build BUILD_DIR=build-asan BUILD_TYPE=Debug \
+		CMAKE_FLAGS="-DDRIFTHOLM_SANITIZE=ON -DDRIFTHOLM_BENCH=OFF",true)
+	python3 scripts/soak/soak.py $(if $(filter short,$(SOAK)),--short) --parts $(SOAK_PARTS) --jobs $(SOAK_JOBS) \
+		--bin $(BUILD_DIR)/driftholm --asan-bin build-asan/driftholm --work $(BUILD_DIR)/soak
+
 # The screenshot gallery (scripts/screenshots/gallery.json): every shot at a phone, a notched phone
 # and a tablet, rendered headless into docs/screenshots/ and checked (not blank, no text outside its
 # box, nothing outside the safe area). The suite runs a short version of it.

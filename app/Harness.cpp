@@ -441,6 +441,13 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
     } else if (command == "pref") {
         ExpectWords(line, 3, 3, "pref KEY VALUE");
         SetPref(engine, line.words[1], line.words[2]);
+    } else if (command == "hidden") {
+        ExpectWords(line, 2, 2, "hidden 1|0");
+        if (line.words[1] != "1" && line.words[1] != "0") {
+            throw ScriptError("expected 1 (the window is hidden) or 0 (it is back), got '" + line.words[1] +
+                              "'");
+        }
+        engine.SetHidden(line.words[1] == "1");
     } else if (command == "quit") {
         ExpectWords(line, 1, 1, "quit");
         session.Quit();
@@ -539,6 +546,7 @@ const char* const ScriptCommandHelp =
     "  click PATH             press the button or toggle at that scene path\n"
     "  type PATH TEXT         type TEXT into the input field at PATH and end the edit\n"
     "  pref KEY VALUE         store VALUE under KEY (a whole number as an int, else a string)\n"
+    "  hidden 1|0             the window loses focus or is iconified (1), or is back (0)\n"
     "  dump                   print one JSON line describing the game state\n"
     "  screenshot FILE [WIDTH]  write a PNG (when offscreen rendering is available), scaled down\n"
     "                         to WIDTH pixels across when given\n"
@@ -548,6 +556,7 @@ engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClo
     engine::EngineConfig config;
     config.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     config.contentDir = FindContentDir();
+    config.saveLog = options.saveLog;
     if (options.seedGiven) {
         config.seed = options.seed;
     } else if (virtualClock) {
@@ -793,6 +802,9 @@ int RunSim(const RunOptions& commandLine, std::ostream& out, std::ostream& err) 
         return ExitUsage;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    if (!CheckContentBeforeStart("sim", err)) {
+        return ExitFailure;
+    }
     Session session(options, /*virtualClock=*/true);
     if (recorder.isOpen()) {
         session.SetRecorder(&recorder);
@@ -817,7 +829,7 @@ int RunSim(const RunOptions& commandLine, std::ostream& out, std::ostream& err) 
         session.RunSeconds(*options.seconds);
     }
     recorder.Finish(session.engine().input());
-    session.engine().prefs().Save();  // also when a stop signal ended the run
+    session.engine().prefs().Save("quit");  // also when a stop signal ended the run
     return ExitOk;
 }
 
@@ -831,6 +843,9 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
         return ExitUsage;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    if (!CheckContentBeforeStart("play", err)) {
+        return ExitFailure;
+    }
     RunOptions play = options;
     Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
@@ -855,7 +870,7 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     session.RunSeconds(seconds);
     recorder.Finish(engine.input());
     if (StopSignal() != 0) {
-        engine.prefs().Save();
+        engine.prefs().Save("quit");
         out << "  stopped after " << engine.time().frameCount << " frames" << std::endl;
         return ExitOk;
     }
@@ -869,7 +884,7 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
         std::filesystem::create_directories(picture.parent_path(), ec);
     }
     const bool written = session.Screenshot(picture.string(), 0, error);
-    engine.prefs().Save();
+    engine.prefs().Save("quit");
     if (!written) {
         err << "driftholm play: no screenshot: " << error << '\n';
         return options.screenshot.empty() ? ExitOk : ExitFailure;
@@ -878,14 +893,49 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     return ExitOk;
 }
 
-int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {
-    engine::Log::SetConsole(false);
+namespace {
+
+// Every error of the content folder, found without running any game code, in an engine of its own.
+std::vector<engine::ContentError> ValidateContent(const std::filesystem::path& contentDir) {
     engine::EngineConfig config;
     config.contentDir = contentDir;
     config.openStore = false;
     engine::Engine engine(std::move(config));
     Kesto::RegisterGame(engine.content());
-    const auto errors = engine.content().ValidateAll();
+    return engine.content().ValidateAll();
+}
+
+}  // namespace
+
+bool CheckContentBeforeStart(const char* command, std::ostream& err) {
+    const std::filesystem::path contentDir = FindContentDir();
+    std::vector<engine::ContentError> errors;
+    {
+        // The check's own engine logs what it reads; only its verdict is of interest here.
+        engine::Log::SetConsole(false);
+        try {
+            errors = ValidateContent(contentDir);
+        } catch (const std::exception& e) {
+            errors.push_back({contentDir.string(), "", e.what()});
+        }
+        engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    }
+    if (errors.empty()) {
+        return true;
+    }
+    constexpr std::size_t Shown = 10;
+    for (std::size_t i = 0; i < errors.size() && i < Shown; ++i) {
+        err << "driftholm " << command << ": " << errors[i].ToString() << '\n';
+    }
+    err << "driftholm " << command << ": the content in " << contentDir.string() << " has " << errors.size()
+        << " error" << (errors.size() == 1 ? "" : "s")
+        << "; not starting (driftholm validate lists every one)\n";
+    return false;
+}
+
+int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {
+    engine::Log::SetConsole(false);
+    const auto errors = ValidateContent(contentDir);
     for (const auto& error : errors) {
         err << error.ToString() << '\n';
     }

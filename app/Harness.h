@@ -25,6 +25,7 @@ struct RunOptions {
     std::string scene;              // content/scenes/<scene>.json instead of the boot scene
     std::filesystem::path events;   // analytics lines; empty: <data dir>/analytics.jsonl
     std::filesystem::path log;      // LEVEL<TAB>message lines
+    std::filesystem::path saveLog;  // a JSON line for each store save (Prefs::SetSaveLog)
     std::string lang = "English";
     bool offline = false;
     std::string ads = "fill";          // fill | nofill | fail
@@ -87,6 +88,11 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err);
 // few seconds with the offscreen renderer, writes a screenshot (--screenshot FILE, or
 // screenshots/play.png in the data folder) and prints its path.
 int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// `play` and `sim` refuse to start on broken content: the game would otherwise meet a bad file only
+// when it first uses it, in the middle of a level. Runs the validator over the content folder;
+// false, with the first errors and a one-line verdict written to `err`, when it finds any.
+bool CheckContentBeforeStart(const char* command, std::ostream& err);
 
 // Loads every content file and prints every error; 0 when clean, 1 otherwise.
 int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);

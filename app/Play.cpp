@@ -245,6 +245,9 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         return ExitUsage;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
+    if (!CheckContentBeforeStart("play", err)) {
+        return ExitFailure;
+    }
     std::string error;
     auto window = engine::Window::Open(engine::WindowOptions{}, error);
     if (!window) {
@@ -268,11 +271,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     engine::PreloadAudioClips(engine.content());
     engine::ConsoleWindow console(engine, *window);
     window->SetCaptureQuery([&](bool keyboard) { return console.WantsInput(keyboard); });
-    window->SetHiddenHandler([&](bool hidden) {
-        if (engine::StandInPlatform* standIn = engine.platform().standIn()) {
-            standIn->social().SetHidden(hidden);
-        }
-    });
+    window->SetHiddenHandler([&](bool hidden) { engine.SetHidden(hidden); });
     out << "Driftholm: " << backend.rendererName() << ", sound: " << audio->name() << ", scene '"
         << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
 
@@ -324,7 +323,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         }
         pacer.Wait(session.TargetFrameRate());
     }
-    engine.prefs().Save();  // every way out keeps everything the store was told
+    engine.prefs().Save("quit");  // every way out keeps everything the store was told
     if (session.recorder != nullptr) {
         engine::ui::SetPlayerActionListener(nullptr);
         recorder.Finish(engine.input());

@@ -66,6 +66,8 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
                        "Write what the player does to FILE as a script that `sim --script FILE` replays");
     command.add_option("--events", o.events, "Write analytics events to this file");
     command.add_option("--log", o.log, "Write the log to this file");
+    command.add_option("--save-log", o.saveLog,
+                       "Append a JSON line to this file for each store save and its commit");
     command.add_option(
         "--lang", o.lang,
         sim ? "Device language: a platform name (English, Japanese, ChineseSimplified, ...) or a "

@@ -13,6 +13,7 @@
 #include "engine/persistence/Prefs.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Register.h"
+#include "engine/platform/StandIns.h"
 #include "engine/presentation/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
@@ -34,6 +35,9 @@ Engine::Engine(EngineConfig config)
     _random = std::make_unique<Random>(c.seed);
     _prefs = std::make_unique<Prefs>(c.openStore && !c.dataDir.empty() ? c.dataDir / "prefs.sqlite"
                                                                        : std::filesystem::path());
+    if (!c.saveLog.empty()) {
+        _prefs->SetSaveLog(c.saveLog);
+    }
     _platform = CreateStandInPlatform(c.platform, c.dataDir);
     _input = std::make_unique<Input>();
     _content = std::make_unique<Content>(*this, c.contentDir);
@@ -53,9 +57,22 @@ Engine::~Engine() {
     _physics.reset();
     _content.reset();
     if (_prefs) {
-        _prefs->Save();
+        _prefs->Save("quit");
     }
     s_current = _previous;
+}
+
+void Engine::SetHidden(bool hidden) {
+    if (hidden == _hidden) {
+        return;
+    }
+    _hidden = hidden;
+    if (hidden) {
+        _prefs->Save("hidden");
+    }
+    if (StandInPlatform* standIn = _platform->standIn()) {
+        standIn->social().SetHidden(hidden);
+    }
 }
 
 void Engine::PerformSceneLoad() {

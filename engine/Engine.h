@@ -19,6 +19,7 @@ struct EngineConfig {
     std::filesystem::path contentDir;  // root of the authored JSON
     std::uint64_t seed = 1;            // the shared random source
     bool openStore = true;             // false: the store lives in memory only
+    std::filesystem::path saveLog;     // non-empty: every store save is logged there (Prefs::SetSaveLog)
     PlatformOptions platform;
 };
 

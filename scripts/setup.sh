@@ -12,6 +12,7 @@ packages=(
     libopenal-dev libstb-dev fonts-dejavu-core libspdlog-dev libfmt-dev libcli11-dev libimgui-dev
     libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-droid-fallback fonts-wqy-microhei
     parallel gnuplot-nox  # driftholm balance: runs handed to GNU parallel, its curve drawn by gnuplot
+    python3  # make soak's driver (its sqlite3 module reads the stores back)
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"

@@ -436,6 +436,15 @@ void* Content::FindNamed(std::type_index type, std::string_view name, std::strin
     return nullptr;
 }
 
+bool Content::HasNamedEntry(std::string_view file, std::string_view name) const {
+    for (const NamedTable& table : _named) {
+        if (table.file == file) {
+            return table.entries.find(name) != table.entries.end();
+        }
+    }
+    return false;
+}
+
 // A named table is optional: a project may have none of its file.
 void Content::LoadNamedTable(NamedTable& table, detail::ErrorSink& sink) {
     std::error_code ec;
@@ -512,6 +521,14 @@ void Content::LoadProject() {
             if (const auto j = doc.find("scenes"); j != doc.end()) {
                 const auto step = reader.At("scenes");
                 detail::ReadValue(reader, *j, _scenes);
+                // A scene the list names but the folder lacks would only fail when the game loads it.
+                std::error_code ec;
+                for (std::size_t i = 0; i < _scenes.size(); ++i) {
+                    if (!std::filesystem::is_regular_file(FilePath(_scenes[i]), ec)) {
+                        const auto at = reader.At(std::to_string(i));
+                        reader.Error(fmt::format("missing file '{}'", FileName(_scenes[i])));
+                    }
+                }
             }
             if (const auto j = doc.find("resources"); j != doc.end()) {
                 const auto step = reader.At("resources");
@@ -521,6 +538,10 @@ void Content::LoadProject() {
                     for (const auto& [resource, target] : j->items()) {
                         const auto at = reader.At(resource);
                         if (const std::string* path = detail::ReadString(reader, target)) {
+                            std::error_code ec;
+                            if (!std::filesystem::is_regular_file(FilePath(*path), ec)) {
+                                reader.Error(fmt::format("missing file '{}'", FileName(*path)));
+                            }
                             _resources.insert_or_assign(resource, *path);
                         }
                     }
@@ -534,6 +555,7 @@ void Content::LoadProject() {
         LoadNamedTable(table, sink);
     }
     _projectLoaded = true;
+    _projectErrors = sink.errors;
     LogErrors(sink);
 }
 
@@ -600,7 +622,11 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
         return;
     }
     const auto declared = doc.is_object() ? doc.find("type") : doc.end();
-    if (!doc.is_object() || declared == doc.end() || !declared->is_string()) {
+    if (!doc.is_object() || declared == doc.end()) {
+        return;
+    }
+    if (!declared->is_string()) {
+        sink.Add(FileName(contentPath), "/type", "expected a string: the name of an asset type");
         return;
     }
     const auto registered = _assetTypes.find(declared->get_ref<const std::string&>());
@@ -631,6 +657,8 @@ std::vector<ContentError> Content::ValidateAll() {
     }
     std::sort(files.begin(), files.end());
 
+    // The project and the named tables were read in full at start; what was wrong there counts too.
+    sink.errors.insert(sink.errors.end(), _projectErrors.begin(), _projectErrors.end());
     AssetCache validationAssets;
     _validationAssets = &validationAssets;
     try {

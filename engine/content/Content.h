@@ -124,6 +124,10 @@ public:
         return static_cast<T*>(FindNamed(std::type_index(typeid(T)), name, error));
     }
 
+    // Whether the named table read from content/<file>.json has an entry called `name`, for modules
+    // that name entries of a table another module registered (a particle effect's material).
+    bool HasNamedEntry(std::string_view file, std::string_view name) const;
+
     // A check for the raw text files of one folder at the content root (read as TextAsset, like the
     // localization tables): ValidateAll runs it on each .json file there instead of the plain JSON
     // syntax check. Its errors name the file and the JSON pointer given.
@@ -273,6 +277,7 @@ private:
     AssetCache _assets;
     std::vector<NamedTable> _named;
     bool _projectLoaded = false;
+    std::vector<ContentError> _projectErrors;  // found by the last LoadProject
     std::vector<std::string> _tags;
     std::vector<std::string> _scenes;
     std::map<std::string, std::string, std::less<>> _resources;

@@ -4,8 +4,10 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -29,6 +31,13 @@ void AppendEscaped(std::string& pointer, std::string_view key) {
     }
 }
 
+// A JSON number as a float: one beyond a float's range (1e40) would turn into infinity, or worse, in
+// the game's arithmetic, so it is an error rather than a value.
+bool FitsFloat(const Json& j) {
+    const double value = j.get<double>();
+    return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 template <std::size_t N>
 bool ReadNumbers(Reader& r, const Json& j, float (&out)[N]) {
     if (!j.is_array() || j.size() != N) {
@@ -38,6 +47,10 @@ bool ReadNumbers(Reader& r, const Json& j, float (&out)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
         if (!j[i].is_number()) {
             r.Error(fmt::format("expected an array of {} numbers", N));
+            return false;
+        }
+        if (!FitsFloat(j[i])) {
+            r.Error(fmt::format("number {} of {} out of range for a float", i + 1, N));
             return false;
         }
         out[i] = j[i].get<float>();
@@ -108,6 +121,10 @@ void ReadLeaf(Reader& r, const Json& j, float& out) {
         r.Error("expected a number");
         return;
     }
+    if (!FitsFloat(j)) {
+        r.Error("number out of range for a float");
+        return;
+    }
     out = j.get<float>();
 }
 
@@ -171,7 +188,12 @@ void ReadLeaf(Reader& r, const Json& j, Color& out) {
             r.Error(expected);
             return;
         }
-        channels[i] = j[i].get<float>();
+        const double channel = j[i].get<double>();
+        if (!(channel >= 0.0 && channel <= 1.0)) {
+            r.Error(fmt::format("colour channel {} out of range (0 to 1)", i + 1));
+            return;
+        }
+        channels[i] = static_cast<float>(channel);
     }
     out = {channels[0], channels[1], channels[2], channels[3]};
 }

@@ -69,6 +69,12 @@ public:
     int activeSceneIndex() const { return _activeScene; }
     bool sceneLoadPending() const { return _pendingScene >= 0; }
 
+    // The window lost focus or was iconified (true), or is back (false); a phone's app going to the
+    // background and returning. Going away saves the store first, since a game in the background may
+    // be ended without another word; then the platform's services hear of it.
+    void SetHidden(bool hidden);
+    bool hidden() const { return _hidden; }
+
     // Called after LateUpdate each frame, where a renderer draws. Headless runs leave it empty.
     void SetRenderHook(std::function<void()> render) { _render = std::move(render); }
 
@@ -93,6 +99,7 @@ private:
     SceneBuilder _sceneBuilder;
     std::function<void()> _render;
     double _fixedAccumulator = 0.0;
+    bool _hidden = false;
     int _pendingScene = -1;
     int _activeScene = -1;
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <cstdio>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -110,6 +111,26 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::s
     return result;
 }
 
+// A JSON string literal of any bytes: quotes, backslashes and control bytes escaped, other bytes
+// as they are (keys and strings are UTF-8 in practice).
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
 }  // namespace
 
 struct Prefs::Impl {
@@ -118,13 +139,36 @@ struct Prefs::Impl {
     std::map<std::string, Value> values;
     std::set<std::string> changed;  // keys set or deleted since the last save
     bool clearedAll = false;        // DeleteAll() since the last save: empty the table first
+    std::FILE* saveLog = nullptr;   // SetSaveLog's file, appended to
+    long long saves = 0;            // saves logged by this process
 
-    ~Impl() { Close(); }
+    ~Impl() {
+        Close();
+        CloseSaveLog();
+    }
 
     void Close() {
         sqlite3_close_v2(db);
         db = nullptr;
     }
+    void CloseSaveLog() {
+        if (saveLog != nullptr) {
+            std::fclose(saveLog);
+            saveLog = nullptr;
+        }
+    }
+    // Each line is handed to the system at once, so a killed process loses none of it.
+    void WriteSaveLog(const std::string& line) {
+        if (saveLog != nullptr) {
+            std::fwrite(line.data(), 1, line.size(), saveLog);
+            std::fputc('\n', saveLog);
+            std::fflush(saveLog);
+        }
+    }
+    // The first line of a save: what it writes. `keys` are the keys it sets (from `written`) or
+    // deletes (absent from it).
+    void LogSaveStart(std::string_view why, const std::map<std::string, Value>& written,
+                      const std::set<std::string>& keys, bool clear);
 
     void Open();
     // On failure `locked` tells a file held by another running game (left alone) from a bad one.
@@ -132,8 +176,34 @@ struct Prefs::Impl {
     bool CheckSchema(std::string& reason);
     bool Load(std::string& reason);
     bool MoveAside(std::filesystem::path& movedTo, std::string& reason);
-    void Save();
+    void Save(std::string_view why);
 };
+
+void Prefs::Impl::LogSaveStart(std::string_view why, const std::map<std::string, Value>& written,
+                               const std::set<std::string>& keys, bool clear) {
+    std::string line = "{\"save\":" + std::to_string(saves) + ",\"why\":";
+    AppendJsonString(line, why);
+    line += ",\"set\":{";
+    std::string deleted;
+    for (const std::string& key : keys) {
+        const auto found = written.find(key);
+        if (found == written.end()) {
+            deleted += deleted.empty() ? "" : ",";
+            AppendJsonString(deleted, key);
+            continue;
+        }
+        line += line.back() == '{' ? "" : ",";
+        AppendJsonString(line, key);
+        line += ':';
+        if (const int* number = std::get_if<int>(&found->second)) {
+            line += std::to_string(*number);
+        } else {
+            AppendJsonString(line, std::get<std::string>(found->second));
+        }
+    }
+    line += "},\"del\":[" + deleted + "],\"clear\":" + (clear ? "true" : "false") + "}";
+    WriteSaveLog(line);
+}
 
 void Prefs::Impl::Open() {
     std::error_code ec;
@@ -150,7 +220,14 @@ void Prefs::Impl::Open() {
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
     std::string reason;
     bool locked = false;
-    if (TryOpen(reason, locked)) {
+    // A file shorter than a database header cannot hold a store, yet SQLite may take a very short
+    // one for a new, empty database and write over it. Only an empty file is a fresh store.
+    const auto size =
+        existed && std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+    constexpr std::uintmax_t HeaderSize = 100;
+    if (!ec && size > 0 && size < HeaderSize) {
+        reason = "only " + std::to_string(size) + " bytes long, too short for a database";
+    } else if (TryOpen(reason, locked)) {
         return;
     }
     if (locked) {
@@ -343,13 +420,20 @@ bool Prefs::Impl::MoveAside(std::filesystem::path& movedTo, std::string& reason)
     return false;
 }
 
-void Prefs::Impl::Save() {
+void Prefs::Impl::Save(std::string_view why) {
+    ++saves;
+    const std::string count = std::to_string(saves);
+    if (saveLog != nullptr) {
+        LogSaveStart(why, values, changed, clearedAll);
+    }
     if (db == nullptr) {
         changed.clear();
         clearedAll = false;
+        WriteSaveLog("{\"committed\":" + count + ",\"memory\":true}");
         return;
     }
     if (changed.empty() && !clearedAll) {
+        WriteSaveLog("{\"committed\":" + count + "}");
         return;
     }
     std::string reason;
@@ -387,8 +471,10 @@ void Prefs::Impl::Save() {
         std::string ignored;
         Exec(db, "ROLLBACK", ignored);
         Log::Error("Prefs: cannot save {0}: {1}", file.string(), reason);
+        WriteSaveLog("{\"failed\":" + count + "}");
         return;
     }
+    WriteSaveLog("{\"committed\":" + count + "}");
     changed.clear();
     clearedAll = false;
 #ifdef __EMSCRIPTEN__
@@ -404,7 +490,7 @@ Prefs::Prefs(const std::filesystem::path& file) : _impl(std::make_unique<Impl>()
 }
 
 Prefs::~Prefs() {
-    Save();
+    Save("close");
 }
 
 bool Prefs::HasKey(const std::string& key) const {
@@ -451,8 +537,19 @@ void Prefs::DeleteAll() {
     _impl->clearedAll = true;
 }
 
-void Prefs::Save() {
-    _impl->Save();
+void Prefs::Save(std::string_view why) {
+    _impl->Save(why);
+}
+
+void Prefs::SetSaveLog(const std::filesystem::path& file) {
+    _impl->CloseSaveLog();
+    if (file.empty()) {
+        return;
+    }
+    _impl->saveLog = std::fopen(file.string().c_str(), "ab");
+    if (_impl->saveLog == nullptr) {
+        Log::Error("Prefs: cannot write the save log {0}", file.string());
+    }
 }
 
 std::map<std::string, Prefs::Value> Prefs::All() const {
@@ -466,6 +563,16 @@ bool Prefs::ReplaceAll(std::map<std::string, Value> values, std::string& error) 
         // last only until the game ends, so it is not made.
         error = store.file.string() + " cannot be opened; the store lives in memory only";
         return false;
+    }
+    // An import is a save of its own, logged as one that empties the store and writes every key.
+    ++store.saves;
+    const std::string count = std::to_string(store.saves);
+    if (store.saveLog != nullptr) {
+        std::set<std::string> keys;
+        for (const auto& entry : values) {
+            keys.insert(entry.first);
+        }
+        store.LogSaveStart("import", values, keys, true);
     }
     if (store.db != nullptr) {
         bool ok = Exec(store.db, "BEGIN IMMEDIATE", error);
@@ -492,9 +599,11 @@ bool Prefs::ReplaceAll(std::map<std::string, Value> values, std::string& error) 
             std::string ignored;
             Exec(store.db, "ROLLBACK", ignored);
             Log::Error("Prefs: cannot replace the contents of {0}: {1}", store.file.string(), error);
+            store.WriteSaveLog("{\"failed\":" + count + "}");
             return false;
         }
     }
+    store.WriteSaveLog("{\"committed\":" + count + "}");
     // What was set since the last save is replaced as well: nothing of the old store is pending.
     store.values = std::move(values);
     store.changed.clear();

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
@@ -29,7 +30,17 @@ public:
     void SetString(const std::string& key, const std::string& value);
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    void Save();
+    // Commits every change since the last save in one transaction. `why` names the moment (a stage
+    // end, a purchase, quitting) for the save log.
+    void Save(std::string_view why = "save");
+
+    // Appends one JSON line per save to `file` (empty: stop): before the transaction
+    // {"save":N,"why":W,"set":{KEY:VALUE...},"del":[KEY...],"clear":BOOL}, then {"committed":N} once
+    // it is on disk or {"failed":N} when it was rolled back (its changes come again in a later save).
+    // A process killed in between leaves the save without its second line: the file then holds
+    // either everything before it or that save as well. Saves with nothing to write are logged too
+    // (empty "set"), so the log shows every moment the game saved at.
+    void SetSaveLog(const std::filesystem::path& file);
 
     // Every key with its value, sorted by key (the harness's dump).
     std::map<std::string, Value> All() const;

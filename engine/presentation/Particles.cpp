@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -224,6 +225,12 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::Update() {
     Simulate(time().deltaTime);
+}
+
+void ParticleSystem::Check(engine::CheckContext& check) const {
+    if (!material.empty() && !check.content().HasNamedEntry("materials", material)) {
+        check.Error("/material", "unknown material '" + material + "'");
+    }
 }
 
 void ParticleSystem::Fields(engine::Fields<ParticleSystem>& f) {

@@ -152,6 +152,8 @@ public:
     void Update() override;
 
     static void Fields(engine::Fields<ParticleSystem>& f);
+    // The material is a name the renderer looks up late; a misspelt one would draw nothing.
+    void Check(engine::CheckContext& check) const;
 
     // --- the look, read by the renderer ---
     ParticleLook look = ParticleLook::Billboard;

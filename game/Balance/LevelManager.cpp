@@ -210,6 +210,8 @@ void LevelManager::CallLoseState() {
 
 void LevelManager::RaiseStageEnd() {
     Raise(OnStageEnd, _onStageEndCalls, "OnStageEnd");
+    // What the stage earned and counted is kept before the score menu shows.
+    Current().prefs().Save("stage end");
 }
 
 void LevelManager::WinState() {
@@ -245,7 +247,7 @@ void LevelManager::OnNextStage() {
             Ads::AnalyticsEvents::LevelFinish(CurrentStageId(), true);
             engine::Engine& engine = Current();
             engine.prefs().SetInt("Level", engine.prefs().GetInt("Level", 0) + 1);
-            engine.prefs().Save();
+            engine.prefs().Save("level end");
             engine.time().timeScale = 1.0f;
             if (_isReadyOpenTower) {
                 Raise(ShowTowerBuyMenuEvent, _showTowerBuyMenuCalls, "ShowTowerBuyMenuEvent");

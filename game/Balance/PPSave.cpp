@@ -335,7 +335,7 @@ const UnlockableBuilding* PPSave::GetBuildingById(std::int32_t id) const {
 }
 
 void PPSave::Save() {
-    Store().Save();
+    Store().Save("unlock");
 }
 
 void PPSave::CalculateCashedList(Personality personality) {

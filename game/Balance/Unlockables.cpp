@@ -431,6 +431,7 @@ void DataSaver::saveMaskToPP(const std::vector<std::int32_t>& mask, const std::s
     for (std::size_t i = 0; i < mask.size(); ++i) {
         store.SetInt(fmt::format("{}_{}", name, i), mask[i]);
     }
+    store.Save("unlock");
     engine::Log::Info("{} data saved to PP", name);
 }
 

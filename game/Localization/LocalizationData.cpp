@@ -104,8 +104,16 @@ bool ReadLocalizationTable(std::string_view text, LocalizationData& out,
     problems.insert(problems.end(), duplicates.found.begin(), duplicates.found.end());
 
     const auto items = doc.is_object() ? doc.find("items") : doc.end();
-    if (items == doc.end() || !items->is_array()) {
+    if (!doc.is_object()) {
         problems.push_back({"", "expected an object with a list \"items\""});
+        return false;
+    }
+    if (items == doc.end()) {
+        problems.push_back({"/items", "missing: the list of entries"});
+        return false;
+    }
+    if (!items->is_array()) {
+        problems.push_back({"/items", "expected a list of entries"});
         return false;
     }
     std::map<std::string, std::size_t> seen;  // key -> its item

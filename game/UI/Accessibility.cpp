@@ -46,6 +46,7 @@ bool Accessibility::ReduceMotion() {
 void Accessibility::SetTextSizeStep(int step) {
     if (engine::Prefs* prefs = Store()) {
         prefs->SetInt(UIScaleKey, std::clamp(step, 0, TextSizeSteps - 1));
+        prefs->Save("settings");
     }
     OnChanged.Raise();
 }
@@ -57,6 +58,7 @@ void Accessibility::NextTextSize() {
 void Accessibility::SetReduceMotion(bool on) {
     if (engine::Prefs* prefs = Store()) {
         prefs->SetInt(ReduceMotionKey, on ? 1 : 0);
+        prefs->Save("settings");
     }
     // The camera shake and the particle bursts read the engine's switch every time they play, so the
     // choice takes effect at once rather than at the next scene.

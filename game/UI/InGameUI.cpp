@@ -166,6 +166,7 @@ void InGameUI::SoundChange() {
 void InGameUI::VibroChange() {
     engine::Prefs& prefs = Store();
     prefs.SetInt(VibroKey, prefs.GetInt(VibroKey, 0) != 1 ? 1 : 0);
+    prefs.Save("settings");
 }
 
 void InGameUI::BeauityWater() {
@@ -179,6 +180,7 @@ void InGameUI::BeauityWater() {
     engine::Prefs& prefs = Store();
     const int value = prefs.GetInt(WaterKey, 0) == 0 ? 1 : 0;
     prefs.SetInt(WaterKey, value);
+    prefs.Save("settings");
     engine::Log::Info("Swotch water {0}", value);
 }
 
@@ -226,7 +228,7 @@ void InGameUI::CancelReset() {
 void InGameUI::Reset() {
     engine::Prefs& prefs = Store();
     prefs.DeleteAll();
-    prefs.Save();
+    prefs.Save("reset");
     engine::Log::Info("Reset");
     // The fresh scene starts unpaused, as on a new install.
     engine().time().timeScale = 1.0f;
@@ -255,7 +257,7 @@ std::string InGameUI::transferNote() const {
 void InGameUI::ExportProgress() {
     const std::filesystem::path file = engine().config().dataDir / ProgressFileName;
     engine::Prefs& prefs = Store();
-    prefs.Save();
+    prefs.Save("export");
     const engine::StoreFileResult result = engine::ExportStore(prefs, file);
     if (!result) {
         engine::Log::Error("Progress export: {0}", result.message);

@@ -28,6 +28,7 @@ bool Money::TryBuyForMoney(int moneyCount) {
     }
     SetSoftCurrency(money - moneyCount);
     OnMoneyChanged.Raise();
+    engine::Engine::Current().prefs().Save("purchase");
     return true;
 }
 

@@ -262,6 +262,7 @@ void StartScreen::NameEdit(const std::string& inputName) {
         Name->SetTextWithoutNotify(name);
     }
     Store().SetString(NameKey, name);
+    Store().Save("name");
     engine::Log::Info("{0}", Store().GetString(NameKey, ""));
     ShowName(name);
     OnNameEdited.Raise(name);
@@ -286,6 +287,7 @@ void StartScreen::ChangeSkin(int i) {
 
 void StartScreen::ApplySkin(int i) {
     Store().SetInt(ActiveSkinKey, i);
+    Store().Save("skin");  // an unlock bought with an advert is kept with it
     for (const Skin& skin : Skins) {
         if (skin.Selekted) {
             skin.Selekted->SetActive(false);

@@ -58,6 +58,7 @@ void TermsService::Accept() {
     engine::Prefs& prefs = Store();
     prefs.SetInt(AcceptKey, 1);
     prefs.SetInt(ShowKey, 1);
+    prefs.Save("settings");
     if (TargetObject) {
         TargetObject->SetActive(false);
     }
@@ -68,6 +69,7 @@ void TermsService::Deny() {
     engine::Prefs& prefs = Store();
     prefs.SetInt(AcceptKey, 0);
     prefs.SetInt(ShowKey, 1);
+    prefs.Save("settings");
 }
 
 void TermsService::TermsofService() {
@@ -134,7 +136,7 @@ void PRB_Observer::EscapePressed() {
     const double now = engine().time().unscaledTime;
     if (_noticeUntil >= 0.0 && now <= _noticeUntil) {
         // The second press while the notice shows: keep what was stored, then leave.
-        engine().prefs().Save();
+        engine().prefs().Save("quit");
         engine().platform().device().Quit();
         return;
     }
@@ -151,7 +153,7 @@ bool PRB_Observer::quitNoticeShown() const {
 void PhoneRealButtonsObserver::Update() {
     const engine::Input& input = engine().input();
     if (input.GetKeyDown("Home") || input.GetKeyDown("Escape") || input.GetKeyDown("Menu")) {
-        engine().prefs().Save();
+        engine().prefs().Save("quit");
         engine().platform().device().Quit();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/persistence/Prefs.h"
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/Analytics/AnalyticsEvents.h"
@@ -228,7 +229,10 @@ void UpgradeEndStage::BuyUpgrade(UpgradeDeal& deal) {
 
 void UpgradeEndStage::CallExtraMoney() {
     const int amount = RewardedMoney();
-    Ads::AdvertManager::OnReward.Add([amount](const engine::AdReward&) { Money::Add(amount); });
+    Ads::AdvertManager::OnReward.Add([amount](const engine::AdReward&) {
+        Money::Add(amount);
+        engine::Engine::Current().prefs().Save("reward");
+    });
     Ads::AnalyticsEvents::VideoAdsAvailable("rewarded", Ads::Placements::MoreMoneyOnEndStage,
                                             Ads::AdvertManager::AdStatus(Ads::AdvertManager::RewardedAdID()));
     Ads::AdvertManager::ShowRewardAd(Ads::Placements::MoreMoneyOnEndStage);

@@ -94,6 +94,7 @@ void SoundSetting::SoundChange() {
         prefs.SetInt(SoundKey, 1);
         engine::AudioListener::SetVolume(0.0f);
     }
+    prefs.Save("settings");
 }
 
 void SoundSetting::Awake() {

@@ -233,6 +233,10 @@ class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir.Write("project.json", TestProject);
+        // The files the project names, so that it is a whole one.
+        for (const char* named : {"scenes/boot.json", "scenes/level.json", "prefabs/boom.json"}) {
+            dir.Write(named, "{}");
+        }
         dir.Write("materials.json", R"({"Default": {"color": [1, 1, 1]}, "Water": {"color": "#3366CC"}})");
         engine = std::make_unique<engine::Engine>(support::ContentConfig(dir.root()));
         RegisterTestTypes(engine->content());

@@ -39,6 +39,33 @@ TEST(ContentValidate, ReportsEveryErrorOfTheFolderOnceWithoutRunningCallbacks) {
     EXPECT_EQ(engine.content().GetAsset<Recipe>("assets/referenced")->GameArea, 0);
 }
 
+// What the game would meet only late, in the middle of a level or never on screen, is an error of the
+// file that says it: a scene or resource the project names but the folder lacks, an asset type that
+// is not a name, a particle effect's misspelt material.
+TEST(ContentValidate, NamesLateFailuresInTheFileThatCausesThem) {
+    ContentDir dir;
+    dir.Write("project.json", R"({"scenes": ["scenes/boot", "scenes/gone"],
+                                  "resources": {"Effects/Boom": "prefabs/boom", "Effects/Gone": "prefabs/gone"}})");
+    dir.Write("materials.json", R"({"Smoke": {"color": [0.5, 0.5, 0.5]}})");
+    dir.Write("scenes/boot.json", "{}");
+    dir.Write("prefabs/boom.json", R"({"components": [{"type": "ParticleSystem", "material": "Smoke"},
+                                                     {"type": "ParticleSystem", "material": "Smok"}]})");
+    dir.Write("assets/odd.json", R"({"type": {"name": "Recipe"}})");
+    engine::Engine engine(support::ContentConfig(dir.root()));
+    RegisterTestTypes(engine.content());
+    std::vector<std::string> errors;
+    for (const engine::ContentError& error : engine.content().ValidateAll()) {
+        errors.push_back(error.ToString());
+    }
+    EXPECT_THAT(
+        errors,
+        ElementsAre(
+            "content/project.json: /scenes/1: missing file 'content/scenes/gone.json'",
+            "content/project.json: /resources/Effects~1Gone: missing file 'content/prefabs/gone.json'",
+            "content/assets/odd.json: /type: expected a string: the name of an asset type",
+            "content/prefabs/boom.json: /components/1/material: unknown material 'Smok'"));
+}
+
 TEST(ContentValidate, AMissingRootIsOneError) {
     engine::Engine engine(
         support::ContentConfig(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "tests/engine/content/nowhere"));

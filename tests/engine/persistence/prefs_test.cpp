@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "tests/support/TempDir.h"
 
@@ -192,6 +194,8 @@ TEST_F(PrefsTest, UnusableFileIsMovedAsideAndReplaced) {
     const Case cases[] = {
         {"garbage bytes", [](const fs::path& file) { WriteFile(file, std::string(3000, 'Z')); },
          "not a database"},
+        // SQLite itself would take a file this short for a new database and overwrite it.
+        {"one stray byte", [](const fs::path& file) { WriteFile(file, "x"); }, "too short for a database"},
         {"database header then garbage",
          [](const fs::path& file) { WriteFile(file, "SQLite format 3"s + '\0' + std::string(4080, '\x7F')); },
          "file is not a database"},
@@ -281,6 +285,66 @@ TEST_F(PrefsTest, AFileLockedByAnotherGameIsLeftAloneNotMovedAside) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     const std::map<std::string, Prefs::Value> expected{{"coins", 40}, {"name", "Ada"s}};
     EXPECT_EQ(reopened.All(), expected);
+}
+
+// The save log says what each save wrote, in JSON a checker can read whatever the keys hold, and
+// answers each save with its commit; a save with nothing to write is logged too.
+TEST_F(PrefsTest, SaveLogNamesEachSaveItsChangesAndItsCommit) {
+    const fs::path logFile = _dir / "saves.jsonl";
+    const std::string odd = "quote\" back\\ tab\t nul"s + '\0' + " \xc3\xa9";
+    {
+        Prefs prefs(_file);
+        prefs.SetSaveLog(logFile);
+        prefs.SetInt("coins", 3);
+        prefs.SetString(odd, odd);
+        prefs.Save("purchase");
+        prefs.DeleteKey("coins");
+        prefs.Save("stage end");
+        prefs.Save("hidden");
+        prefs.DeleteAll();
+        prefs.SetInt("fresh", -1);
+        prefs.Save("reset");
+    }
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(logFile);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    const std::vector<nlohmann::json> expected = {
+        {{"save", 1},
+         {"why", "purchase"},
+         {"set", {{"coins", 3}, {odd, odd}}},
+         {"del", nlohmann::json::array()},
+         {"clear", false}},
+        {{"committed", 1}},
+        {{"save", 2},
+         {"why", "stage end"},
+         {"set", nlohmann::json::object()},
+         {"del", {"coins"}},
+         {"clear", false}},
+        {{"committed", 2}},
+        {{"save", 3},
+         {"why", "hidden"},
+         {"set", nlohmann::json::object()},
+         {"del", nlohmann::json::array()},
+         {"clear", false}},
+        {{"committed", 3}},
+        {{"save", 4},
+         {"why", "reset"},
+         {"set", {{"fresh", -1}}},
+         {"del", nlohmann::json::array()},
+         {"clear", true}},
+        {{"committed", 4}},
+        {{"save", 5},
+         {"why", "close"},
+         {"set", nlohmann::json::object()},
+         {"del", nlohmann::json::array()},
+         {"clear", false}},
+        {{"committed", 5}},
+    };
+    EXPECT_EQ(lines, expected);
+    Prefs reopened(_file);
+    EXPECT_EQ(reopened.All(), (std::map<std::string, Prefs::Value>{{"fresh", -1}}));
 }
 
 // Rows this store never writes (another number type, an int too large) are skipped with a warning;
