@@ -27,6 +27,13 @@
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <array>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/Harness.h"
 #endif
 
 namespace driftholm {
@@ -100,6 +107,31 @@ public:
 private:
     Clock::time_point _next = Clock::now();
 };
+
+#ifdef __EMSCRIPTEN__
+// What the page asks the running game (window.driftholm in scripts/web/pre.js): its state as the
+// harness dumps it, and how long its frames take.
+struct PageHooks {
+    engine::Engine* engine = nullptr;
+    std::string answer;  // the last answer, kept until the page has read it
+    // The last frames' times in milliseconds: the work of each (poll to swap) and the period
+    // from the start of one to the start of the next, which the display refresh paces.
+    static constexpr std::size_t Kept = 600;
+    std::array<float, Kept> work{};
+    std::array<float, Kept> period{};
+    std::size_t count = 0;
+    double lastStart = 0.0;
+
+    void Count(double start, double end) {
+        const std::size_t slot = count % Kept;
+        work[slot] = static_cast<float>(end - start);
+        period[slot] = lastStart > 0.0 ? static_cast<float>(start - lastStart) : 0.0f;
+        lastStart = start;
+        ++count;
+    }
+};
+PageHooks g_page;
+#endif
 
 std::unique_ptr<engine::AudioDevice> OpenSound() {
 #if DRIFTHOLM_WITH_OPENAL
@@ -226,6 +258,15 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         if (engine::StandInPlatform* standIn = engine.platform().standIn()) {
             standIn->social().SetHidden(hidden);
         }
+#ifdef __EMSCRIPTEN__
+        // A tab in the background pauses the game outright (the desktop's goes on slowly): no
+        // frame runs until the player is back, and then the first step is a short one.
+        if (window->outOfSight()) {
+            emscripten_pause_main_loop();
+        } else {
+            emscripten_resume_main_loop();
+        }
+#endif
     });
     out << "Driftholm: " << backend.rendererName() << ", sound: " << audio->name() << ", scene '"
         << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
@@ -237,11 +278,14 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     // In a browser the page runs the frames, one per display refresh. The call never returns:
     // the session and everything it refers to stay where they are for the life of the page, and
     // the store needs no save on the way out (every save is written through at once).
+    g_page.engine = &engine;
     emscripten_set_main_loop_arg(
         [](void* arg) {
+            const double start = emscripten_get_now();
             if (!PlayFrame(*static_cast<PlaySession*>(arg))) {
                 emscripten_cancel_main_loop();
             }
+            g_page.Count(start, emscripten_get_now());
         },
         &session, 0, true);
 #endif
@@ -271,3 +315,49 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
 }
 
 }  // namespace driftholm
+
+#ifdef __EMSCRIPTEN__
+// The page's hooks, called from JavaScript; each answer is JSON, valid until the next call.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* driftholm_dump() {
+    using driftholm::g_page;
+    g_page.answer = g_page.engine != nullptr ? driftholm::DumpState(*g_page.engine).dump() : "null";
+    return g_page.answer.c_str();
+}
+
+// {"frames": counted, "workMs": mean work, "worstWorkMs", "periodMs": mean period} over the last
+// `frames` frames (at most 600).
+EMSCRIPTEN_KEEPALIVE const char* driftholm_frame_times(int frames) {
+    using driftholm::g_page;
+    const std::size_t have = std::min<std::size_t>(g_page.count, driftholm::PageHooks::Kept);
+    const std::size_t n = std::min<std::size_t>(have, static_cast<std::size_t>(std::max(frames, 1)));
+    double work = 0.0, worst = 0.0, period = 0.0;
+    std::size_t periods = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t slot = (g_page.count - 1 - i) % driftholm::PageHooks::Kept;
+        work += g_page.work[slot];
+        worst = std::max(worst, static_cast<double>(g_page.work[slot]));
+        if (g_page.period[slot] > 0.0f) {
+            period += g_page.period[slot];
+            ++periods;
+        }
+    }
+    g_page.answer = fmt::format(R"({{"frames":{},"workMs":{:.3f},"worstWorkMs":{:.3f},"periodMs":{:.3f}}})", n,
+                                n ? work / n : 0.0, worst, periods ? period / periods : 0.0);
+    return g_page.answer.c_str();
+}
+
+// The browser's connection came or went (its online and offline events): adverts and analytics
+// behave as the device's reachability says.
+EMSCRIPTEN_KEEPALIVE void driftholm_set_offline(int offline) {
+    using driftholm::g_page;
+    if (g_page.engine != nullptr) {
+        if (engine::StandInPlatform* standIn = g_page.engine->platform().standIn()) {
+            standIn->device().SetOffline(offline != 0);
+        }
+    }
+}
+
+}  // extern "C"
+#endif

@@ -61,6 +61,10 @@ public:
 private:
     Window() = default;
     void Hidden(bool focusLost, bool iconified);
+#ifdef __EMSCRIPTEN__
+    static void ListenToPage(Window& window);
+    void FollowCanvas();
+#endif
 
     GLFWwindow* _window = nullptr;
     std::function<void(bool)> _onHidden;
@@ -72,6 +76,8 @@ private:
 
     struct Pending;
     std::unique_ptr<Pending> _pending;  // events gathered by the callbacks until PollEvents
+    struct Touch;
+    std::unique_ptr<Touch> _touch;  // the finger on the stick (browsers only)
 };
 
 }  // namespace engine

@@ -1,18 +1,100 @@
-// Runs before the game's main(): where the game finds its content and keeps its store, and the
-// browser's persistent storage (IndexedDB) mounted under the store's folder and read back in
-// before the game opens it. The game writes it back after every save (engine/persistence).
-Module['arguments'] = Module['arguments'] || ['play'];
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function () {
-  ENV['DRIFTHOLM_CONTENT'] = '/content';
-  ENV['XDG_DATA_HOME'] = '/persist';
-  FS.mkdir('/persist');
-  FS.mount(IDBFS, {}, '/persist');
-  addRunDependency('driftholm-store');
-  FS.syncfs(true, function (error) {
-    if (error) {
-      console.warn('driftholm: the saved progress could not be read', error);
+// Runs before the game's main(): how the page starts the game (the device's language and
+// connection from the browser), where the game finds its content, fonts and store, and the hooks
+// the page and its tests use (window.driftholm).
+(function () {
+  // The browser's language ("pt-BR", "zh-Hant-TW", "ja") is a locale the game maps to its
+  // localization tables' names itself (--lang takes a locale).
+  var language = (typeof navigator !== 'undefined' && navigator.language) || 'en';
+  var args = ['play', '--lang', language];
+  if (typeof navigator !== 'undefined' && navigator.onLine === false) {
+    args.push('--offline');
+  }
+  Module['arguments'] = Module['arguments'] || args;
+
+  // Chinese and Japanese need Droid Sans Fallback, Korean WenQuanYi Micro Hei (Droid Sans
+  // Fallback lacks Hangul); everything else draws in DejaVu Sans, which comes in the bundle. The
+  // large CJK faces are fetched only for a player whose language needs them.
+  var code = language.toLowerCase().split(/[-_]/)[0];
+  var extraFonts = { zh: ['DroidSansFallbackFull.ttf'], ja: ['DroidSansFallbackFull.ttf'],
+                     ko: ['wqy-microhei.ttc'] }[code] || [];
+  Module['driftholmFonts'] = extraFonts;
+
+  // How long the game waits for the saved progress before it starts without it. Reading
+  // IndexedDB takes milliseconds; a browser that never answers must not keep the page blank.
+  var storeWaitMs = 5000;
+
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    ENV['DRIFTHOLM_CONTENT'] = '/content';
+    ENV['DRIFTHOLM_FONT_DIR'] = '/fonts';
+    ENV['XDG_DATA_HOME'] = '/persist';
+
+    extraFonts.forEach(function (file) {
+      var dependency = 'driftholm-font-' + file;
+      addRunDependency(dependency);
+      fetch('fonts/' + file).then(function (response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then(function (bytes) {
+        FS.writeFile('/fonts/' + file, new Uint8Array(bytes));
+      }).catch(function (error) {
+        console.warn('driftholm: the font ' + file + ' could not be loaded; its texts show as boxes', error);
+      }).then(function () { removeRunDependency(dependency); });
+    });
+
+    // The store's folder is the browser's persistent storage (IndexedDB), read back in before
+    // the game opens it; the game writes it back after every save (engine/persistence).
+    FS.mkdir('/persist');
+    FS.mount(IDBFS, {}, '/persist');
+    var sync = Module['driftholmStoreSync'] = { busy: true, again: false, loaded: false, failed: false };
+    var started = false;
+    function start() {
+      if (!started) {
+        started = true;
+        removeRunDependency('driftholm-store');
+      }
     }
-    removeRunDependency('driftholm-store');
+    addRunDependency('driftholm-store');
+    var timer = setTimeout(function () {
+      // The game starts with a fresh store in memory. Writing it back could replace progress
+      // the browser still has, so this session's saves stay in memory (engine/persistence
+      // asks sync.loaded before each write).
+      console.warn('driftholm: the saved progress did not arrive in ' + storeWaitMs + ' ms; playing without saving');
+      sync.failed = true;
+      start();
+    }, storeWaitMs);
+    FS.syncfs(true, function (error) {
+      clearTimeout(timer);
+      sync.busy = false;
+      if (started) return;  // too late: the game already runs without it
+      if (error) {
+        console.warn('driftholm: the saved progress could not be read', error);
+      }
+      sync.loaded = true;
+      start();
+    });
   });
-});
+
+  Module['onRuntimeInitialized'] = function () {
+    window.addEventListener('online', function () { Module['_driftholm_set_offline'](0); });
+    window.addEventListener('offline', function () { Module['_driftholm_set_offline'](1); });
+  };
+
+  // The page's view of the running game, for the shell and for tests from outside: the same
+  // JSON as the harness's `dump`, and the frame times (milliseconds) of the last frames.
+  window.driftholm = {
+    dump: function () {
+      var text = UTF8ToString(Module['_driftholm_dump']());
+      return JSON.parse(text);
+    },
+    frameTimes: function (frames) {
+      return JSON.parse(UTF8ToString(Module['_driftholm_frame_times'](frames || 600)));
+    },
+    store: function () {
+      var s = Module['driftholmStoreSync'];
+      return s ? { loaded: s.loaded, failed: s.failed, busy: s.busy, written: s.written || 0 } : null;
+    },
+    fonts: function () { return Module['driftholmFonts'].slice(); },
+    language: language
+  };
+})();
