@@ -34,6 +34,9 @@
 #include <fmt/format.h>
 
 #include "app/Harness.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Layout.h"
 #endif
 
 namespace driftholm {
@@ -345,6 +348,24 @@ EMSCRIPTEN_KEEPALIVE const char* driftholm_frame_times(int frames) {
     }
     g_page.answer = fmt::format(R"({{"frames":{},"workMs":{:.3f},"worstWorkMs":{:.3f},"periodMs":{:.3f}}})", n,
                                 n ? work / n : 0.0, worst, periods ? period / periods : 0.0);
+    return g_page.answer.c_str();
+}
+
+// Where a widget is on the screen, for a page that taps it (tests from outside): {"x", "y",
+// "width", "height"} in framebuffer pixels from the top-left corner, "active"; null when no
+// object with a rectangle is at the scene path.
+EMSCRIPTEN_KEEPALIVE const char* driftholm_widget_rect(const char* path) {
+    using driftholm::g_page;
+    g_page.answer = "null";
+    engine::GameObject* object = g_page.engine != nullptr ? g_page.engine->scene().Find(path) : nullptr;
+    const auto* rect = object != nullptr ? object->GetComponent<engine::ui::RectTransform>() : nullptr;
+    if (rect != nullptr) {
+        const engine::ui::Rect r = rect->screenRect();
+        const float screenHeight = g_page.engine->input().screenSize().y;
+        g_page.answer = fmt::format(R"({{"x":{:.1f},"y":{:.1f},"width":{:.1f},"height":{:.1f},"active":{}}})",
+                                    r.min.x, screenHeight - r.max.y, r.width(), r.height(),
+                                    object->activeInHierarchy());
+    }
     return g_page.answer.c_str();
 }
 

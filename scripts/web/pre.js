@@ -90,6 +90,15 @@
     frameTimes: function (frames) {
       return JSON.parse(UTF8ToString(Module['_driftholm_frame_times'](frames || 600)));
     },
+    // A widget's place on the page in CSS pixels ({left, top, width, height, active}), by its
+    // scene path ("Canvas/StartScreen/Start"); null when there is none.
+    widgetRect: function (path) {
+      var r = JSON.parse(ccall('driftholm_widget_rect', 'string', ['string'], [path]));
+      if (!r) return null;
+      var canvas = Module['canvas'];
+      var k = canvas.clientWidth / canvas.width;
+      return { left: r.x * k, top: r.y * k, width: r.width * k, height: r.height * k, active: r.active };
+    },
     store: function () {
       var s = Module['driftholmStoreSync'];
       return s ? { loaded: s.loaded, failed: s.failed, busy: s.busy, written: s.written || 0 } : null;
