@@ -27,6 +27,7 @@
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <array>
 #include <string>
@@ -124,6 +125,7 @@ struct PageHooks {
     std::array<float, Kept> period{};
     std::size_t count = 0;
     double lastStart = 0.0;
+    double lastSave = 0.0;  // when the store was last committed (emscripten_get_now)
 
     void Count(double start, double end) {
         const std::size_t slot = count % Kept;
@@ -265,6 +267,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         // A tab in the background pauses the game outright (the desktop's goes on slowly): no
         // frame runs until the player is back, and then the first step is a short one.
         if (window->outOfSight()) {
+            engine.prefs().Save();
             emscripten_pause_main_loop();
         } else {
             emscripten_resume_main_loop();
@@ -282,11 +285,23 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     // the session and everything it refers to stay where they are for the life of the page, and
     // the store needs no save on the way out (every save is written through at once).
     g_page.engine = &engine;
+    // A page is never asked before it goes: a phone drops a tab in the background at will. What
+    // the store was told is committed (and so written to IndexedDB) within a second, and at once
+    // when the tab is hidden or closed.
+    emscripten_set_beforeunload_callback(&engine, [](int, const void*, void* data) -> const char* {
+        static_cast<engine::Engine*>(data)->prefs().Save();
+        return nullptr;
+    });
     emscripten_set_main_loop_arg(
         [](void* arg) {
             const double start = emscripten_get_now();
-            if (!PlayFrame(*static_cast<PlaySession*>(arg))) {
+            PlaySession& s = *static_cast<PlaySession*>(arg);
+            if (!PlayFrame(s)) {
                 emscripten_cancel_main_loop();
+            }
+            if (start - g_page.lastSave >= 1000.0) {
+                s.engine.prefs().Save();  // nothing to do when nothing changed
+                g_page.lastSave = start;
             }
             g_page.Count(start, emscripten_get_now());
         },

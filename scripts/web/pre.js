@@ -6,7 +6,10 @@
   // localization tables' names itself (--lang takes a locale).
   var language = (typeof navigator !== 'undefined' && navigator.language) || 'en';
   var args = ['play', '--lang', language];
-  if (typeof navigator !== 'undefined' && navigator.onLine === false) {
+  // With no network the game starts offline (adverts and analytics behave as on a phone with no
+  // connection) and hears of the connection coming and going.
+  var offline = typeof navigator !== 'undefined' && navigator.onLine === false;
+  if (offline) {
     args.push('--offline');
   }
   Module['arguments'] = Module['arguments'] || args;
@@ -25,6 +28,25 @@
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
+    // A browser may say it is online while nothing answers (the page itself then came from the
+    // service worker's cache): the game's own server is asked once, past any cache, before
+    // the game starts.
+    if (!offline && typeof fetch === 'function') {
+      addRunDependency('driftholm-reachable');
+      var answered = false;
+      var decide = function (reachable) {
+        if (answered) return;
+        answered = true;
+        if (!reachable) {
+          offline = true;
+          Module['arguments'].push('--offline');
+        }
+        removeRunDependency('driftholm-reachable');
+      };
+      setTimeout(function () { decide(false); }, 3000);
+      fetch('manifest.webmanifest?reachable=' + Date.now(), { cache: 'no-store' })
+        .then(function (response) { decide(response.ok); }, function () { decide(false); });
+    }
     ENV['DRIFTHOLM_CONTENT'] = '/content';
     ENV['DRIFTHOLM_FONT_DIR'] = '/fonts';
     ENV['XDG_DATA_HOME'] = '/persist';
@@ -76,8 +98,8 @@
   });
 
   Module['onRuntimeInitialized'] = function () {
-    window.addEventListener('online', function () { Module['_driftholm_set_offline'](0); });
-    window.addEventListener('offline', function () { Module['_driftholm_set_offline'](1); });
+    window.addEventListener('online', function () { offline = false; Module['_driftholm_set_offline'](0); });
+    window.addEventListener('offline', function () { offline = true; Module['_driftholm_set_offline'](1); });
   };
 
   // The page's view of the running game, for the shell and for tests from outside: the same
@@ -104,6 +126,7 @@
       return s ? { loaded: s.loaded, failed: s.failed, busy: s.busy, written: s.written || 0 } : null;
     },
     fonts: function () { return Module['driftholmFonts'].slice(); },
-    language: language
+    language: language,
+    get offline() { return offline; }
   };
 })();

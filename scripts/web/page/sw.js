@@ -21,7 +21,9 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
+  const url = new URL(request.url);
+  // The page's reachability question goes to the network only (scripts/web/pre.js).
+  if (request.method !== 'GET' || url.origin !== self.location.origin || url.searchParams.has('reachable')) {
     return;
   }
   event.respondWith(fetch(request).then((response) => {
