@@ -769,7 +769,6 @@ int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std:
     return ExitOk;
 }
 
-
 nlohmann::ordered_json DumpState(engine::Engine& engine) {
     nlohmann::ordered_json dump;
     const engine::Time& time = engine.time();

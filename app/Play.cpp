@@ -361,8 +361,8 @@ EMSCRIPTEN_KEEPALIVE const char* driftholm_frame_times(int frames) {
             ++periods;
         }
     }
-    g_page.answer = fmt::format(R"({{"frames":{},"workMs":{:.3f},"worstWorkMs":{:.3f},"periodMs":{:.3f}}})", n,
-                                n ? work / n : 0.0, worst, periods ? period / periods : 0.0);
+    g_page.answer = fmt::format(R"({{"frames":{},"workMs":{:.3f},"worstWorkMs":{:.3f},"periodMs":{:.3f}}})",
+                                n, n ? work / n : 0.0, worst, periods ? period / periods : 0.0);
     return g_page.answer.c_str();
 }
 
@@ -377,9 +377,9 @@ EMSCRIPTEN_KEEPALIVE const char* driftholm_widget_rect(const char* path) {
     if (rect != nullptr) {
         const engine::ui::Rect r = rect->screenRect();
         const float screenHeight = g_page.engine->input().screenSize().y;
-        g_page.answer = fmt::format(R"({{"x":{:.1f},"y":{:.1f},"width":{:.1f},"height":{:.1f},"active":{}}})",
-                                    r.min.x, screenHeight - r.max.y, r.width(), r.height(),
-                                    object->activeInHierarchy());
+        g_page.answer =
+            fmt::format(R"({{"x":{:.1f},"y":{:.1f},"width":{:.1f},"height":{:.1f},"active":{}}})", r.min.x,
+                        screenHeight - r.max.y, r.width(), r.height(), object->activeInHierarchy());
     }
     return g_page.answer.c_str();
 }

@@ -1,7 +1,8 @@
 // The scene the web page's frame time is measured on, played natively: the game scene after the
 // start button (a full stage, as the player first sees it), each frame stepped by 1/60 s and
 // drawn offscreen at the page's phone size (780x1688 pixels) with its interface, waiting for the
-// finished picture; 300 frames timed after two settling seconds. Prints one line, the figures the page reports for its own frames:
+// finished picture; 300 frames timed after two settling seconds. Prints one line, the figures the page
+// reports for its own frames:
 //   native frames=<n> work_ms_mean=<t> work_ms_max=<t> renderer=<name>
 // A plain timer over the wall clock; bench/web/run.sh sets it beside the page's.
 
@@ -60,7 +61,8 @@ int main() {
         std::fprintf(stderr, "web_scene_bench: no offscreen rendering: %s\n", error.c_str());
         return 1;
     }
-    renderer->SetUiHook([&] { return &engine::ui::BuildDrawList(engine.scene(), engine.input().screenSize()); });
+    renderer->SetUiHook(
+        [&] { return &engine::ui::BuildDrawList(engine.scene(), engine.input().screenSize()); });
     std::vector<std::uint8_t> pixels;
     int w = 0, h = 0;
     const auto frame = [&] {
@@ -82,11 +84,13 @@ int main() {
     for (int i = 0; i < Frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frame();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         total += ms;
         worst = std::max(worst, ms);
     }
-    std::printf("native frames=%d work_ms_mean=%.3f work_ms_max=%.3f renderer=\"%s\"\n", Frames, total / Frames,
-                worst, static_cast<engine::GlBackend&>(renderer->backend()).rendererName().c_str());
+    std::printf("native frames=%d work_ms_mean=%.3f work_ms_max=%.3f renderer=\"%s\"\n", Frames,
+                total / Frames, worst,
+                static_cast<engine::GlBackend&>(renderer->backend()).rendererName().c_str());
     return 0;
 }

@@ -4,6 +4,9 @@
 // resizable, vsync on. It feeds the keyboard and mouse into engine::Input each frame (keys by
 // name, the "Horizontal"/"Vertical" axes from the arrows and WASD, the pointer with y up, typed
 // text, Escape as the back key) and reports focus loss and iconify as the game being hidden.
+// In a browser the window is the page's canvas (WebGL 2): its drawing buffer follows the canvas's
+// size on screen, the first finger on it is the pointer (other fingers are left out), the page's
+// safe area goes into Input, and a tab in the background counts as iconified.
 
 #include <functional>
 #include <memory>

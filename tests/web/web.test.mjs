@@ -57,6 +57,43 @@ describe('a player on a phone', () => {
     assert.deepEqual([...server.requests.keys()].filter((p) => p.startsWith('/fonts/')), []);
   });
 
+  test('the interface keeps inside the safe area the page measures', async () => {
+    const gear = () => page.evaluate(() => window.driftholm.widgetRect('Canvas/HUD/Settings'));
+    const before = await gear();
+    // A notch of 47 CSS pixels on top and a home bar of 34 below, as env(safe-area-inset-*)
+    // reports them on such a phone (this browser's screen has none).
+    await page.evaluate(() => { Module.driftholmSafeArea = [47, 0, 34, 0]; });
+    try {
+      await page.waitForFunction((top) => window.driftholm.widgetRect('Canvas/HUD/Settings').top > top + 30,
+                                 before.top, { timeout: 10000, polling: 100 });
+      const inside = await gear();
+      assert.ok(inside.top >= 47 - 1, `the settings button is under the notch: ${JSON.stringify(inside)}`);
+    } finally {
+      await page.evaluate(() => { Module.driftholmSafeArea = [0, 0, 0, 0]; });
+    }
+    await page.waitForFunction((top) => Math.abs(window.driftholm.widgetRect('Canvas/HUD/Settings').top - top) < 1,
+                               before.top, { timeout: 10000, polling: 100 });
+  });
+
+  test('a tab in the background pauses the game until it is back', async () => {
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    try {
+      await page.waitForTimeout(200);
+      const paused = (await dump(page)).frame;
+      await page.waitForTimeout(1000);
+      assert.equal((await dump(page)).frame, paused, 'frames ran while the tab was hidden');
+    } finally {
+      await setHidden(false);
+    }
+    const back = (await dump(page)).frame;
+    await waitForDump(page, (d) => d.frame > back + 5, 'the game to go on', 10000);
+  });
+
   test('taps accept the terms and start a stage', async () => {
     await tapWidget(page, 'Canvas/Terms/Accept');
     await waitForDump(page, (d) => !d.screens.includes('terms'), 'the terms to close');
