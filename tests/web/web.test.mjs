@@ -84,6 +84,8 @@ describe('a player on a phone', () => {
     await setHidden(true);
     try {
       await page.waitForTimeout(200);
+      await page.waitForFunction(() => audioContexts().every((ctx) => ctx.state !== 'running'), null,
+                                 { timeout: 5000 });
       const paused = (await dump(page)).frame;
       await page.waitForTimeout(1000);
       assert.equal((await dump(page)).frame, paused, 'frames ran while the tab was hidden');
@@ -97,6 +99,9 @@ describe('a player on a phone', () => {
   test('taps accept the terms and start a stage', async () => {
     await tapWidget(page, 'Canvas/Terms/Accept');
     await waitForDump(page, (d) => !d.screens.includes('terms'), 'the terms to close');
+    // Sound runs from the first touch on.
+    const sound = await page.evaluate(() => audioContexts().map((ctx) => ctx.state));
+    assert.ok(sound.length > 0 && sound.every((state) => state === 'running'), `sound: ${sound}`);
     await tapWidget(page, 'Canvas/StartScreen/Start');
     const state = await waitForDump(page, (d) => d.gameState === 'InGame' && d.looseRafts > 0, 'the stage');
     assert.ok(state.player.moveEnabled);
