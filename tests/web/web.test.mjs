@@ -211,3 +211,25 @@ describe('a player whose phone is in Japanese', () => {
     }
   });
 });
+
+describe('a browser whose storage never answers', () => {
+  test('still starts the game, and leaves the stored progress alone', async () => {
+    const context = await browser.newContext({ ...phone, locale: 'en-US' });
+    try {
+      // IndexedDB takes the request and never calls back.
+      await context.addInitScript(() => {
+        indexedDB.open = () => ({});
+      });
+      const page = await openGame(context, server.url);
+      const state = await waitForDump(page, (d) => d.screens.includes('terms'), 'the start screen');
+      assert.equal(state.gameState, 'MainMenu');
+      await tapWidget(page, 'Canvas/Terms/Accept');
+      await waitForDump(page, (d) => !d.screens.includes('terms'), 'the terms to close');
+      await page.waitForTimeout(1500);  // past the next commit
+      assert.deepEqual(await page.evaluate(() => window.driftholm.store()),
+                       { loaded: false, failed: true, busy: true, written: 0 });
+    } finally {
+      await context.close();
+    }
+  });
+});
