@@ -139,6 +139,11 @@ void LabelHint::Start() {
                 self->Show();
             }
         });
+        _endToken = manager->OnStageEnd.Add([self = engine::Ref<LabelHint>(this)] {
+            if (self) {
+                self->Hide();
+            }
+        });
         _subscribed = true;
     }
     gameObject().SetActive(false);
@@ -158,15 +163,20 @@ void LabelHint::Update() {
     }
     _shownFor += time().unscaledDeltaTime;
     if (_shownFor > 8.0f || (_shownFor > 1.0f && engine().input().pointerPressedThisFrame())) {
-        _shownFor = -1.0f;
-        gameObject().SetActive(false);
+        Hide();
     }
+}
+
+void LabelHint::Hide() {
+    _shownFor = -1.0f;
+    gameObject().SetActive(false);
 }
 
 void LabelHint::OnDestroy() {
     if (_subscribed) {
         if (Balance::LevelManager* manager = Balance::LevelManager::Instance()) {
             manager->OnStageStart.Remove(_token);
+            manager->OnStageEnd.Remove(_endToken);
         }
     }
 }

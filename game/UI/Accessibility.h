@@ -78,7 +78,8 @@ private:
 
 // The first level's hint about the labels' heart (health) and sword (damage): it shows once, when
 // the first stage of the first level starts (not over the start screen), and goes at the first tap
-// after a second, or after eight seconds. "LabelHint" stores that it was shown.
+// after a second, or after eight seconds, or when the stage ends (never over the score menu).
+// "LabelHint" stores that it was shown.
 class LabelHint : public engine::Behaviour {
 public:
     static inline const std::string ShownKey = "LabelHint";
@@ -89,8 +90,10 @@ public:
 
 private:
     void Show();
+    void Hide();
     float _shownFor = -1.0f;
     engine::EventToken _token{};
+    engine::EventToken _endToken{};
     bool _subscribed = false;
 };
 

@@ -37,11 +37,10 @@ struct BotRun {
 BotRun PlayLevel(const TempDir& dir, const std::string& seed) {
     BotRun run;
     run.events = dir.path() / ("events" + seed + ".jsonl");
-    // Without an advert to watch the revive cannot come, so each level ends at its first loss
-    // at the latest and the run stays short.
+    // Adverts fill, so the bot takes the revive a lost stage offers, as a player would.
     const auto result =
-        Run("sim --bot --ads nofill --seed " + seed + " --data-dir " +
-                Quote((dir.path() / ("data" + seed)).string()) + " --events " + Quote(run.events.string()),
+        Run("sim --bot --seed " + seed + " --data-dir " + Quote((dir.path() / ("data" + seed)).string()) +
+                " --events " + Quote(run.events.string()),
             dir, "timeout 60");
     run.status = result.status;
     run.err = result.err;
@@ -54,8 +53,8 @@ BotRun PlayLevel(const TempDir& dir, const std::string& seed) {
 
 // For a few seeds: the level ends (the bot's tally says how), the game is back on the start
 // screen, the stored Level rose only for a win, and the events tell the same story: one
-// level_finish with that result, a stage_start for every stage played and a stage_finish for
-// every stage that ended.
+// level_finish with that result, a stage_start for every attempt at a stage (a revive plays the
+// stage again) and a stage_finish for every stage screen left other than by a revive.
 TEST(BotHarness, ALevelFromTheBootSceneEndsInAWinOrALossThatTheStoreAndEventsAgreeWith) {
     TempDir dir;
     for (const std::string seed : {"1", "2", "5"}) {
@@ -84,9 +83,11 @@ TEST(BotHarness, ALevelFromTheBootSceneEndsInAWinOrALossThatTheStoreAndEventsAgr
         }
 
         const int stages = tally["stagesWon"].get<int>() + tally["stagesLost"].get<int>();
+        const int revives = tally["revives"];
+        EXPECT_LE(revives, tally["stagesLost"].get<int>()) << "a revive follows a lost stage";
         EXPECT_EQ(SdkEvents(run.events, "stage_start").size(), static_cast<std::size_t>(stages));
         const auto stageEnds = SdkEvents(run.events, "stage_finish");
-        ASSERT_EQ(stageEnds.size(), static_cast<std::size_t>(stages));
+        ASSERT_EQ(stageEnds.size(), static_cast<std::size_t>(stages - revives));
         int wins = 0;
         for (const json& e : stageEnds) {
             wins += e["params"]["result"] == "win" ? 1 : 0;

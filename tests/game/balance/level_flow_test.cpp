@@ -19,6 +19,7 @@
 #include "game/Core/Ship.h"
 #include "game/Game.h"
 #include "game/TileSpecialization/BuildingBehaviour.h"
+#include "game/UI/Accessibility.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
 #include "tests/support/Engine.h"
@@ -369,6 +370,22 @@ TEST_F(LevelFlowTest, TheJoystickIsPutAwayWhileAStageIsOver) {
     EXPECT_FALSE(joystick->activeSelf());
     manager().RevivePlayer();
     EXPECT_TRUE(joystick->activeSelf());
+}
+
+// The first level's hint about the labels shows once, at the first stage, and never stays on
+// over the score menu.
+TEST_F(LevelFlowTest, TheLabelHintShowsOnceAtTheFirstStageAndGoesWhenTheStageEnds) {
+    auto* behaviour = engine().scene().FindObjectOfType<UI::LabelHint>(true);
+    ASSERT_NE(behaviour, nullptr);
+    engine::GameObject* hint = &behaviour->gameObject();
+    EXPECT_FALSE(hint->activeSelf()) << "not over the start screen";
+    manager().StartGame();
+    EXPECT_TRUE(hint->activeSelf());
+    LevelManager::CallWinState();
+    EXPECT_FALSE(hint->activeSelf()) << "the stage ended before the hint's time was up";
+    manager().OnNextStage();
+    EXPECT_FALSE(hint->activeSelf()) << "shown once only";
+    EXPECT_EQ(Stored(UI::LabelHint::ShownKey), 1);
 }
 
 TEST_F(LevelFlowTest, TheRoadOfALevelThroughTheConsole) {
