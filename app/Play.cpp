@@ -344,13 +344,13 @@ EMSCRIPTEN_KEEPALIVE const char* driftholm_dump() {
     return g_page.answer.c_str();
 }
 
-// {"frames": counted, "workMs": mean work, "worstWorkMs", "periodMs": mean period} over the last
-// `frames` frames (at most 600).
+// {"frames": counted, "workMs": mean work, "worstWorkMs", "periodMs": mean period,
+// "longestPeriodMs"} over the last `frames` frames (at most 600).
 EMSCRIPTEN_KEEPALIVE const char* driftholm_frame_times(int frames) {
     using driftholm::g_page;
     const std::size_t have = std::min<std::size_t>(g_page.count, driftholm::PageHooks::Kept);
     const std::size_t n = std::min<std::size_t>(have, static_cast<std::size_t>(std::max(frames, 1)));
-    double work = 0.0, worst = 0.0, period = 0.0;
+    double work = 0.0, worst = 0.0, period = 0.0, longest = 0.0;
     std::size_t periods = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t slot = (g_page.count - 1 - i) % driftholm::PageHooks::Kept;
@@ -358,11 +358,13 @@ EMSCRIPTEN_KEEPALIVE const char* driftholm_frame_times(int frames) {
         worst = std::max(worst, static_cast<double>(g_page.work[slot]));
         if (g_page.period[slot] > 0.0f) {
             period += g_page.period[slot];
+            longest = std::max(longest, static_cast<double>(g_page.period[slot]));
             ++periods;
         }
     }
-    g_page.answer = fmt::format(R"({{"frames":{},"workMs":{:.3f},"worstWorkMs":{:.3f},"periodMs":{:.3f}}})",
-                                n, n ? work / n : 0.0, worst, periods ? period / periods : 0.0);
+    g_page.answer = fmt::format(
+        R"({{"frames":{},"workMs":{:.3f},"worstWorkMs":{:.3f},"periodMs":{:.3f},"longestPeriodMs":{:.3f}}})",
+        n, n ? work / n : 0.0, worst, periods ? period / periods : 0.0, longest);
     return g_page.answer.c_str();
 }
 

@@ -1,7 +1,7 @@
 // The page's frame time in headless Chromium (software WebGL) on the scene bench/web's native
 // program plays: the game scene after the start button, a full stage, on a phone-sized page
 // (390x844 CSS pixels at twice the density: a 780x1688 canvas). Prints one line:
-//   web frames=<n> work_ms_mean=<t> work_ms_max=<t> period_ms_mean=<t> fps=<f>
+//   web frames=<n> work_ms_mean=<t> work_ms_max=<t> period_ms_mean=<t> period_ms_max=<t> fps=<f>
 // work: the game's frame in the page (input, step, drawing calls); period: from one frame's start
 // to the next, as the browser paces them (what the player sees).
 import { launch, openGame, phone, serve, tapWidget, waitForDump } from '../../tests/web/page.mjs';
@@ -28,7 +28,7 @@ try {
     return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
   });
   console.log(`web frames=${t.frames} work_ms_mean=${t.workMs.toFixed(3)} work_ms_max=${t.worstWorkMs.toFixed(3)} ` +
-              `period_ms_mean=${t.periodMs.toFixed(3)} fps=${(1000 / t.periodMs).toFixed(1)} renderer="${renderer}"`);
+              `period_ms_mean=${t.periodMs.toFixed(3)} period_ms_max=${t.longestPeriodMs.toFixed(3)} fps=${(1000 / t.periodMs).toFixed(1)} renderer="${renderer}"`);
 } finally {
   await browser.close();
   await server.close();
