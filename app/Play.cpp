@@ -127,6 +127,34 @@ struct PageHooks {
     double lastStart = 0.0;
     double lastSave = 0.0;  // when the store was last committed (emscripten_get_now)
 
+    // The drawing buffer's density steps down (2, 1.5, 1 pixels per CSS pixel) while the page
+    // cannot keep 20 frames a second over two seconds: a slow phone, or software WebGL, plays
+    // smoother with fewer pixels. It never steps back up, so it cannot swing to and fro.
+    // The first two seconds (shaders compiled, icons drawn) are not counted.
+    double paceSince = 0.0;
+    int paceFrames = 0;
+    int paceWindows = 0;
+    void Pace(engine::Window& window, double now) {
+        if (paceFrames++ == 0) {
+            paceSince = now;
+            return;
+        }
+        if (now - paceSince < 2000.0) {
+            return;
+        }
+        if (paceWindows++ == 0) {
+            paceFrames = 0;
+            return;
+        }
+        const double period = (now - paceSince) / (paceFrames - 1);
+        if (period > 50.0 && window.pixelScale() > 1.0f) {
+            window.SetPixelScale(std::max(1.0f, window.pixelScale() - 0.5f));
+            engine::Log::Info("Window: {:.0f} ms a frame, drawing {} pixels per CSS pixel", period,
+                              window.pixelScale());
+        }
+        paceFrames = 0;
+    }
+
     void Count(double start, double end) {
         const std::size_t slot = count % Kept;
         work[slot] = static_cast<float>(end - start);
@@ -270,6 +298,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
             engine.prefs().Save();
             emscripten_pause_main_loop();
         } else {
+            g_page.paceFrames = 0;  // the time away is no frame's
             emscripten_resume_main_loop();
         }
 #endif
@@ -299,6 +328,7 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
             if (!PlayFrame(s)) {
                 emscripten_cancel_main_loop();
             }
+            g_page.Pace(s.window, start);
             if (start - g_page.lastSave >= 1000.0) {
                 s.engine.prefs().Save();  // nothing to do when nothing changed
                 g_page.lastSave = start;

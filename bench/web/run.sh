@@ -24,16 +24,18 @@ han=$(gz "$web/fonts/DroidSansFallbackFull.ttf")
 hangul=$(gz "$web/fonts/wqy-microhei.ttc")
 echo "first download (gzipped)"
 echo "  code    $(kb $code)   index.html, driftholm.js, driftholm.wasm, sw.js"
-echo "  data    $(kb $data)   driftholm.data: content + DejaVu Sans ($(kb $font | tr -s ' ') of it)"
+echo "  data    $(kb $data)   driftholm.data: content + DejaVu Sans ($(kb $font | sed 's/^ *//') of it)"
 echo "  install $(kb $install)   manifest and icons"
 echo "  total   $(kb $first)   (aim: under 5000 kB)"
 echo "on demand"
 echo "  Chinese, Japanese $(kb $han)   fonts/DroidSansFallbackFull.ttf"
 echo "  Korean            $(kb $hangul)   fonts/wqy-microhei.ttc"
-echo "frame time, game scene with a full stage, 780x1688 pixels"
-(cd "$here" && node frame.mjs) | sed 's/^/  /'
+echo "frame time, game scene with a full stage, a 390x844 page at density 2 (the native game at the page's pixels)"
+page=$(cd "$here" && node frame.mjs)
+echo "  $page"
+pixels=$(sed -n 's/.* pixels=\([0-9]*x[0-9]*\).*/\1/p' <<<"$page")
 if [ -x "$native/bench/web/web_scene_bench" ]; then
-    "$native/bench/web/web_scene_bench" | sed 's/^/  /'
+    "$native/bench/web/web_scene_bench" "${pixels:-780x1688}" | sed 's/^/  /'
 else
     echo "  native: $native/bench/web/web_scene_bench is not built (make build)"
 fi

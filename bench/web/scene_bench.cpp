@@ -1,9 +1,9 @@
 // The scene the web page's frame time is measured on, played natively: the game scene after the
 // start button (a full stage, as the player first sees it), each frame stepped by 1/60 s and
-// drawn offscreen at the page's phone size (780x1688 pixels) with its interface, waiting for the
-// finished picture; 300 frames timed after two settling seconds. Prints one line, the figures the page
-// reports for its own frames:
-//   native frames=<n> work_ms_mean=<t> work_ms_max=<t> renderer=<name>
+// drawn offscreen at the page's size (780x1688 pixels, or the WIDTHxHEIGHT given) with its interface, waiting
+// for the finished picture; 300 frames timed after two settling seconds. Prints one line, the figures the
+// page reports for its own frames:
+//   native frames=<n> pixels=<w>x<h> work_ms_mean=<t> work_ms_max=<t> renderer=<name>
 // A plain timer over the wall clock; bench/web/run.sh sets it beside the page's.
 
 #include <algorithm>
@@ -29,8 +29,6 @@
 namespace {
 
 constexpr float FrameSeconds = 1.0f / 60.0f;
-constexpr int Width = 780;
-constexpr int Height = 1688;
 constexpr int Frames = 300;
 
 bool Press(engine::Engine& engine, const char* path) {
@@ -41,7 +39,14 @@ bool Press(engine::Engine& engine, const char* path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The page's pixels: 780x1688 (a phone at twice the density) unless told WIDTHxHEIGHT.
+    int width = 780;
+    int height = 1688;
+    if (argc > 1 && (std::sscanf(argv[1], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
+        std::fprintf(stderr, "usage: web_scene_bench [WIDTHxHEIGHT]\n");
+        return 2;
+    }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     engine::EngineConfig config;
     config.openStore = false;
@@ -50,13 +55,13 @@ int main() {
     config.platform.virtualClock = true;
     config.platform.config = engine::Config::Load(config.contentDir / "config.json");
     engine::Engine engine(std::move(config));
-    engine.input().SetScreenSize({static_cast<float>(Width), static_cast<float>(Height)});
+    engine.input().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
     Kesto::RegisterGame(engine.content());
     engine.content().LoadProject();
     engine.content().BuildScene("scenes/game");
 
     std::string error;
-    auto renderer = engine::CreateOffscreenRenderer(engine, Width, Height, error);
+    auto renderer = engine::CreateOffscreenRenderer(engine, width, height, error);
     if (!renderer) {
         std::fprintf(stderr, "web_scene_bench: no offscreen rendering: %s\n", error.c_str());
         return 1;
@@ -89,8 +94,8 @@ int main() {
         total += ms;
         worst = std::max(worst, ms);
     }
-    std::printf("native frames=%d work_ms_mean=%.3f work_ms_max=%.3f renderer=\"%s\"\n", Frames,
-                total / Frames, worst,
+    std::printf("native frames=%d pixels=%dx%d work_ms_mean=%.3f work_ms_max=%.3f renderer=\"%s\"\n", Frames,
+                width, height, total / Frames, worst,
                 static_cast<engine::GlBackend&>(renderer->backend()).rendererName().c_str());
     return 0;
 }

@@ -357,7 +357,7 @@ void Window::FollowCanvas() {
     if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
         return;
     }
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), static_cast<double>(_pixelScale));
     const int wanted[2] = {std::max(1, static_cast<int>(cssWidth * ratio + 0.5)),
                            std::max(1, static_cast<int>(cssHeight * ratio + 0.5))};
     int w = 0, h = 0;

@@ -67,6 +67,19 @@ private:
 #ifdef __EMSCRIPTEN__
     static void ListenToPage(Window& window);
     void FollowCanvas();
+
+public:
+    // The most drawing-buffer pixels per CSS pixel (at most the screen's density; 2 at first):
+    // a page too slow to keep up draws fewer pixels.
+    float pixelScale() const {
+        return _pixelScale;
+    }
+    void SetPixelScale(float scale) {
+        _pixelScale = scale;
+    }
+
+private:
+    float _pixelScale = 2.0f;
 #endif
 
     GLFWwindow* _window = nullptr;

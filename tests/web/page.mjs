@@ -115,6 +115,19 @@ export async function tapWidget(page, path) {
   return rect;
 }
 
+// Taps a widget until `test(dump)` holds, as a player taps again when nothing happened (the
+// widget may still be coming on screen, or the page changing its size); at most three taps.
+export async function tapUntil(page, path, test, what) {
+  for (let tap = 1; ; ++tap) {
+    await tapWidget(page, path);
+    try {
+      return await waitForDump(page, test, what, 5000);
+    } catch (error) {
+      if (tap === 3) throw error;
+    }
+  }
+}
+
 // The RGBA pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced).
 export function decodePng(buffer) {
   const width = buffer.readUInt32BE(16);

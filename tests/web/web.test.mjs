@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { colourCount, dump, launch, openGame, phone, serve, tapWidget, touchSession, waitForDump,
+import { colourCount, dump, launch, openGame, phone, serve, tapUntil, touchSession, waitForDump,
          webDir } from './page.mjs';
 
 const artifacts = join(webDir, 'test-artifacts');
@@ -46,9 +46,13 @@ describe('a player on a phone', () => {
                                     'the start screen with the terms');
     assert.equal(state.language, 'English');
     assert.deepEqual(state.missingGlyphs, []);
-    // The drawing buffer fills the screen in device pixels, portrait.
-    const size = await page.evaluate(() => [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight]);
-    assert.deepEqual(size, [780, 1688, 390, 844]);
+    // The canvas fills the screen, portrait; its drawing buffer has the screen's density (2) or,
+    // when this machine draws too slowly for that, fewer pixels of the same shape.
+    const [width, height, cssWidth, cssHeight] =
+      await page.evaluate(() => [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight]);
+    assert.deepEqual([cssWidth, cssHeight], [390, 844]);
+    assert.ok([1, 1.5, 2].includes(width / cssWidth), `drawing buffer ${width}x${height}`);
+    assert.equal(height, cssHeight * (width / cssWidth));
     const picture = await page.screenshot();
     assert.ok(colourCount(picture) > 40, `the canvas shows ${colourCount(picture)} colours: blank`);
     // The loading bar is gone once the bundle is in.
@@ -97,13 +101,12 @@ describe('a player on a phone', () => {
   });
 
   test('taps accept the terms and start a stage', async () => {
-    await tapWidget(page, 'Canvas/Terms/Accept');
-    await waitForDump(page, (d) => !d.screens.includes('terms'), 'the terms to close');
+    await tapUntil(page, 'Canvas/Terms/Accept', (d) => !d.screens.includes('terms'), 'the terms to close');
     // Sound runs from the first touch on.
     const sound = await page.evaluate(() => audioContexts().map((ctx) => ctx.state));
     assert.ok(sound.length > 0 && sound.every((state) => state === 'running'), `sound: ${sound}`);
-    await tapWidget(page, 'Canvas/StartScreen/Start');
-    const state = await waitForDump(page, (d) => d.gameState === 'InGame' && d.looseRafts > 0, 'the stage');
+    const state = await tapUntil(page, 'Canvas/StartScreen/Start', (d) => d.gameState === 'InGame' && d.looseRafts > 0,
+                                 'the stage');
     assert.ok(state.player.moveEnabled);
   });
 
@@ -223,8 +226,7 @@ describe('a browser whose storage never answers', () => {
       const page = await openGame(context, server.url);
       const state = await waitForDump(page, (d) => d.screens.includes('terms'), 'the start screen');
       assert.equal(state.gameState, 'MainMenu');
-      await tapWidget(page, 'Canvas/Terms/Accept');
-      await waitForDump(page, (d) => !d.screens.includes('terms'), 'the terms to close');
+      await tapUntil(page, 'Canvas/Terms/Accept', (d) => !d.screens.includes('terms'), 'the terms to close');
       await page.waitForTimeout(1500);  // past the next commit
       assert.deepEqual(await page.evaluate(() => window.driftholm.store()),
                        { loaded: false, failed: true, busy: true, written: 0 });
