@@ -90,6 +90,11 @@ EM_JS(double, BrowserSafeInset, (int side), {
     var insets = Module['driftholmSafeArea'];
     return insets && isFinite(insets[side]) ? insets[side] : 0;
 });
+// Gives the canvas's drawing buffer a new size and tells the page's GLFW (whose own
+// glfwSetWindowSize turns a size equal to the screen's into a fullscreen request instead).
+EM_JS(void, BrowserResizeCanvas, (int width, int height), {
+    Browser.setCanvasSize(width, height);
+});
 // clang-format on
 #endif
 
@@ -363,7 +368,7 @@ void Window::FollowCanvas() {
     int w = 0, h = 0;
     glfwGetWindowSize(_window, &w, &h);
     if (w != wanted[0] || h != wanted[1]) {
-        glfwSetWindowSize(_window, wanted[0], wanted[1]);
+        BrowserResizeCanvas(wanted[0], wanted[1]);
     }
 }
 
