@@ -146,10 +146,10 @@ struct PageHooks {
             paceFrames = 0;
             return;
         }
-        const double period = (now - paceSince) / (paceFrames - 1);
-        if (period > 50.0 && window.pixelScale() > 1.0f) {
+        const double mean = (now - paceSince) / (paceFrames - 1);
+        if (mean > 50.0 && window.pixelScale() > 1.0f) {
             window.SetPixelScale(std::max(1.0f, window.pixelScale() - 0.5f));
-            engine::Log::Info("Window: {:.0f} ms a frame, drawing {} pixels per CSS pixel", period,
+            engine::Log::Info("Window: {:.0f} ms a frame, drawing {} pixels per CSS pixel", mean,
                               window.pixelScale());
         }
         paceFrames = 0;
