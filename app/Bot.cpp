@@ -16,6 +16,7 @@
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
 #include "game/UI/Money.h"
+#include "game/UI/NewTowerMenu.h"
 #include "game/UI/ScoreMenu.h"
 #include "game/UI/UpgradeEndStage.h"
 #include "game/Units/Unit.h"
@@ -31,6 +32,8 @@ constexpr const char* NextPath = "Canvas/ScoreMenu/Next";
 constexpr const char* RevivePath = "Canvas/ScoreMenu/Revive";
 constexpr const char* HealthPath = "Canvas/ScoreMenu/Upgrades/Health";
 constexpr const char* DamagePath = "Canvas/ScoreMenu/Upgrades/Damage";
+constexpr const char* TakePath = "Canvas/TowerOffer/Take";
+constexpr const char* SkipPath = "Canvas/TowerOffer/Skip";
 
 // A fight is sought when the island's health times damage beats the enemy's by this much: the
 // two sides wear each other down at once, so the product says who is left standing, and the
@@ -100,6 +103,11 @@ void Bot::Step() {
     _menuSeen = false;
     _reviveWait = 0;
     _reviveTried = false;
+    if (Kesto::UI::NewTowerMenu::Shown() != nullptr) {
+        StepTowerOffer();
+        return;
+    }
+    _offerWait = -1;
     StepStartScreen();
     if (_inLevel && !Kesto::Core::MovementSystem::GlobalLock) {
         Steer();
@@ -170,6 +178,24 @@ void Bot::StepScoreMenu() {
         }
     }
     _click(NextPath);
+}
+
+// The building offer after a won level: the bot takes it for the advert and, should the advert not
+// come (or not pay) while it waits as long as for a revive's, lets the enemies have it.
+void Bot::StepTowerOffer() {
+    if (_offerWait < 0) {
+        if (_click(TakePath)) {
+            _offerWait = ReviveWaitSteps;
+        } else {
+            _click(SkipPath);  // no advert to be had (offline)
+        }
+        return;
+    }
+    if (_offerWait > 0) {
+        --_offerWait;
+        return;
+    }
+    _click(SkipPath);
 }
 
 // Holds the joystick towards the nearest loose raft, soldier, chest or island it would beat, and

@@ -14,7 +14,8 @@ namespace driftholm {
 // The autopilot of `sim --bot`: it plays the real game through its controls, as a player would.
 // Each step it looks at the scene through the game's public components (the facts the dump shows,
 // plus where the loose rafts, soldiers and chests float), holds the joystick towards the best
-// target and presses the screens' buttons: start, the affordable upgrades, the revive, next.
+// target and presses the screens' buttons: start, the affordable upgrades, the revive, next, and
+// at a level's end the building offer's Take (its Skip should the advert not come).
 // It draws no random numbers, so a run repeats exactly under the same --seed.
 class Bot {
 public:
@@ -38,6 +39,7 @@ public:
 private:
     void StepStartScreen();
     void StepScoreMenu();
+    void StepTowerOffer();
     void Steer();
 
     engine::Engine& _engine;
@@ -49,6 +51,7 @@ private:
     bool _lastWasWin = false;   // how the latest stage ended
     int _reviveWait = 0;        // steps left to leave the menu alone while the revive's advert plays
     bool _reviveTried = false;  // the revive was pressed on the score menu showing now
+    int _offerWait = -1;        // steps left for the building offer's advert; -1: Take not pressed yet
     int _bossSteps = 0;         // steps the boss has been on the sea this stage
     int _nextUpgrade = 0;       // alternates health and damage when both cost the same
 

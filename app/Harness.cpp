@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Bot.h"
+#include "app/Play.h"
+#include "app/Record.h"
 #include "app/StopSignal.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
@@ -148,12 +150,34 @@ public:
 
     void RunFrames(long frames) {
         for (long i = 0; i < frames && !quit() && StopSignal() == 0; ++i) {
+            if (_recorder != nullptr) {
+                _recorder->BeforeFrame(_engine.input());
+            }
             _engine.Frame(static_cast<float>(FrameSeconds));
+            if (_recorder != nullptr) {
+                _recorder->AfterFrame();
+            }
         }
     }
     void RunSeconds(double seconds) { RunFrames(std::lround(seconds / FrameSeconds)); }
     bool quit() { return _quit || _engine.platform().device().quitRequested(); }
     void Quit() { _quit = true; }
+
+    // --record: what the script and the autopilot do goes into the recorder as they do it.
+    void SetRecorder(Recorder* recorder) {
+        _recorder = recorder;
+        if (_recorder != nullptr) {
+            _recorder->Start(_engine.input());
+        }
+    }
+    Recorder* recorder() { return _recorder; }
+    // An action that has just happened between frames, as the script line that does it.
+    void Record(const std::string& line) {
+        if (_recorder != nullptr) {
+            _recorder->Sync(_engine.input());
+            _recorder->Line(line);
+        }
+    }
 
     // The offscreen renderer for screenshots, made on first use at the screen's size (the phone's
     // 1080x1920 unless --screen says otherwise); null with `error` filled when this machine cannot
@@ -186,6 +210,7 @@ private:
     engine::Engine _engine;
     std::string _sceneName;
     bool _quit = false;
+    Recorder* _recorder = nullptr;
     std::unique_ptr<engine::Renderer> _renderer;  // after the engine: it goes first
 };
 
@@ -402,13 +427,14 @@ void RunBot(Session& session, const RunOptions& options, std::ostream& out) {
     // It presses buttons as `click PATH` does; one it cannot press now it tries again later.
     Bot bot(
         engine,
-        [&engine](const std::string& path) {
+        [&engine, &session](const std::string& path) {
             try {
                 ClickWidget(engine, path);
-                return true;
             } catch (const ScriptError&) {
                 return false;
             }
+            session.Record("click " + path);
+            return true;
         },
         options.botLevels);
     const double started = engine.time().time;
@@ -422,6 +448,32 @@ void RunBot(Session& session, const RunOptions& options, std::ostream& out) {
     dump["bot"] = bot.Tally();
     dump["botSeconds"] = std::round((engine.time().time - started) * 1000.0) / 1000.0;
     out << dump.dump() << std::endl;
+}
+
+// --record: a script line goes into the recording as it reads. The frames it runs are counted
+// as they run and the joystick it sets is written before the next frame; a picture is no action.
+void RecordBefore(Session& session, const ScriptLine& line) {
+    Recorder* recorder = session.recorder();
+    if (recorder != nullptr && line.words[0] == "key" && line.words.size() == 2) {
+        recorder->Key(session.engine().input(), line.words[1]);  // the key runs its own frame
+    }
+}
+
+void RecordAfter(Session& session, const ScriptLine& line) {
+    const std::string& command = line.words[0];
+    if (session.recorder() == nullptr || command == "wait" || command == "frames" || command == "stick" ||
+        command == "key" || command == "screenshot") {
+        return;
+    }
+    if (command == "type") {
+        session.Record("type " + line.words[1] + " " + TypedText(line));
+        return;
+    }
+    std::string text = command;
+    for (std::size_t i = 1; i < line.words.size(); ++i) {
+        text += " " + line.words[i];
+    }
+    session.Record(text);
 }
 
 // Opens --log; false with the reason in `error` when it cannot be written.
@@ -664,8 +716,13 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::current_path() / "driftholm-data";
 }
 
-int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
-    std::string error = CheckRunOptions(options, /*sim=*/true);
+int RunSim(const RunOptions& commandLine, std::ostream& out, std::ostream& err) {
+    // A recorded script brings the settings it was recorded with, unless the command line differs.
+    RunOptions options = commandLine;
+    std::string error = ApplyRecordingHeader(ReadRecordingHeader(options.script), options.given, options);
+    if (error.empty()) {
+        error = CheckRunOptions(options, /*sim=*/true);
+    }
     std::vector<ScriptLine> script;
     if (error.empty()) {
         try {
@@ -681,14 +738,26 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
         err << "driftholm sim: " << error << '\n';
         return ExitUsage;
     }
+    Recorder recorder;
+    if (!options.record.empty() &&
+        !recorder.Open(options.record, options.bot ? "driftholm sim --bot" : "driftholm sim",
+                       RecordingSettings(options, options.seedGiven ? options.seed : 1), error)) {
+        err << "driftholm sim: " << error << '\n';
+        return ExitUsage;
+    }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
     Session session(options, /*virtualClock=*/true);
+    if (recorder.isOpen()) {
+        session.SetRecorder(&recorder);
+    }
     for (const ScriptLine& line : script) {
         if (session.quit() || StopSignal() != 0) {
             break;
         }
         try {
+            RecordBefore(session, line);
             Execute(session, line, out);
+            RecordAfter(session, line);
         } catch (const ScriptError& e) {
             err << "driftholm sim: script line " << line.number << ": '" << line.text << "': " << e.what()
                 << '\n';
@@ -700,6 +769,7 @@ int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err) {
     } else if (options.seconds && !session.quit()) {
         session.RunSeconds(*options.seconds);
     }
+    recorder.Finish(session.engine().input());
     session.engine().prefs().Save();  // also when a stop signal ended the run
     return ExitOk;
 }
@@ -717,6 +787,16 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
     RunOptions play = options;
     Session session(play, /*virtualClock=*/false);
     engine::Engine& engine = session.engine();
+    Recorder recorder;
+    if (!options.record.empty()) {
+        const engine::Vector2 screen = engine.input().screenSize();
+        if (!StartRecording(recorder, engine, options, static_cast<int>(screen.x), static_cast<int>(screen.y),
+                            "driftholm play", error)) {
+            err << "driftholm play: " << error << '\n';
+            return ExitUsage;
+        }
+        session.SetRecorder(&recorder);
+    }
     out << "Driftholm (no display: running '" << session.sceneName() << "' headless)\n";
     out << "  data folder: " << engine.config().dataDir.string() << '\n';
     out << "  store:       " << (engine.config().dataDir / "prefs.sqlite").string() << '\n';
@@ -726,6 +806,7 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
 
     const double seconds = options.seconds.value_or(5.0);
     session.RunSeconds(seconds);
+    recorder.Finish(engine.input());
     if (StopSignal() != 0) {
         engine.prefs().Save();
         out << "  stopped after " << engine.time().frameCount << " frames" << std::endl;

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,8 @@ struct RunOptions {
     // it clear of notches: x, y (from the bottom-left corner), width, height.
     std::optional<std::array<float, 2>> screen;
     std::optional<std::array<float, 4>> safeArea;
+    std::filesystem::path record;    // write what the player does here, as a script (Record.h)
+    std::vector<std::string> given;  // the options the command line gave ("--seed", "--lang", ...)
 };
 
 // Reads "X,Y,W,H" (--safe-area) or "WxH" (--screen): whole or decimal pixels, none negative,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/Record.h"
 #include "app/StopSignal.h"
 #include "engine/Engine.h"
 #include "engine/StandInScreens.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/persistence/Prefs.h"
+#include "engine/persistence/StoreFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StandIns.h"
 #include "engine/render/Render.h"
@@ -166,6 +168,42 @@ struct PageHooks {
 PageHooks g_page;
 #endif
 
+// --record: the presses and edits the window's pointer and keyboard make, as script lines.
+class RecordedActions : public engine::ui::PlayerActionListener {
+public:
+    explicit RecordedActions(Recorder& recorder) : _recorder(recorder) {}
+    void Pressed(const engine::GameObject& control) override {
+        _recorder.Line("click " + engine::ui::ScenePath(control));
+    }
+    void Edited(const engine::GameObject& field, const std::string& text) override {
+        // A script line holds one line of text with no comment mark; an emptied field has no `type`.
+        if (!text.empty() && text.find_first_of("#\n") == std::string::npos) {
+            _recorder.Line("type " + engine::ui::ScenePath(field) + " " + text);
+        }
+    }
+
+private:
+    Recorder& _recorder;
+};
+
+// The keys the game itself reads (the back key, the developer's number keys), written as `key`
+// lines when pressed with no input field taking them; the steering keys are in the joystick.
+void RecordKeys(Recorder& recorder, engine::Engine& engine) {
+    static constexpr const char* Keys[] = {"Escape", "Home",   "Return", "Space",  "Alpha0",
+                                           "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5",
+                                           "Alpha6", "Alpha7", "Alpha8", "Alpha9"};
+    const engine::ui::EventSystem* events = engine::ui::EventSystem::Find(engine.scene());
+    if (events != nullptr && events->focused() != nullptr) {
+        return;
+    }
+    for (const char* key : Keys) {
+        if (engine.input().GetKeyDown(key)) {
+            recorder.Key(engine.input(), key);
+            return;  // a `key` line runs one frame: a second key of the same frame cannot follow
+        }
+    }
+}
+
 std::unique_ptr<engine::AudioDevice> OpenSound() {
 #if DRIFTHOLM_WITH_OPENAL
     return engine::OpenAudioDevice();
@@ -186,6 +224,7 @@ struct PlaySession {
     engine::StandInAdScreens& adScreens;
     KeyboardStick keyboard;
     FrameRateMeter meter;
+    Recorder* recorder = nullptr;  // --record
     Clock::time_point last = Clock::now();
     bool drawing = true;  // the renderer is attached
 
@@ -233,7 +272,14 @@ bool PlayFrame(PlaySession& s) {
     const int height = s.window.framebufferHeight();
     s.renderer.SetPixelSize(width, height);
     s.adScreens.Update();
+    if (s.recorder != nullptr) {
+        RecordKeys(*s.recorder, s.engine);
+        s.recorder->BeforeFrame(s.engine.input());
+    }
     s.engine.Frame(delta > 0.0f ? delta : 1.0f / DefaultFrameRate);
+    if (s.recorder != nullptr) {
+        s.recorder->AfterFrame();
+    }
 
     s.meter.Count(frameStart);
     if (seen) {
@@ -307,8 +353,20 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
 
     engine::StandInAdScreens adScreens(engine);
-    PlaySession session{*window,   engine, renderer, backend,      *audio, console,
-                        adScreens, {},     {},       Clock::now(), true};
+    PlaySession session{*window,   engine, renderer, backend, *audio,       console,
+                        adScreens, {},     {},       nullptr, Clock::now(), true};
+    Recorder recorder;
+    RecordedActions recordedActions(recorder);
+    if (!options.record.empty()) {
+        if (!StartRecording(recorder, engine, play, window->framebufferWidth(), window->framebufferHeight(),
+                            "driftholm play", error)) {
+            err << "driftholm play: " << error << '\n';
+            return ExitUsage;
+        }
+        session.recorder = &recorder;
+        engine::ui::SetPlayerActionListener(&recordedActions);
+        out << "recording to " << std::filesystem::absolute(options.record).string() << std::endl;
+    }
 #ifdef __EMSCRIPTEN__
     // In a browser the page runs the frames, one per display refresh. The call never returns:
     // the session and everything it refers to stay where they are for the life of the page, and
@@ -359,7 +417,40 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
         pacer.Wait(session.TargetFrameRate());
     }
     engine.prefs().Save();  // every way out keeps everything the store was told
+    if (session.recorder != nullptr) {
+        engine::ui::SetPlayerActionListener(nullptr);
+        recorder.Finish(engine.input());
+    }
     return status;
+}
+
+bool StartRecording(Recorder& recorder, engine::Engine& engine, const RunOptions& options, int width,
+                    int height, const std::string& recordedBy, std::string& error) {
+    std::vector<std::pair<std::string, std::string>> settings =
+        RecordingSettings(options, engine.config().seed);
+    // The replay's virtual clock starts when this game did, and its screen is this one.
+    for (auto& [name, value] : settings) {
+        if (name == "clock" && options.clock.empty()) {
+            value = engine.platform().device().Now().ToString();
+        }
+    }
+    if (!options.screen) {
+        settings.emplace_back("screen", std::to_string(width) + "x" + std::to_string(height));
+    }
+    // The player's progress as the recording starts, for the replay's data folder.
+    std::filesystem::path progress = options.record;
+    progress += ".progress.json";
+    if (engine::ExportStore(engine.prefs(), progress)) {
+        settings.emplace_back("progress",
+                              progress.filename().string() +
+                                  " (the store it started from: driftholm save import it into the "
+                                  "replay's data folder first)");
+    }
+    if (!recorder.Open(options.record, recordedBy, settings, error)) {
+        return false;
+    }
+    recorder.Start(engine.input());
+    return true;
 }
 
 }  // namespace driftholm

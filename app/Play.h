@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "app/Harness.h"
 
@@ -23,5 +24,12 @@ struct PlaySession;
 // desktop loop sleeps to the target frame rate between calls, a browser would call it once per
 // animation frame.
 bool PlayFrame(PlaySession& session);
+
+class Recorder;
+// --record for `play`: opens the recording with the settings this game runs under (its seed, the
+// clock and screen it started with) and exports the store beside it (FILE.progress.json), so that a
+// replay can start from the same progress. False with the reason when the file cannot be written.
+bool StartRecording(Recorder& recorder, engine::Engine& engine, const RunOptions& options, int width,
+                    int height, const std::string& recordedBy, std::string& error);
 
 }  // namespace driftholm

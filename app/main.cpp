@@ -9,6 +9,7 @@
 
 #include "app/Harness.h"
 #include "app/Play.h"
+#include "app/SaveCommand.h"
 #include "app/StopSignal.h"
 #include "engine/platform/Locale.h"
 
@@ -55,6 +56,8 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
             ->check(CLI::Range(1, 1000));
     }
     command.add_option("--scene", o.scene, "Load content/scenes/NAME.json instead of the boot scene");
+    command.add_option("--record", o.record,
+                       "Write what the player does to FILE as a script that `sim --script FILE` replays");
     command.add_option("--events", o.events, "Write analytics events to this file");
     command.add_option("--log", o.log, "Write the log to this file");
     command.add_option(
@@ -115,6 +118,20 @@ int main(int argc, char** argv) {
     CLI::App* validate = app.add_subcommand("validate", "Check every content file and report all errors");
     validate->add_option("--content", contentDir, "Content folder (default: the game's content/)");
 
+    std::string saveFile;
+    std::string saveDataDir;
+    CLI::App* save =
+        app.add_subcommand("save", "Take the progress to another device: export or import the store");
+    save->require_subcommand(1);
+    CLI::App* saveExport = save->add_subcommand("export", "Write every stored key and value to FILE");
+    CLI::App* saveImport = save->add_subcommand(
+        "import",
+        "Replace the store with FILE's keys and values (a foreign or damaged file changes nothing)");
+    for (CLI::App* command : {saveExport, saveImport}) {
+        command->add_option("FILE", saveFile, "The progress file")->required();
+        command->add_option("--data-dir", saveDataDir, "Folder of the store (default: user data folder)");
+    }
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -122,10 +139,23 @@ int main(int argc, char** argv) {
         return code == 0 ? driftholm::ExitOk : driftholm::ExitUsage;
     }
 
+    // Which options the command line gave: a recording's header fills in only the others.
+    for (const auto& [command, options] : {std::pair{play, &playOptions}, std::pair{sim, &simOptions}}) {
+        for (const CLI::Option* option : command->get_options()) {
+            if (option->count() > 0) {
+                options->given.push_back(option->get_name());
+            }
+        }
+    }
+
     int status = driftholm::ExitFailure;
     try {
         if (*sim) {
             status = driftholm::RunSim(simOptions, std::cout, std::cerr);
+        } else if (*saveExport) {
+            status = driftholm::RunSaveExport(saveFile, saveDataDir, std::cout, std::cerr);
+        } else if (*saveImport) {
+            status = driftholm::RunSaveImport(saveFile, saveDataDir, std::cout, std::cerr);
         } else if (*validate && !contentDir.empty() && !std::filesystem::is_directory(contentDir)) {
             std::cerr << "driftholm validate: --content: no folder '" << contentDir << "'\n";
             status = driftholm::ExitUsage;

@@ -51,7 +51,9 @@
 #include "game/TileSpecialization/Vent.h"
 #include "game/TileSpecialization/Weaponary.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/NewTowerMenu.h"
 #include "game/UI/StartScreen.h"
+#include "game/UI/TowerUnlockList.h"
 #include "game/Units/Infantry.h"
 #include "game/Units/Pathfinding/GridRaft.h"
 #include "game/Units/Pathfinding/Pathfinding.h"
@@ -72,9 +74,11 @@
 #include "game/World/Node.h"
 #include "game/World/Pickups.h"
 #include "game/World/PlayerActionSoundVibration.h"
+#include "game/World/SeaEffects.h"
 #include "game/World/TriggerMotion.h"
 #include "game/World/VibroMaster.h"
 #include "game/World/WaterBob.h"
+#include "game/World/ZoneEdge.h"
 
 namespace Kesto {
 
@@ -176,6 +180,8 @@ void RegisterGame(engine::Content& content) {
     content.RegisterComponent<World::Explosive>("Explosive");
     content.RegisterComponent<World::MoneyDebris>("MoneyDebris");
     content.RegisterComponent<World::WaterBob>("WaterBob");
+    content.RegisterComponent<World::SeaEffects>("SeaEffects");
+    content.RegisterComponent<World::ZoneEdge>("ZoneEdge");
     content.RegisterComponent<World::TriggerMotion>("TriggerMotion");
     // The building unlock store's assets.
     content.RegisterAsset<Balance::UnlockableBuilding>("UnlockableBuilding");
@@ -183,6 +189,8 @@ void RegisterGame(engine::Content& content) {
     // Building progression and the unlockables library.
     content.RegisterComponent<Balance::UnlockableEntities>("UnlockableEntities");
     content.RegisterComponent<Balance::UnlockedBuildingsAdder>("UnlockedBuildingsAdder");
+    UI::RegisterShop(content);
+    UI::RegisterTowerOffer(content);
     content.RegisterComponent<Balance::Tester>("Tester");
     content.RegisterAsset<Balance::UnlockableSkin>("UnlockableSkin");
     content.RegisterAsset<Balance::UnlockMask>("UnlockMask");
@@ -211,6 +219,7 @@ void RegisterGame(engine::Content& content) {
     flow.Register("LevelManager.RevivePlayer", &Balance::LevelManager::RevivePlayer);
     flow.Register("LevelManager.WinLevelState", &Balance::LevelManager::WinLevelState);
     flow.Register("LevelManager.ReadyToOpenTower", &Balance::LevelManager::ReadyToOpenTower);
+    flow.Register("UnlockableEntities.OnStagePassed", &Balance::UnlockableEntities::OnStagePassed);
     flow.Register("Generator.HelpPlayer", &Balance::Generator::HelpPlayer);
 }
 

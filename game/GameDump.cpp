@@ -41,6 +41,7 @@
 #include "game/Utility/ShipDisplayer.h"
 #include "game/Utility/SinkSystem.h"
 #include "game/World/Pickups.h"
+#include "game/World/SeaEffects.h"
 
 namespace Kesto {
 
@@ -353,6 +354,12 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;
+    // What the sea shows (zeros in a scene without its effects).
+    const World::SeaEffects* sea = World::SeaEffects::instance();
+    dump["sea"] = {{"wrecks", sea != nullptr ? sea->SinkingWrecks() : 0},
+                   {"drifting", sea != nullptr ? sea->DriftingRafts() : 0},
+                   {"splashes", sea != nullptr ? sea->LiveSplashes() : 0},
+                   {"bubbles", sea != nullptr ? sea->LiveBubbles() : 0}};
     // The pop-ups in flight right now (0 in a scene without pop-ups).
     dump["popups"] = PopUps::IGPopUps::InFlight();
 
@@ -417,6 +424,9 @@ void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {
                         {"uiScale", UI::Accessibility::TextSizeStep()},
                         {"reduceMotion", UI::Accessibility::ReduceMotion() ? 1 : 0}};
     dump["screens"] = UI::ActiveScreens();
+    // What the settings panel's note says about the last progress export or import ("" for none).
+    const UI::InGameUI* interface = UI::InGameUI::Instance();
+    dump["transferNote"] = interface != nullptr ? interface->transferNote() : std::string();
 }
 
 }  // namespace Kesto

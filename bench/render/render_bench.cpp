@@ -2,7 +2,8 @@
 // four rails, a shadow and foam). The draw calls must stay the same as the count grows: every
 // tile joins the same instanced batches. BM_BuildFrame times the frame builder alone (the null
 // backend); BM_DrawFrame adds the OpenGL ES backend offscreen (skipped without EGL). BM_BattleFrame
-// and BM_BattleDraw do the same for a field with twenty explosions in flight, against none.
+// and BM_BattleDraw do the same for a battle with twenty explosions in flight (E/S = 20/0), and
+// with twenty splashes, twenty join pops and a sinking wreck as well (20/20), against none (0/0).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlBackend.h"
 #include "game/Game.h"
+#include "game/World/SeaEffects.h"
 
 namespace {
 
@@ -91,9 +93,10 @@ BENCHMARK(BM_DrawFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The sandbox battle of the scene benchmark (the player's ship of three rafts and twelve soldiers
 // against four enemies, every gun firing) with 0 or 20 more explosions in flight, each a flash,
-// fireball, smoke, planks and a splash ring. Frame time and draw calls must both stay within twice
-// the figures without them: every blast joins the same few particle batches.
-std::unique_ptr<engine::Engine> BattleWithExplosions(int explosions) {
+// fireball, smoke, planks and a splash ring, and as many splashes and join pops on the water with
+// a wreck going down. Frame time and draw calls must both stay within twice the figures without
+// them: every blast and splash joins the same few particle batches.
+std::unique_ptr<engine::Engine> BattleWithExplosions(int explosions, int splashes) {
     constexpr float Step = 1.0f / 60.0f;
     engine::EngineConfig config;
     config.openStore = false;
@@ -131,6 +134,20 @@ std::unique_ptr<engine::Engine> BattleWithExplosions(int explosions) {
         spawn("prefabs/effects/explosion", static_cast<float>(i % 5 - 2) * 2.5f, 1.0f,
               static_cast<float>(i / 5 - 2) * 2.5f);
     }
+    for (int i = 0; i < splashes; ++i) {
+        const engine::Vector3 at(static_cast<float>(i % 5 - 2) * 2.5f + 1.2f, 0.0f,
+                                 static_cast<float>(i / 5 - 2) * 2.5f + 1.2f);
+        Kesto::World::SeaEffects::Splash(at);
+        Kesto::World::SeaEffects::Pop(at + engine::Vector3(0.0f, 0.5f, 0.0f));
+    }
+    if (Kesto::World::SeaEffects* sea = Kesto::World::SeaEffects::instance();
+        sea != nullptr && splashes > 0) {
+        const int wreck = sea->StartWreck({0.0f, 0.0f, 8.0f}, engine::math::Identity);
+        for (int i = 0; i < 6; ++i) {
+            sea->AddWreckTile(wreck,
+                              {static_cast<float>(i % 3) * 2.05f - 2.05f, 0.0f, 8.0f + (i / 3) * 2.05f});
+        }
+    }
     for (int i = 0; i < 12; ++i) {  // a fifth of a second: every part of every blast is in the air
         engine->Frame(Step);
     }
@@ -138,19 +155,21 @@ std::unique_ptr<engine::Engine> BattleWithExplosions(int explosions) {
 }
 
 void BM_BattleFrame(benchmark::State& state) {
-    auto engine = BattleWithExplosions(static_cast<int>(state.range(0)));
+    auto engine = BattleWithExplosions(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     engine::Renderer renderer(*engine, std::make_unique<engine::NullRenderBackend>());
     for (auto _ : state) {
         benchmark::DoNotOptimize(renderer.BuildFrame());
     }
     Report(state, renderer, "explosions");
+    state.counters["splashes"] = static_cast<double>(state.range(1));
 }
-BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame)->Args({0, 0})->Args({20, 0})->Args({20, 20})->Unit(benchmark::kMicrosecond);
 
 void BM_BattleDraw(benchmark::State& state) {
-    auto engine = BattleWithExplosions(static_cast<int>(state.range(0)));
+    auto engine = BattleWithExplosions(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     TimeDrawing(state, *engine, "explosions");
+    state.counters["splashes"] = static_cast<double>(state.range(1));
 }
-BENCHMARK(BM_BattleDraw)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleDraw)->Args({0, 0})->Args({20, 0})->Args({20, 20})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -468,4 +468,50 @@ std::map<std::string, Prefs::Value> Prefs::All() const {
     return _impl->values;
 }
 
+bool Prefs::ReplaceAll(std::map<std::string, Value> values, std::string& error) {
+    Impl& store = *_impl;
+    if (store.db == nullptr && !store.file.empty()) {
+        // The file could not be opened (locked by a running game, unwritable): an import now would
+        // last only until the game ends, so it is not made.
+        error = store.file.string() + " cannot be opened; the store lives in memory only";
+        return false;
+    }
+    if (store.db != nullptr) {
+        bool ok = Exec(store.db, "BEGIN IMMEDIATE", error);
+        if (ok) {
+            Statement insert(store.db, "INSERT INTO prefs(key, value) VALUES(?1, ?2)");
+            ok = insert && Exec(store.db, "DELETE FROM prefs", error);
+            for (auto it = values.begin(); ok && it != values.end(); ++it) {
+                BindText(insert.get(), 1, it->first);
+                if (const int* number = std::get_if<int>(&it->second)) {
+                    sqlite3_bind_int(insert.get(), 2, *number);
+                } else {
+                    BindText(insert.get(), 2, std::get<std::string>(it->second));
+                }
+                ok = sqlite3_step(insert.get()) == SQLITE_DONE;
+                sqlite3_reset(insert.get());
+                sqlite3_clear_bindings(insert.get());
+            }
+            if (!ok && error.empty()) {
+                error = sqlite3_errmsg(store.db);
+            }
+            ok = ok && Exec(store.db, "COMMIT", error);
+        }
+        if (!ok) {
+            std::string ignored;
+            Exec(store.db, "ROLLBACK", ignored);
+            Log::Error("Prefs: cannot replace the contents of {0}: {1}", store.file.string(), error);
+            return false;
+        }
+    }
+    // What was set since the last save is replaced as well: nothing of the old store is pending.
+    store.values = std::move(values);
+    store.changed.clear();
+    store.clearedAll = false;
+#ifdef __EMSCRIPTEN__
+    DriftholmSyncBrowserStore();
+#endif
+    return true;
+}
+
 }  // namespace engine

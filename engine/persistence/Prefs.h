@@ -34,6 +34,11 @@ public:
     // Every key with its value, sorted by key (the harness's dump).
     std::map<std::string, Value> All() const;
 
+    // Replaces every key and value with `values` and saves, in one transaction: on failure (the
+    // reason in `error`) the store, in memory and on the disk, is as it was; a store whose file could
+    // not be opened (kept in memory only) refuses. An import uses it.
+    bool ReplaceAll(std::map<std::string, Value> values, std::string& error);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;

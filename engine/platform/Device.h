@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,13 @@ public:
     // Asks the application to end; the frame loop reads quitRequested() and stops after the frame.
     virtual void Quit() = 0;
     virtual bool quitRequested() const = 0;
+
+    // Hands the player a file the game has just written for them to keep (the exported progress).
+    // On the desktop it is a plain file in the data folder, where the game tells the player it is:
+    // nothing more to do, false. A browser has no folder the player can reach: its device offers the
+    // file as a download and returns true. (An import reads a file of a fixed name in the data
+    // folder; a browser's page puts the file the player picks there before the game reads it.)
+    virtual bool OfferFile(const std::filesystem::path& file) { return false; }
 };
 
 }  // namespace engine

@@ -56,6 +56,13 @@ float ParticleSystem::Curve3(Vector3 keys, float t) {
 
 Color ParticleSystem::ColorAt(float t) const {
     t = std::clamp(t, 0.0f, 1.0f);
+    if (flash && MotionSettings::reduceMotion) {
+        // No sudden light: the middle colour eases in and out again over the whole (longer) life.
+        Color calm = colorMid;
+        const float bell = 0.5f - 0.5f * std::cos(2.0f * math::Pi * t);
+        calm.a = std::max(colorStart.a, colorMid.a) * CalmFlashBrightness * bell;
+        return calm;
+    }
     return t < 0.5f ? Mix(colorStart, colorMid, t * 2.0f) : Mix(colorMid, colorEnd, t * 2.0f - 1.0f);
 }
 
@@ -79,16 +86,35 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Emit(int count) {
+    // A scaled-up effect (a barrel's bigger blast) throws bigger, faster particles.
+    const float scale = std::abs(transform().lossyScale().x);
+    EmitFrom(space == ParticleSpace::Local ? Vector3(0.0f) : transform().position(), count, scale);
+}
+
+void ParticleSystem::EmitAt(Vector3 origin, int count, float scale) {
+    EmitFrom(origin, count, scale);
+}
+
+void ParticleSystem::EmitTurned(Vector3 origin, float turn) {
+    const std::size_t before = _alive.size();
+    EmitFrom(origin, 1, 1.0f);
+    if (_alive.size() > before) {
+        _alive.back().spin = turn;
+        _alive.back().axis = Vector3(0.0f, 1.0f, 0.0f);
+    }
+}
+
+void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
     if (MotionSettings::reduceMotion) {
         count = (count + 1) / 2;  // a calmer picture: half as many
     }
-    Vector3 origin = transform().position();
     if (atFloor) {
         origin.y = floor;
     }
-    // A scaled-up effect (a barrel's bigger blast) throws bigger, faster particles.
-    const float scale = std::abs(transform().lossyScale().x);
-    const float lifetime = _startLifetime * _startLifetimeMultiplier;
+    float lifetime = _startLifetime * _startLifetimeMultiplier;
+    if (flash && MotionSettings::reduceMotion) {
+        lifetime *= CalmFlashStretch;
+    }
     for (int i = 0; i < count && static_cast<int>(_alive.size()) < _maxParticles; ++i) {
         Vector3 dir;
         const float a = NextRandom() * 2.0f * math::Pi;
@@ -109,6 +135,9 @@ void ParticleSystem::Emit(int count) {
         p.lifetime = std::max(0.01f, lifetime * (1.0f - lifetimeSpread * NextRandom()));
         p.size = (startSize.x + (startSize.y - startSize.x) * NextRandom()) * scale;
         p.spin = NextRandom() * 2.0f * math::Pi;
+        if (look == ParticleLook::Model && spinSpeed == 0.0f) {
+            p.spin = 0.0f;  // a model that does not tumble keeps the way it was made
+        }
         p.spinSpeed = (NextRandom() * 2.0f - 1.0f) * spinSpeed * math::Deg2Rad;
         const Vector3 axis(NextRandom() - 0.5f, NextRandom() - 0.5f, NextRandom() - 0.5f);
         const float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
@@ -222,6 +251,8 @@ void ParticleSystem::Fields(engine::Fields<ParticleSystem>& f) {
     f.Field("colorStart", &ParticleSystem::colorStart);
     f.Field("colorMid", &ParticleSystem::colorMid);
     f.Field("colorEnd", &ParticleSystem::colorEnd);
+    f.Field("space", &ParticleSystem::space);
+    f.Field("flash", &ParticleSystem::flash);
     f.Field("look", &ParticleSystem::look);
     f.Field("mesh", &ParticleSystem::mesh);
     f.Field("material", &ParticleSystem::material);

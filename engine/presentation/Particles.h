@@ -35,8 +35,12 @@ namespace engine {
 
 // Where new particles head: any way, any way upward, or outward along the water.
 enum class ParticleShape { Sphere, Hemisphere, Ring };
-// How a particle faces: turned to the camera, lying flat on the water, or a tumbling model.
-enum class ParticleLook { Billboard, Flat, Mesh };
+// How a particle faces: turned to the camera, lying flat on the water, a tumbling plank, or a
+// model at its own proportions (a wreck's tiles, a buoy) turned by its spin about its axis.
+enum class ParticleLook { Billboard, Flat, Mesh, Model };
+// Where particles live: in the world (they stay where they were thrown when the effect moves), or
+// in the effect's own frame (they move, turn and sink with it: a wreck going down in one piece).
+enum class ParticleSpace { World, Local };
 
 }  // namespace engine
 
@@ -51,10 +55,19 @@ struct engine::EnumNames<engine::ParticleShape> {
 
 template <>
 struct engine::EnumNames<engine::ParticleLook> {
-    static constexpr std::array<std::pair<engine::ParticleLook, std::string_view>, 3> values{{
+    static constexpr std::array<std::pair<engine::ParticleLook, std::string_view>, 4> values{{
         {engine::ParticleLook::Billboard, "Billboard"},
         {engine::ParticleLook::Flat, "Flat"},
         {engine::ParticleLook::Mesh, "Mesh"},
+        {engine::ParticleLook::Model, "Model"},
+    }};
+};
+
+template <>
+struct engine::EnumNames<engine::ParticleSpace> {
+    static constexpr std::array<std::pair<engine::ParticleSpace, std::string_view>, 2> values{{
+        {engine::ParticleSpace::World, "World"},
+        {engine::ParticleSpace::Local, "Local"},
     }};
 };
 
@@ -107,6 +120,13 @@ public:
     bool isPlaying() const { return _playing && isActiveAndEnabled(); }
     // Adds up to `count` particles at the system's position; none beyond the pool's size.
     void Emit(int count);
+    // Adds up to `count` particles at `origin` (world space, or the effect's frame for a local
+    // effect), `scale` times their usual size and speed. One effect serves every splash of a kind
+    // this way: each is a handful of particles in the shared pool, not an object of its own.
+    void EmitAt(Vector3 origin, int count, float scale = 1.0f);
+    // One particle at `origin` turned `turn` radians about the effect's up: a model laid where a
+    // piece of something lay (a wreck's rails along the sides of its tiles).
+    void EmitTurned(Vector3 origin, float turn);
     void Clear() { _alive.clear(); }
     // Moves and ages the particles by `dt` seconds and emits what is due (Update calls it).
     void Simulate(float dt);
@@ -116,9 +136,14 @@ public:
     // The pool's size (its "maxParticles"); it is reserved here, never while the effect plays.
     void SetCapacity(int count);
 
-    // The particle's size and colour `t` (0..1) into its life.
+    // The particle's size and colour `t` (0..1) into its life. A flash under reduced motion never
+    // flashes: it swells and fades gently at a third of its brightness (see `flash`).
     float SizeAt(float t) const { return Curve3(sizeOverLife, t); }
     Color ColorAt(float t) const;
+    // How much longer a flash lives under reduced motion, so that its fade is slow.
+    static constexpr float CalmFlashStretch = 3.0f;
+    // A flash's brightest under reduced motion, as a share of its normal opacity.
+    static constexpr float CalmFlashBrightness = 0.35f;
     // A three-key curve: a at 0, b at 0.5, c at 1, straight between.
     static float Curve3(Vector3 keys, float t);
 
@@ -136,6 +161,10 @@ public:
     // nothing up.
     std::shared_ptr<const void> renderMesh;
     const void* renderMaterial = nullptr;
+
+    ParticleSpace space = ParticleSpace::World;
+    // A bright burst of light: with reduced motion on it rises and fades slowly and dimly instead.
+    bool flash = false;
 
     // --- emission ---
     int burstCount = 0;     // particles at the start of each play
@@ -164,6 +193,7 @@ public:
 private:
     friend class SceneLists;
     float NextRandom();  // 0..1, the system's own sequence so that effects never touch the game's
+    void EmitFrom(Vector3 origin, int count, float scale);
 
     float _startLifetime = 1.0f;            // seconds
     float _startLifetimeMultiplier = 1.0f;  // scales _startLifetime

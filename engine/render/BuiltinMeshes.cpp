@@ -549,9 +549,12 @@ std::shared_ptr<Mesh> TurretPost() {
 
 std::shared_ptr<Mesh> Flag() {
     MeshBuilder b("Flag");
-    b.Box({0.04f, 1.0f, -0.02f}, {0.6f, 1.35f, 0.02f}, White);
+    b.Box({0.04f, 0.98f, -0.02f}, {0.66f, 1.36f, 0.02f}, White);
     b.SetSubMesh(1);
-    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.04f, 1.4f, 6, Steel);
+    b.Cylinder({0.0f, 0.0f, 0.0f}, 0.04f, 1.42f, 6, Steel);
+    // A dark hem just behind the cloth: an outline that holds the flag apart from the sea and the
+    // deck whatever the cloth's colour, and whatever colours the player can tell apart.
+    b.Box({0.02f, 0.94f, -0.012f}, {0.71f, 1.4f, 0.035f}, Dark);
     return b.Build();
 }
 
@@ -616,6 +619,19 @@ std::shared_ptr<Mesh> BossStandard() {
         const Vector3 p{0.16f * std::sin(a), head + 0.12f, 0.16f * std::cos(a)};
         b.Pyramid(p - Vector3(0.05f, 0.0f, 0.05f), p + Vector3(0.05f, 0.0f, 0.05f), 0.2f, Gold);
     }
+    return b.Build();
+}
+
+// A marker buoy for the edge of the sea area: a red float with a white band, a short mast and a
+// red top, about a soldier's height above the water so that a row of them reads as a line.
+std::shared_ptr<Mesh> Buoy() {
+    constexpr Color Red{0.92f, 0.2f, 0.16f, 1.0f};
+    MeshBuilder b("Buoy");
+    b.Cylinder({0.0f, -0.25f, 0.0f}, 0.34f, 0.3f, 10, Red);
+    b.Cylinder({0.0f, 0.05f, 0.0f}, 0.3f, 0.14f, 10, White);
+    b.Cylinder({0.0f, 0.19f, 0.0f}, 0.24f, 0.14f, 10, Red);
+    b.Cylinder({0.0f, 0.33f, 0.0f}, 0.05f, 0.45f, 6, Steel);
+    b.Sphere({0.0f, 0.82f, 0.0f}, 0.1f, Red);
     return b.Build();
 }
 
@@ -687,6 +703,7 @@ std::shared_ptr<Mesh> SoftDisc(const char* name, std::initializer_list<std::pair
 
 const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>>& Factories() {
     static const std::map<std::string_view, std::function<std::shared_ptr<Mesh>()>> factories{
+        {"Buoy", Buoy},
         {"RaftTile", RaftTile},
         {"RaftBorder", RaftBorder},
         {"Soldier", Soldier},

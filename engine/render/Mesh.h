@@ -95,9 +95,9 @@ private:
 
 // The built-in models, made on first request and shared for the whole run. Names: "RaftTile",
 // "RaftBorder", "Soldier", "Turret", "TurretHead", "Barrel", "Chest", "Coin", "Barracks", "Tent",
-// "Magnet", "PullRing", "Store", "Fan", "FanRotor", "Tower", "TowerTurret", "TurretPost", "Flag", "Cube",
-// "Sphere", "Cylinder", "Quad", "Flash", "Tracer", and for particles "Puff" (a soft disc) and "Ring" (a
-// soft band, for splashes). Null for an unknown name.
+// "Magnet", "PullRing", "Store", "Fan", "FanRotor", "Tower", "TowerTurret", "TurretPost", "Flag", "Buoy",
+// "Cube", "Sphere", "Cylinder", "Quad", "Flash", "Tracer", and for particles "Puff" (a soft disc) and "Ring"
+// (a soft band, for splashes). Null for an unknown name.
 std::shared_ptr<const Mesh> GetBuiltinMesh(std::string_view name);
 std::vector<std::string_view> BuiltinMeshNames();
 

@@ -149,6 +149,7 @@ void Renderer::CollectRenderers() {
         float reach = -1e30f;
         Vector3 point{0.0f};
         float scale = 0.0f;
+        float phase = 0.0f;
     };
     std::unordered_map<const Animator*, Muzzle> muzzles;
 
@@ -169,6 +170,7 @@ void Renderer::CollectRenderers() {
                     m.reach = tip.z;
                     m.point = Vector3(world * Vector4(tip + Vector3(0.0f, 0.0f, 0.08f), 1.0f));
                     m.scale = pose.flashScale;
+                    m.phase = pose.flashPhase;
                 }
             }
         }
@@ -187,8 +189,14 @@ void Renderer::CollectRenderers() {
     for (const auto& [animator, m] : muzzles) {
         Matrix4 model = glm::translate(Matrix4(1.0f), m.point);
         model = glm::rotate(model, static_cast<float>(gameTime) * 23.0f, {0.3f, 1.0f, 0.2f});
+        Color color{1.0f, 0.86f, 0.35f, 0.95f};
         model = glm::scale(model, Vector3(m.scale));
-        _frame.flashes.push_back({model, Color{1.0f, 0.86f, 0.35f, 0.95f}});
+        if (MotionSettings::reduceMotion) {
+            // No flicker at the muzzle: a dim glow that brightens a little with each shot.
+            color.a *=
+                ParticleSystem::CalmFlashBrightness * (0.7f + 0.3f * std::cos(2.0f * math::Pi * m.phase));
+        }
+        _frame.flashes.push_back({model, color});
     }
     _frame.flashMesh = _frame.flashes.empty() ? nullptr : GetBuiltinMesh("Flash").get();
 }
@@ -308,6 +316,8 @@ void Renderer::CollectParticles() {
         }
         const Mesh& mesh = *static_cast<const Mesh*>(system->renderMesh.get());
         DrawBatch& batch = BatchFor(mesh, 0, static_cast<const Material*>(system->renderMaterial));
+        const bool local = system->space == ParticleSpace::Local;
+        const Matrix4 frame = local ? system->transform().localToWorldMatrix() : Matrix4(1.0f);
         for (const Particle& p : system->particles()) {
             const float t = p.age / p.lifetime;
             const float size = p.size * system->SizeAt(t);
@@ -320,16 +330,28 @@ void Renderer::CollectParticles() {
                     model[2] = Vector4((up * c - right * s) * size, 0.0f);
                     break;
                 }
-                case ParticleLook::Flat:
-                    model = glm::rotate(model, p.spin, math::Up);
-                    model = glm::scale(model, Vector3(size));
+                case ParticleLook::Flat: {
+                    // Turned about the world's up by its spin, written out: rings are the most
+                    // numerous particles of a battle.
+                    const float c = std::cos(p.spin) * size, s = std::sin(p.spin) * size;
+                    model[0] = Vector4(c, 0.0f, -s, 0.0f);
+                    model[1] = Vector4(0.0f, size, 0.0f, 0.0f);
+                    model[2] = Vector4(s, 0.0f, c, 0.0f);
                     break;
+                }
                 case ParticleLook::Mesh:
                     model = glm::rotate(model, p.spin, p.axis);
                     model = glm::scale(model, Vector3(size, size * 0.3f, size * 2.2f));  // a plank
                     break;
+                case ParticleLook::Model:
+                    model = glm::rotate(model, p.spin, p.axis);
+                    model = glm::scale(model, Vector3(size));
+                    break;
             }
             model[3] = Vector4(p.position, 1.0f);
+            if (local) {
+                model = frame * model;
+            }
             batch.instances.push_back({model, system->ColorAt(t)});
         }
     }

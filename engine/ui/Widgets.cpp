@@ -106,6 +106,14 @@ std::string Selectable::Describe(std::string_view what) const {
     return ScenePath(gameObject()) + " (" + std::string(what) + ")";
 }
 
+namespace {
+PlayerActionListener* g_playerActions = nullptr;
+}  // namespace
+
+void SetPlayerActionListener(PlayerActionListener* listener) {
+    g_playerActions = listener;
+}
+
 // --- Button ---
 
 void Button::Fields(engine::Fields<Button>& f) {
@@ -132,6 +140,10 @@ bool Button::Click() {
 void Button::OnPointerUp(const PointerEvent& event, bool over) {
     Selectable::OnPointerUp(event, over);
     if (over) {
+        // Told before the click runs: what the click does (a scene loading, another press) comes after.
+        if (IsInteractable() && g_playerActions != nullptr) {
+            g_playerActions->Pressed(gameObject());
+        }
         Click();
     }
 }
@@ -179,6 +191,9 @@ bool Toggle::Click() {
 void Toggle::OnPointerUp(const PointerEvent& event, bool over) {
     Selectable::OnPointerUp(event, over);
     if (over) {
+        if (IsInteractable() && g_playerActions != nullptr) {
+            g_playerActions->Pressed(gameObject());
+        }
         Click();
     }
 }
@@ -445,6 +460,9 @@ void InputField::DeactivateInputField() {
         events->SetFocus(nullptr);
     }
     UpdateVisuals();
+    if (g_playerActions != nullptr) {
+        g_playerActions->Edited(gameObject(), _text);
+    }
     const std::string owner = Describe("InputField.onEndEdit");
     for (const PersistentCall& call : _onEndEditCalls) {
         Actions(engine().content()).Invoke(call, _text, owner);

@@ -20,6 +20,17 @@
 
 namespace engine::ui {
 
+// Told of what the player does to the widgets through the pointer and the keyboard: a button or
+// toggle pressed (not the harness's direct Click()), an input field's edit ended with its text.
+// A replay recorder listens (`play --record`); one listener for the process, none by default.
+class PlayerActionListener {
+public:
+    virtual ~PlayerActionListener() = default;
+    virtual void Pressed(const GameObject& control) = 0;
+    virtual void Edited(const GameObject& field, const std::string& text) = 0;
+};
+void SetPlayerActionListener(PlayerActionListener* listener);
+
 // Where the pointer is, for the widget that owns it (screen pixels, y up).
 struct PointerEvent {
     Vector2 position{0.0f};

@@ -50,6 +50,7 @@ void LevelManager::Fields(engine::Fields<LevelManager>& f) {
     f.Field("player", &LevelManager::_player);
     f.Field("OnStageEnd", &LevelManager::_onStageEndCalls);
     f.Field("OnStageStart", &LevelManager::_onStageStartCalls);
+    f.Field("OnStageWin", &LevelManager::_onStageWinCalls);
     f.Field("ShowTowerBuyMenuEvent", &LevelManager::_showTowerBuyMenuCalls);
 }
 
@@ -213,6 +214,7 @@ void LevelManager::RaiseStageEnd() {
 
 void LevelManager::WinState() {
     RaiseStageEnd();
+    Raise(OnStageWin, _onStageWinCalls, "OnStageWin");
     Core::MovementSystem::GlobalLock = true;
     StopGeneratorRoutines();
     ShowMenu(true);

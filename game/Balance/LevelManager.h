@@ -4,12 +4,15 @@
 //
 //     {"type": "LevelManager", "menu": "Canvas/ScoreMenu", "startScreen": "Canvas/StartScreen",
 //      "inputCanvas": "Canvas/Joystick", "generator": "Generator", "player": "Player",
-//      "OnStageEnd": [{"target": "Unlocks", "method": "..."}], "OnStageStart": [...],
+//      "OnStageEnd": [...], "OnStageStart": [...],
+//      "OnStageWin": [{"target": "Unlocks", "method": "UnlockableEntities.OnStagePassed"}],
 //      "ShowTowerBuyMenuEvent": [{"target": "Canvas/TowerOffer", "method": "GameObject.SetActive",
 //                                 "bool": true}]}
 //
-// The three lists are the scene's listeners of the events of the same names: each raise runs the
-// wired calls first, then the listeners added in code.
+// The lists are the scene's listeners of the events of the same names: each raise runs the wired
+// calls first, then the listeners added in code. OnStageWin is raised when a stage is won, after
+// OnStageEnd and before the score menu opens: the unlock controller counts the passed stage there,
+// so a building due at the fifth is known before the player continues.
 //
 // One scene load is one attempt at a level. The start screen holds every ship still; StartGame
 // plays stage 0, the boss's death wins a stage and the player's death loses it; continuing after
@@ -70,6 +73,8 @@ public:
     virtual void SetReviveInteractable(bool value) = 0;
     // The upgrade panel buys the revive deal (always through a rewarded advert).
     virtual void BuyRevive(IReviveDeal& deal) = 0;
+    // A rewarded-advert bonus was taken since the screen last opened (an advert-paid building).
+    virtual void MarkBonusGranted() {}
 };
 
 class LevelManager : public engine::Behaviour {
@@ -95,6 +100,7 @@ public:
 
     engine::Event<> OnStageEnd;
     engine::Event<> OnStageStart;
+    engine::Event<> OnStageWin;
     // Raised instead of finishing the level while a building offer is due.
     engine::Event<> ShowTowerBuyMenuEvent;
 
@@ -151,6 +157,7 @@ private:
     engine::Ref<Core::Ship> _player;
     std::vector<engine::ui::PersistentCall> _onStageEndCalls;
     std::vector<engine::ui::PersistentCall> _onStageStartCalls;
+    std::vector<engine::ui::PersistentCall> _onStageWinCalls;
     std::vector<engine::ui::PersistentCall> _showTowerBuyMenuCalls;
 
     bool _isPlayerGetRevive = false;

@@ -15,6 +15,8 @@
 #include "engine/ui/Graphics.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/Analytics/AnalyticsEvents.h"
+#include "game/Balance/LevelManager.h"
+#include "game/UI/TowerUnlockList.h"
 
 namespace Kesto::Balance {
 
@@ -70,8 +72,18 @@ const std::vector<engine::AssetRef<UnlockableBuilding>>& UnlockableEntities::unl
 }
 
 void UnlockableEntities::Start() {
-    // The shop's building list is filled from CardEntries() by the list itself; the badge is ours.
+    // The shop's building list: the basic buildings, then the unlock order. Each card is added
+    // first and moves to the end as it is set up, so the list keeps this order.
+    const int currentLevel = engine().prefs().GetInt("Level", 0);
+    if (UI::TowerUnlockList::Live() != nullptr) {
+        for (const CardEntry& entry : CardEntries()) {
+            if (UI::TowerCard* card = UI::TowerUnlockList::StaticAddUnlockCard()) {
+                card->Setup(*entry.building, entry.isAlreadyUnlocked, entry.unlockLevel, currentLevel);
+            }
+        }
+    }
     CheckoutLockedBuildingsCount();
+    UI::TowerUnlockList::ResetToFirstCard();
 }
 
 std::vector<UnlockableEntities::CardEntry> UnlockableEntities::CardEntries() const {
@@ -105,13 +117,14 @@ void UnlockableEntities::CheckoutLockedBuildingsCount() {
     }
 }
 
-void UnlockableEntities::RunCalls(const std::vector<engine::ui::PersistentCall>& calls, const char* event) {
+void UnlockableEntities::RunCalls(const std::vector<engine::ui::PersistentCall>& calls, const char* event,
+                                  const engine::ui::ActionValue& value) {
     if (calls.empty()) {
         return;
     }
     const std::string owner = fmt::format("{} (UnlockableEntities.{})", gameObject().name(), event);
     for (const engine::ui::PersistentCall& call : calls) {
-        engine::ui::Actions(engine().content()).Invoke(call, std::monostate{}, owner);
+        engine::ui::Actions(engine().content()).Invoke(call, value, owner);
     }
 }
 
@@ -124,12 +137,12 @@ void UnlockableEntities::OnStagePassed() {
         RunCalls(_onNothingToUnlockCalls, "OnNothingToUnlock");
         OnNothingToUnlock.Raise();
     } else if (_passedStagesCount < next->RequiredPassedStageCount()) {
-        RunCalls(_onBuildingIsNotReadyToUnlockCalls, "OnBuildingIsNotReadyToUnlock");
+        RunCalls(_onBuildingIsNotReadyToUnlockCalls, "OnBuildingIsNotReadyToUnlock", next->name);
         OnBuildingIsNotReadyToUnlock.Raise(*next);
     } else {
         _passedStagesCount = 0;
         _readyAnnounced = true;
-        RunCalls(_onBuildingReadyToUnlockCalls, "OnBuildingReadyToUnlock");
+        RunCalls(_onBuildingReadyToUnlockCalls, "OnBuildingReadyToUnlock", next->name);
         OnBuildingReadyToUnlock.Raise(*next);
     }
 }
@@ -142,8 +155,12 @@ void UnlockableEntities::UnlockBuildingImmediately(const UnlockableBuilding& bui
 void UnlockableEntities::UnlockBuildingByAds(const UnlockableBuilding& building,
                                              std::function<void()> callback, bool delayEnemiesUnlock) {
     UnlockableEntities& self = Instance();
-    // The end-of-stage screen's "bonus granted" mark belongs to the level flow, which sets it when
-    // it offers the building.
+    // An advert bonus taken: the end-of-stage screen leaves the won stage's plus marks off.
+    if (LevelManager* flow = LevelManager::Instance()) {
+        if (IScoreMenu* menu = flow->menu()) {
+            menu->MarkBonusGranted();
+        }
+    }
     if (delayEnemiesUnlock) {
         self.GetSave().UnlockBuildingWithDelay(Personality::Enemies, building.UnicUnlockableIdentificator(),
                                                EnemiesUnlockDelay);

@@ -14,9 +14,10 @@
 //      "_lockedBuildingsCounterText": "Canvas/HUD/Shop/Badge/Count",
 //      "_onBuildingReadyToUnlock": [{"target": "LevelManager", "method": "LevelManager.ReadyToOpenTower"}]}
 //
-// The four announcements are code events (the building offer listens to OnBuildingReadyToUnlock
-// for the building to show) and, for the scene's wiring, lists of calls run before them.
-// OnStagePassed is to be called once for every stage the player passes.
+// The four announcements are code events and, for the scene's wiring, lists of calls run before
+// them; a call wired "dynamic" gets the next building's asset name (the building offer's
+// NewTowerMenu.SetBuilding). OnStagePassed is to be called once for every stage the player passes
+// (the level flow's OnStageWin). When the scene starts it fills the shop's building list.
 //
 // UnlockedBuildingsAdder stands beside the player's starting ship. When the scene starts it lays out
 // one raft for every building the player owns on the rings of cells around itself, 0.5 s apart,
@@ -110,7 +111,9 @@ public:
     engine::Ref<engine::ui::Text> _lockedBuildingsCounterText;
 
 private:
-    void RunCalls(const std::vector<engine::ui::PersistentCall>& calls, const char* event);
+    // The wired calls of one announcement; those wired "dynamic" get the building's asset name.
+    void RunCalls(const std::vector<engine::ui::PersistentCall>& calls, const char* event,
+                  const engine::ui::ActionValue& value = std::monostate{});
 
     static inline UnlockableEntities* _instance = nullptr;
 

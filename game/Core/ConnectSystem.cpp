@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "game/Core/Raft.h"
 #include "game/Core/Ship.h"
+#include "game/World/SeaEffects.h"
 
 namespace Kesto::Core {
 
@@ -29,6 +30,7 @@ void ConnectSystem::RaftConnect(Raft& selfRaft, Raft& otherRaft) {
 
     CheckRaft(otherRaft);
     otherRaft.StartRoutine(Pop(&tile));
+    World::SeaEffects::Pop(tile.position() + engine::Vector3(0.0f, 0.4f, 0.0f), 1.3f);
     _ship->Rafts.emplace_back(otherRaft);
 
     for (IConnectNonInitRaftSystem* system : _ship->GetSystems<IConnectNonInitRaftSystem>()) {

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
+#include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
@@ -10,6 +13,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/persistence/Prefs.h"
+#include "engine/persistence/StoreFile.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/Localization/LocalizationManager.h"
@@ -52,6 +58,7 @@ void InGameUI::Fields(engine::Fields<InGameUI>& f) {
     f.Field("Vibro", &InGameUI::Vibro);
     f.Field("WaterToggle", &InGameUI::WaterToggle);
     f.Field("ReduceMotionToggle", &InGameUI::ReduceMotionToggle);
+    f.Field("TransferNote", &InGameUI::TransferNote);
     f.Field("_pauseWhileSettings", &InGameUI::_pauseWhileSettings);
 }
 
@@ -120,6 +127,19 @@ void InGameUI::Awake() {
     UpdateMoney();
 }
 
+void InGameUI::Start() {
+    if (!_importedFrom.empty()) {
+        StartRoutine(ShowImported(std::exchange(_importedFrom, std::string())));
+    }
+}
+
+// A frame after the scene started, once the level flow has set the game's pace: the panel pauses it.
+engine::Routine InGameUI::ShowImported(std::string file) {
+    co_await engine::NextFrame();
+    SettingsOpen();
+    ShowTransferNote("IMPORT_DONE", file);
+}
+
 void InGameUI::OnDestroy() {
     Money::OnMoneyChanged.Remove(_moneyToken);
     Ads::AdvertManager::OnLoadScreenStateChange.Remove(_loadScreenToken);
@@ -165,6 +185,9 @@ void InGameUI::SettingsOpen() {
     if (SettingsMenu) {
         SettingsMenu->SetActive(true);
     }
+    if (TransferNote) {
+        TransferNote->gameObject().SetActive(false);  // what an earlier export said is old news
+    }
     if (_pauseWhileSettings && !_paused) {
         _timeScaleBeforeSettings = engine().time().timeScale;
         engine().time().timeScale = 0.0f;
@@ -205,6 +228,73 @@ void InGameUI::Reset() {
     prefs.Save();
     engine::Log::Info("Reset");
     // The fresh scene starts unpaused, as on a new install.
+    engine().time().timeScale = 1.0f;
+    _paused = false;
+    engine().LoadScene(1);
+}
+
+// The note's text: the table's sentence with the file's place where it says {0}.
+void InGameUI::ShowTransferNote(const std::string& key, const std::string& file) {
+    if (!TransferNote) {
+        return;
+    }
+    std::string text = Localization::LocalizationManager::Localize(key);
+    if (const auto at = text.find("{0}"); at != std::string::npos) {
+        text.replace(at, 3, file);
+    }
+    TransferNote->SetText(text);
+    TransferNote->gameObject().SetActive(true);
+}
+
+std::string InGameUI::transferNote() const {
+    return TransferNote && TransferNote->gameObject().activeInHierarchy() ? TransferNote->text()
+                                                                          : std::string();
+}
+
+void InGameUI::ExportProgress() {
+    const std::filesystem::path file = engine().config().dataDir / ProgressFileName;
+    engine::Prefs& prefs = Store();
+    prefs.Save();
+    const engine::StoreFileResult result = engine::ExportStore(prefs, file);
+    if (!result) {
+        engine::Log::Error("Progress export: {0}", result.message);
+        ShowTransferNote("EXPORT_FAILED", file.string());
+        return;
+    }
+    engine::Log::Info("Progress export: {0}", result.message);
+    const bool offered = engine().platform().device().OfferFile(file);
+    ShowTransferNote(offered ? "EXPORT_OFFERED" : "EXPORT_DONE", file.string());
+}
+
+void InGameUI::ImportProgress() {
+    const std::filesystem::path file = engine().config().dataDir / ProgressFileName;
+    const engine::StoreFileResult result = engine::ImportStore(Store(), file);
+    if (!result) {
+        engine::Log::Warning("Progress import: {0}", result.message);
+        const char* key = "IMPORT_FAILED";
+        switch (result.problem) {
+            case engine::StoreFileProblem::Missing:
+                key = "IMPORT_MISSING";
+                break;
+            case engine::StoreFileProblem::Foreign:
+                key = "IMPORT_FOREIGN";
+                break;
+            case engine::StoreFileProblem::Damaged:
+                key = "IMPORT_DAMAGED";
+                break;
+            case engine::StoreFileProblem::Newer:
+                key = "IMPORT_NEWER";
+                break;
+            default:
+                break;
+        }
+        ShowTransferNote(key, file.string());
+        return;
+    }
+    engine::Log::Info("Progress import: {0}", result.message);
+    // Everything in the scene read the old store: it is made again from the new one, as after a
+    // reset, unpaused.
+    _importedFrom = file.string();
     engine().time().timeScale = 1.0f;
     _paused = false;
     engine().LoadScene(1);
@@ -298,6 +388,8 @@ void RegisterInterface(engine::Content& content) {
     actions.Register("InGameUI.AskReset", &InGameUI::AskReset);
     actions.Register("InGameUI.CancelReset", &InGameUI::CancelReset);
     actions.Register("InGameUI.Reset", &InGameUI::Reset);
+    actions.Register("InGameUI.ExportProgress", &InGameUI::ExportProgress);
+    actions.Register("InGameUI.ImportProgress", &InGameUI::ImportProgress);
     actions.Register("InGameUI.StartGame", &InGameUI::StartGame);
     // Any button may tick: the call needs no component on its target.
     actions.RegisterOnObject(

@@ -13,6 +13,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -61,6 +62,17 @@ public:
     void CancelReset();
     // Deletes every stored key (progress, money, skins, settings) and loads the game scene afresh.
     void Reset();
+    // The progress file the panel writes and reads, in the data folder: the player takes it to
+    // another device and puts it in that device's data folder.
+    static inline const std::string ProgressFileName = "driftholm-progress.json";
+    // Writes every stored key to the progress file; the panel's note says where, or why not.
+    void ExportProgress();
+    // Replaces the store with the progress file's keys and loads the game scene afresh, where the
+    // panel opens again to say so. A missing, foreign, damaged or newer file changes nothing and
+    // the note says why.
+    void ImportProgress();
+    // The note under the export and import controls ("" when none shows).
+    std::string transferNote() const;
     void PlaySound(std::shared_ptr<const engine::AudioClip> clip);
     void StartGame();
 
@@ -69,12 +81,18 @@ public:
     bool settingsOpen() const;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     static void Fields(engine::Fields<InGameUI>& f);
 
 private:
     static inline engine::Ref<InGameUI> _instance;
+    // The file an import has just read: the scene it reloads into opens the panel to say so.
+    static inline std::string _importedFrom;
+
+    void ShowTransferNote(const std::string& key, const std::string& file);
+    engine::Routine ShowImported(std::string file);
 
     engine::Ref<engine::GameObject> SettingsMenu;
     engine::Ref<engine::GameObject> ResetConfirm;
@@ -86,6 +104,8 @@ private:
     engine::Ref<engine::ui::Toggle> WaterToggle;
     // Checked while reduce motion is on (stored "ReduceMotion" 1), unlike the three above.
     engine::Ref<engine::ui::Toggle> ReduceMotionToggle;
+    // Where the panel says what an export or an import did.
+    engine::Ref<engine::ui::Text> TransferNote;
     bool _pauseWhileSettings = true;
     engine::Ref<engine::AudioSource> audio;
 

@@ -79,6 +79,7 @@ public:
     void SetReviveInteractable(bool value) override;
     // The revive is bought through the upgrade panel, by advert.
     void BuyRevive(Balance::IReviveDeal& deal) override;
+    void MarkBonusGranted() override { isGetBonus = true; }
 
     // Fills the statistics from the player's ship and reports the result to the engine analytics
     // service ("Win" while the ship has a unit, "Lose" otherwise).

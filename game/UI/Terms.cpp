@@ -1,5 +1,8 @@
 #include "game/UI/Terms.h"
 
+#include "game/UI/NewTowerMenu.h"
+#include "game/UI/TowerUnlockList.h"
+
 #include <algorithm>
 
 #include "engine/content/Content.h"
@@ -13,6 +16,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/UI.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/NewTowerMenu.h"
+#include "game/UI/TowerUnlockList.h"
 
 namespace Kesto::UI {
 
@@ -223,6 +228,12 @@ std::vector<std::string> ActiveScreens() {
     }
     if (const PRB_Observer* back = PRB_Observer::Instance(); back != nullptr && back->quitNoticeShown()) {
         screens.emplace_back("quitNotice");
+    }
+    if (ShopScreen::Shown() != nullptr) {
+        screens.emplace_back("shop");
+    }
+    if (NewTowerMenu::Shown() != nullptr) {
+        screens.emplace_back("towerOffer");
     }
     return screens;
 }

@@ -131,7 +131,7 @@ public:
 };
 
 // The names of the interface panels shown now, for the harness: "settings", "resetConfirm",
-// "adLoading", "terms", "quitNotice".
+// "adLoading", "terms", "quitNotice", "shop", "towerOffer".
 std::vector<std::string> ActiveScreens();
 
 void RegisterSmallScreens(engine::Content& content);

@@ -8,6 +8,7 @@
 #include "engine/presentation/Animator.h"
 #include "game/Units/ShotTracer.h"
 #include "game/Units/UnitSystem.h"
+#include "game/World/SeaEffects.h"
 
 namespace Kesto::Units {
 
@@ -129,6 +130,7 @@ void Infantry::ConnectTo(UnitSystem& system, Core::Raft& raft) {
     const Vector3 p = t.localPosition();
     t.SetLocalPosition({p.x, StandingHeight, p.z});
     system.AddUnit(*this, raft);
+    World::SeaEffects::Pop(t.position(), 0.6f);
 }
 
 void Infantry::Die() {
@@ -194,6 +196,7 @@ engine::Routine Infantry::Overboard(Vector3 direction) {
 
     t.SetRotation(engine::math::Identity);
     t.SetPosition(landing);
+    World::SeaEffects::Splash(landing);
     ResetAnimatorTrigger("Onboat");
     SetCollider(true);
     SetHealty(HealtyScore);

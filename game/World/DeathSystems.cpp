@@ -6,6 +6,7 @@
 #include "game/Core/Ship.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
+#include "game/World/SeaEffects.h"
 
 namespace Kesto::World {
 
@@ -34,6 +35,9 @@ void DisablingSystem::Init(Core::SystemConsumer& ship) {
 void DisablingSystem::DisableShip() {
     const engine::Vector3 centre = _ship->WorldPosition();
     const std::vector<engine::Ref<Core::Raft>> rafts = _ship->Rafts;
+    // What the player sees: the vanishing rafts go down as one tilting wreck, the others glide off.
+    SeaEffects* sea = SeaEffects::instance();
+    const int wreck = sea != nullptr ? sea->StartWreck(centre, _ship->transform().rotation()) : -1;
     for (const auto& raft : rafts) {
         if (!raft) {
             continue;
@@ -45,12 +49,19 @@ void DisablingSystem::DisableShip() {
             raft->Inactivate(true);
             engine::Transform& t = raft->transform();
             t.SetParent(nullptr, true);
-            const engine::Vector3 away = t.position() - centre;
+            const engine::Vector3 from = t.position();
+            const engine::Vector3 away = from - centre;
             const float length = engine::math::Magnitude(away);
             if (length > 1e-6f) {
                 t.Translate(away / length);
             }
+            if (sea != nullptr) {
+                sea->Drift(t, from);
+            }
         } else {
+            if (sea != nullptr && raft->gameObject().activeInHierarchy()) {
+                sea->AddWreckRaft(wreck, raft->transform());
+            }
             raft->gameObject().SetActive(false);
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -180,6 +181,31 @@ TEST_F(BattleTest, TheWeakerSideDiesBreaksApartAndSinks) {
         exploded = exploded || d["explosionsActive"].get<int>() > 0;
     }
     EXPECT_TRUE(exploded) << "explosions show during the battle and the sinking";
+}
+
+// What the player sees of the enemy's end (the dump's `sea`): a wreck goes down at once with
+// bubbles rising, the rafts it lets go glide off, and a few seconds later the sea is calm again.
+TEST_F(BattleTest, TheBeatenIslandIsSeenSinkingWhileItsLooseRaftsGlideOff) {
+    ASSERT_GT(_over, 0u);
+    const json& end = _dumps[_over];
+    EXPECT_EQ(end["sea"]["wrecks"], 1);
+    EXPECT_GT(end["sea"]["splashes"].get<int>(), 0) << "it hits the water";
+    EXPECT_EQ(end["sea"]["drifting"].get<int>() > 0, end["looseRafts"].get<int>() > 0)
+        << "every released raft is seen gliding off";
+    EXPECT_LE(end["sea"]["drifting"].get<int>(), end["looseRafts"].get<int>());
+    bool bubbled = false;
+    for (std::size_t i = _over; i < std::min(_dumps.size(), _over + 20); ++i) {
+        bubbled = bubbled || _dumps[i]["sea"]["bubbles"].get<int>() > 0;
+    }
+    EXPECT_TRUE(bubbled);
+    for (std::size_t i = 0; i < _over; ++i) {
+        ASSERT_EQ(_dumps[i]["sea"]["wrecks"], 0) << "dump " << i << ": nothing sinks before the end";
+    }
+    ASSERT_GT(_dumps.size(), _over + 50);
+    const json& later = _dumps[_over + 50];  // five seconds on
+    EXPECT_EQ(later["sea"]["wrecks"], 0);
+    EXPECT_EQ(later["sea"]["drifting"], 0);
+    EXPECT_EQ(later["sea"]["bubbles"], 0);
 }
 
 TEST_F(BattleTest, TheStrongerSideSurvivesAndMovesAgain) {

@@ -41,7 +41,7 @@ BotRun PlayLevel(const TempDir& dir, const std::string& seed) {
     const auto result =
         Run("sim --bot --seed " + seed + " --data-dir " + Quote((dir.path() / ("data" + seed)).string()) +
                 " --events " + Quote(run.events.string()),
-            dir, "timeout 60");
+            dir, "timeout 240");
     run.status = result.status;
     run.err = result.err;
     const auto dumps = result.Dumps();
@@ -107,7 +107,7 @@ TEST(BotHarness, TheRunEndsAfterItsLevelsOrAtItsTimeLimit) {
     const auto events = dir.path() / "events.jsonl";
     const auto two = e2e::Run("sim --bot --bot-levels 2 --ads nofill --seed 3 --data-dir " + data +
                                   " --events " + Quote(events.string()),
-                              dir, "timeout 60");
+                              dir, "timeout 240");
     ASSERT_EQ(two.status, 0) << two.err;
     const auto twoDumps = two.Dumps();
     ASSERT_EQ(twoDumps.size(), 1u);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/presentation/Animator.h"
+#include "engine/presentation/Particles.h"
 
 namespace engine::detail {
 
@@ -107,9 +108,16 @@ const AnimationPose& AnimationTracker::Evaluate(Animator& animator, double time,
             const float kick = (1.0f - p) * (1.0f - p) * (1.0f - p);
             m = glm::translate(m, {0.0f, 0.0f, -0.07f * kick});
             m = glm::rotate(m, -5.0f * math::Deg2Rad * kick, {1.0f, 0.0f, 0.0f});
-            if (p < 0.35f) {
+            if (MotionSettings::reduceMotion) {
+                // No blinking: a dim glow stays at the muzzle while it shoots and swells a little
+                // with each shot (the renderer turns the phase into its brightness).
+                pose.flash = true;
+                pose.flashScale = 0.26f;
+                pose.flashPhase = p;
+            } else if (p < 0.35f) {
                 pose.flash = true;
                 pose.flashScale = 0.34f * (1.0f - p / 0.35f) + 0.12f;
+                pose.flashPhase = p / 0.35f;
             }
         }
     }

@@ -24,6 +24,8 @@ struct AnimationPose {
     Matrix4 offset{1.0f};
     bool flash = false;  // a muzzle flash shows this frame
     float flashScale = 0.0f;
+    // 0 when the shot goes off, 1 when its flash is gone (under reduced motion: at the next shot)
+    float flashPhase = 0.0f;
 };
 
 class AnimationTracker {

@@ -5,6 +5,7 @@
 
 #include "engine/persistence/Prefs.h"
 #include "engine/presentation/Animator.h"
+#include "engine/presentation/Particles.h"
 #include "tests/engine/core/TestEngine.h"
 #include "tests/engine/render/RenderTest.h"
 
@@ -163,6 +164,34 @@ TEST_F(RendererTest, TheAnimatorsCallsMoveTheModelsUnderIt) {
     animator.Play("DummyAnimation");
     support::Frames(engine, 1);
     EXPECT_NEAR(up(SoldierPose(renderer)).y, 1.0f, 1e-4f) << "playing a state stands it up again";
+}
+
+// With reduced motion on, a shooting soldier's muzzle never blinks: a dim glow stays there while
+// it shoots and only swells a little with each shot.
+TEST_F(RendererTest, UnderReducedMotionTheMuzzleGlowsInsteadOfFlashing) {
+    renderer.Attach();
+    GameObject& unit = engine.scene().CreateGameObject("Soldier");
+    Animator& animator = unit.AddComponent<Animator>();
+    Model("Soldier", {&MaterialNamed("UnitSkin0")}, {0.0f, 0.0f, 0.0f}, &unit.transform());
+    animator.SetBool("Shoot", true);
+    MotionSettings::reduceMotion = true;
+    float last = -1.0f, brightest = 0.0f, dimmest = 1.0f, steepest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        support::Frames(engine, 1);
+        const RenderFrame& frame = renderer.BuildFrame();
+        ASSERT_EQ(frame.flashes.size(), 1u) << "frame " << i << ": the glow never goes out while it shoots";
+        const float alpha = frame.flashes.front().tint.a;
+        brightest = std::max(brightest, alpha);
+        dimmest = std::min(dimmest, alpha);
+        if (last >= 0.0f) {
+            steepest = std::max(steepest, std::abs(alpha - last));
+        }
+        last = alpha;
+    }
+    MotionSettings::reduceMotion = false;
+    EXPECT_LE(brightest, 0.95f * ParticleSystem::CalmFlashBrightness + 1e-4f) << "dim";
+    EXPECT_GT(dimmest, 0.1f) << "always there";
+    EXPECT_LT(steepest, 0.08f) << "no sudden change of light from one frame to the next";
 }
 
 TEST_F(RendererTest, ShootingFlashesAtTheMuzzleAndAPickupShrinksAway) {

@@ -331,6 +331,33 @@ TEST_F(InputFieldTest, TypingEditsAtTheCaretAndReturnEndsTheEdit) {
               (std::vector<std::string>{"Old", "Bob", "Bobby", "Bobbyi", "Bobby", "BobbXy", "obbXy"}));
 }
 
+// What a replay recorder hears: the player's presses and finished edits, each once, and nothing
+// of the harness's direct calls when no one listens.
+struct HeardActions : ui::PlayerActionListener {
+    std::vector<std::string> heard;
+    void Pressed(const GameObject& control) override { heard.push_back("press " + ui::ScenePath(control)); }
+    void Edited(const GameObject& field, const std::string& text) override {
+        heard.push_back("edit " + ui::ScenePath(field) + " " + text);
+    }
+};
+
+TEST_F(InputFieldTest, ThePlayersPressesAndEditsReachTheActionListener) {
+    GameObject& object = AddPanel("Go", {0, 400}, {300, 100});
+    auto& button = object.AddComponent<ui::Button>();
+    HeardActions listener;
+    ui::SetPlayerActionListener(&listener);
+    Tap(At(0, 400));
+    button.SetInteractable(false);
+    Tap(At(0, 400));  // refused: nothing pressed
+    button.SetInteractable(true);
+    Tap(At(0, 0));
+    Type("Ahoy");
+    Key("Return");
+    ui::SetPlayerActionListener(nullptr);
+    Tap(At(0, 400));  // nobody listens any more
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"press Canvas/Go", "edit Canvas/Name Ahoy"}));
+}
+
 TEST_F(InputFieldTest, APressElsewhereEndsTheEditAndDisabledFieldsIgnoreClicks) {
     Tap(At(0, 0));
     ASSERT_TRUE(field->isFocused());

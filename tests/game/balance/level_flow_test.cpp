@@ -206,12 +206,16 @@ TEST_F(LevelFlowTest, ALostLevelReportsItsProgressAndStartsAgainFromTheFirstStag
     }
 }
 
+// A player past the whole unlock order is offered no building: the won level reloads at once.
 TEST_F(LevelFlowTest, WinningTheFifthStageCountsTheLevelAndReloads) {
+    const int orderLength = static_cast<int>(UnlockableEntities::Live()->unlockOrder().size());
+    engine().prefs().SetInt("Level", orderLength);
     manager().StartGame();
     WinUpTo(LevelManager::LastStage);
     LevelManager::CallWinState();
+    EXPECT_FALSE(manager().isReadyOpenTower());
     manager().OnNextStage();
-    EXPECT_EQ(Stored("Level"), 1);
+    EXPECT_EQ(Stored("Level"), orderLength + 1);
     const auto levels = Events("level_finish");
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0]["params"]["result"], "win");
@@ -221,7 +225,7 @@ TEST_F(LevelFlowTest, WinningTheFifthStageCountsTheLevelAndReloads) {
     EXPECT_EQ(state(), GameState::MainMenu);
 
     manager().StartGame();
-    EXPECT_EQ(manager().level(), 1) << "the next level is played";
+    EXPECT_EQ(manager().level(), orderLength + 1) << "the next level is played";
 }
 
 TEST_F(LevelFlowTest, WithABuildingOfferDueTheWonLevelWaitsForTheOffer) {

@@ -417,9 +417,9 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
         engine.input().SetScreenSize(shape.screen);
         engine.input().SetSafeArea(shape.area);
         Open();
-        for (const char* panel :
-             {"Settings", "ResetConfirm", "Terms", "AdLoading", "QuitNotice", "ScoreMenu",
-              "ScoreMenu/RewardMoney", "ScoreMenu/Revive", "ScoreMenu/Restart", "RateUs"}) {
+        for (const char* panel : {"Settings", "ResetConfirm", "Terms", "AdLoading", "QuitNotice", "ScoreMenu",
+                                  "ScoreMenu/RewardMoney", "ScoreMenu/Revive", "ScoreMenu/Restart", "RateUs",
+                                  "Shop", "TowerOffer"}) {
             At(std::string("Canvas/") + panel).SetActive(true);
         }
         Frames(1);
@@ -433,11 +433,12 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
             EXPECT_LE(r.max.x, shape.area.max.x + 0.5f) << where;
             EXPECT_LE(r.max.y, shape.area.max.y + 0.5f) << where;
         }
-        // Fourteen of the interface (the settings' text size and reduce motion among them); the start
-        // screen's start, name, reinforcement and eight skins; the score menu's four buttons and three
-        // offers; the rate-us panel's five stars and two buttons; the three progress bars (not pressable, but
-        // laid out all the same).
-        EXPECT_EQ(controls, 14 + 11 + 7 + 7 + 3) << "the controls the harness reaches";
+        // Sixteen of the interface (the settings' text size, reduce motion, export and import among them);
+        // the start screen's start, name, reinforcement and eight skins; the score menu's four buttons and
+        // three offers; the rate-us panel's five stars and two buttons; the three progress bars (not
+        // pressable, but laid out all the same); the HUD's shop button, the shop's Close and the building
+        // offer's two.
+        EXPECT_EQ(controls, 16 + 11 + 7 + 7 + 3 + 2 + 2) << "the controls the harness reaches";
     }
 }
 
