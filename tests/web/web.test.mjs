@@ -57,6 +57,21 @@ describe('a player on a phone', () => {
     assert.ok(colourCount(picture) > 40, `the canvas shows ${colourCount(picture)} colours: blank`);
     // The loading bar is gone once the bundle is in.
     assert.equal(await page.evaluate(() => document.getElementById('loading').className), 'done');
+    // The page can be installed: its manifest names it, starts it in portrait and has icons
+    // that load, a large one among them.
+    const install = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const manifest = await (await fetch(link.href)).json();
+      const icons = await Promise.all(manifest.icons.map(async (icon) => {
+        const response = await fetch(new URL(icon.src, link.href));
+        return { sizes: icon.sizes, ok: response.ok, type: response.headers.get('content-type') };
+      }));
+      return { name: manifest.name, display: manifest.display, orientation: manifest.orientation, icons };
+    });
+    assert.equal(install.name, 'Driftholm');
+    assert.equal(install.orientation, 'portrait');
+    assert.ok(install.icons.every((icon) => icon.ok), JSON.stringify(install.icons));
+    assert.ok(install.icons.some((icon) => icon.sizes === '512x512' && icon.type === 'image/png'));
     // Only the bundle came: no CJK font was fetched for an English player.
     assert.deepEqual([...server.requests.keys()].filter((p) => p.startsWith('/fonts/')), []);
   });
