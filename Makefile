@@ -9,7 +9,8 @@ CMAKE_FLAGS ?=
 # `make play BUILD_TYPE=Debug` after a release build), configure runs again.
 CONFIGURED_WITH = $(BUILD_TYPE) WERROR=$(WERROR) $(CMAKE_FLAGS)
 
-.PHONY: play test setup configure build sanitize clean format web web-setup web-test web-serve web-bench
+.PHONY: play test setup configure build sanitize clean format web web-setup screenshots
+.PHONY: web-test web-serve web-bench
 
 play: build
 	./$(BUILD_DIR)/driftholm play
@@ -36,6 +37,13 @@ build: configure
 # WERROR given to make reaches this build too.
 sanitize:
 	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DDRIFTHOLM_SANITIZE=ON -DDRIFTHOLM_BENCH=OFF"
+
+# The screenshot gallery (scripts/screenshots/gallery.json): every shot at a phone, a notched phone
+# and a tablet, rendered headless into docs/screenshots/ and checked (not blank, no text outside its
+# box, nothing outside the safe area). The suite runs a short version of it.
+screenshots: build
+	DRIFTHOLM_GALLERY_DIR=$(CURDIR)/docs/screenshots ./$(BUILD_DIR)/tests/e2e/e2e_gallery_test \
+		--gtest_filter=GalleryTest.TheWholeGallery
 
 # The whole game for the browser in build-web/, with Debian's emscripten. The libraries it links are
 # built once from Debian's source packages into a cache outside the clone (scripts/web/deps.sh).

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/Balance/Generator.h"
 #include "game/Balance/GeneratorModules.h"
+#include "game/Balance/LevelManager.h"
 #include "game/Battle/IBattleStats.h"
 #include "game/Core/MovementSystem.h"
 #include "game/Core/Raft.h"
@@ -20,6 +21,7 @@
 #include "game/UI/ScoreMenu.h"
 #include "game/UI/UpgradeEndStage.h"
 #include "game/Units/Unit.h"
+#include "game/Units/UnitSystem.h"
 #include "game/Utility/SinkSystem.h"
 #include "game/World/Pickups.h"
 
@@ -85,12 +87,23 @@ bool Afloat(const Kesto::Core::Ship& ship) {
            ship.GetSystem<Kesto::Battle::IBattleStats>().IsAlive();
 }
 
+// The player's island, or null while the scene has none.
+const Kesto::Core::Ship* FindPlayer(engine::Scene& scene) {
+    for (const Kesto::Core::Ship* ship : scene.FindObjectsOfType<Kesto::Core::Ship>()) {
+        if (ship->CompareTag("Player")) {
+            return ship;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, Click click, int levels)
     : _engine(engine), _click(std::move(click)), _levels(levels) {}
 
 void Bot::Step() {
+    TrackStage();
     if (done()) {
         _engine.input().SetJoystick({0.0f, 0.0f});
         return;
@@ -133,6 +146,54 @@ void Bot::StepStartScreen() {
     }
     if (_click(StartPath)) {
         _inLevel = true;
+        _stageDue = true;
+    }
+}
+
+// Keeps the stage records: the wallet's rises and falls go to the latest stage (a win's reward
+// can come as its menu goes), and a stage due starts its record once it is on the sea.
+void Bot::TrackStage() {
+    const int money = _engine.prefs().GetInt(Kesto::UI::Money::Key, 0);
+    if (!_stages.empty()) {
+        StageRecord& record = _stages.back();
+        (money > _lastMoney ? record.moneyEarned : record.moneySpent) += std::abs(money - _lastMoney);
+    }
+    _lastMoney = money;
+    if (!_stageDue || !_inLevel || _engine.scene().FindObjectOfType<Kesto::UI::ScoreMenu>() != nullptr) {
+        return;
+    }
+    const auto* generator = _engine.scene().FindObjectOfType<Kesto::Balance::Generator>();
+    if (generator == nullptr) {
+        return;
+    }
+    StageRecord record;
+    record.level = generator->CurrentLevelId + 1;
+    record.stage = generator->CurrentStageId + 1;
+    record.startTime = _engine.time().time;
+    _stages.push_back(record);
+    _stageDue = false;
+    _stageOpen = true;
+}
+
+// A score menu showed: the stage's state at its end, kept until the bot leaves the menu.
+void Bot::RecordStageEnd(bool win) {
+    if (!_stageOpen) {
+        return;
+    }
+    StageRecord& record = _stages.back();
+    record.outcome = win ? "win" : "lose";
+    record.seconds = _engine.time().time - record.startTime;
+    record.rafts = 0;
+    record.units = 0;
+    if (const Kesto::Core::Ship* player = FindPlayer(_engine.scene())) {
+        for (const auto& raft : player->Rafts) {
+            record.rafts += raft ? 1 : 0;
+        }
+        if (player->HasSystem<Kesto::Units::UnitSystem>()) {
+            for (const auto& unit : player->GetSystem<Kesto::Units::UnitSystem>().Units) {
+                record.units += unit ? 1 : 0;
+            }
+        }
     }
 }
 
@@ -151,12 +212,17 @@ void Bot::StepScoreMenu() {
         _menuSeen = true;
         _lastWasWin = menu->shownWin();
         ++(_lastWasWin ? _stagesWon : _stagesLost);
+        RecordStageEnd(_lastWasWin);
     }
     if (menu->shownLose()) {
         if (!_reviveTried && menu->RewardRevive && menu->RewardRevive->IsInteractable()) {
             if (_click(RevivePath)) {
                 _reviveTried = true;  // once a showing: should its advert not come, it goes on
                 ++_revives;
+                if (_stageOpen) {
+                    ++_stages.back().revives;
+                    _stages.back().outcome.clear();  // the stage goes on
+                }
                 _reviveWait = ReviveWaitSteps;
             }
             return;
@@ -172,12 +238,18 @@ void Bot::StepScoreMenu() {
         for (const auto& [path, cost] : order) {
             if (cost <= money && _click(path)) {
                 ++_upgrades;
+                if (_stageOpen) {
+                    ++_stages.back().upgrades;
+                }
                 _nextUpgrade = path == HealthPath ? 1 : 0;
                 return;  // one purchase a step: the wallet and the prices are read afresh
             }
         }
     }
-    _click(NextPath);
+    if (_click(NextPath) && _stageOpen) {
+        _stageOpen = false;  // the record keeps its outcome; the next stage starts its own
+        _stageDue = _lastWasWin && _stages.back().stage < Kesto::Balance::LevelManager::LastStage + 1;
+    }
 }
 
 // The building offer after a won level: the bot takes it for the advert and, should the advert not
@@ -317,6 +389,27 @@ nlohmann::ordered_json Bot::Tally() const {
     tally["lastLevel"] =
         _lastLevel.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(_lastLevel);
     return tally;
+}
+
+nlohmann::ordered_json Bot::StageTally() const {
+    nlohmann::ordered_json stages = nlohmann::ordered_json::array();
+    const auto millis = [](double seconds) { return std::round(seconds * 1000.0) / 1000.0; };
+    for (const StageRecord& record : _stages) {
+        nlohmann::ordered_json each;
+        each["level"] = record.level;
+        each["stage"] = record.stage;
+        each["outcome"] = record.outcome.empty() ? "unfinished" : record.outcome;
+        each["seconds"] =
+            millis(record.outcome.empty() ? _engine.time().time - record.startTime : record.seconds);
+        each["moneyEarned"] = record.moneyEarned;
+        each["moneySpent"] = record.moneySpent;
+        each["upgrades"] = record.upgrades;
+        each["revives"] = record.revives;
+        each["rafts"] = record.rafts;
+        each["units"] = record.units;
+        stages.push_back(std::move(each));
+    }
+    return stages;
 }
 
 }  // namespace driftholm

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,11 +37,32 @@ public:
     // bought, and how the last level ended ("win", "lose", or null while none has).
     nlohmann::ordered_json Tally() const;
 
+    // One stage as the bot met it, from the moment it was on the sea to the moment the bot left
+    // its score menu (a revive keeps the same stage going).
+    struct StageRecord {
+        int level = 0;           // the authored level played, from 1 (the last repeats for ever)
+        int stage = 0;           // from 1 to 5
+        std::string outcome;     // "win", "lose", or "unfinished" when the run ended first
+        double startTime = 0.0;  // game time it began
+        double seconds = 0.0;    // game time until its last score menu showed
+        int moneyEarned = 0;     // rises of the wallet, from pickups, chests and rewards
+        int moneySpent = 0;      // falls of the wallet: the upgrades on its score menu
+        int upgrades = 0;
+        int revives = 0;
+        int rafts = 0;  // the player's island when its last score menu showed
+        int units = 0;
+    };
+    const std::vector<StageRecord>& Stages() const { return _stages; }
+    // The stages as JSON objects, in the order played (fields as in StageRecord, but startTime).
+    nlohmann::ordered_json StageTally() const;
+
 private:
     void StepStartScreen();
     void StepScoreMenu();
     void StepTowerOffer();
     void Steer();
+    void TrackStage();
+    void RecordStageEnd(bool win);
 
     engine::Engine& _engine;
     Click _click;
@@ -63,6 +85,11 @@ private:
     int _revives = 0;
     int _upgrades = 0;
     std::string _lastLevel;  // "win" or "lose"
+
+    std::vector<StageRecord> _stages;
+    bool _stageDue = false;   // a stage starts on the sea the next time no menu shows
+    bool _stageOpen = false;  // the latest record's stage has not been left yet
+    int _lastMoney = 0;       // the wallet at the previous step
 };
 
 }  // namespace driftholm

@@ -195,13 +195,14 @@ public:
         }
         return _renderer.get();
     }
-    bool Screenshot(const std::string& path, std::string& error) {
+    // `width` > 0: the picture scaled down to that many pixels across (the gallery's small copies).
+    bool Screenshot(const std::string& path, int width, std::string& error) {
         engine::Renderer* r = renderer(error);
         if (r == nullptr) {
             error = "no offscreen renderer: " + error;
             return false;
         }
-        return engine::SaveScreenshot(*r, path, error);
+        return engine::SaveScreenshot(*r, path, width, error);
     }
 
     nlohmann::ordered_json Dump() { return DumpState(_engine); }
@@ -396,9 +397,17 @@ void Execute(Session& session, const ScriptLine& line, std::ostream& out) {
         // One flushed line per dump: a reader on a pipe sees each as soon as it is written.
         out << session.Dump().dump() << std::endl;
     } else if (command == "screenshot") {
-        ExpectWords(line, 2, 2, "screenshot FILE");
+        ExpectWords(line, 2, 3, "screenshot FILE [WIDTH]");
+        int width = 0;
+        if (line.words.size() == 3) {
+            const double w = ParseNumber(line, 2, "WIDTH");
+            if (w < 16 || w > 16384 || w != std::floor(w)) {
+                throw ScriptError("WIDTH must be a whole number of pixels from 16 to 16384");
+            }
+            width = static_cast<int>(w);
+        }
         std::string error;
-        if (!session.Screenshot(line.words[1], error)) {
+        if (!session.Screenshot(line.words[1], width, error)) {
             throw ScriptError("screenshot: " + error);
         }
     } else if (command == "click") {
@@ -448,6 +457,14 @@ void RunBot(Session& session, const RunOptions& options, std::ostream& out) {
     dump["bot"] = bot.Tally();
     dump["botSeconds"] = std::round((engine.time().time - started) * 1000.0) / 1000.0;
     out << dump.dump() << std::endl;
+    if (!options.botReport.empty()) {
+        nlohmann::ordered_json report;
+        report["seed"] = engine.config().seed;
+        report["bot"] = dump["bot"];
+        report["botSeconds"] = dump["botSeconds"];
+        report["stages"] = bot.StageTally();
+        std::ofstream(options.botReport) << report.dump() << '\n';
+    }
 }
 
 // --record: a script line goes into the recording as it reads. The frames it runs are counted
@@ -501,7 +518,8 @@ const char* const ScriptCommandHelp =
     "  type PATH TEXT         type TEXT into the input field at PATH and end the edit\n"
     "  pref KEY VALUE         store VALUE under KEY (a whole number as an int, else a string)\n"
     "  dump                   print one JSON line describing the game state\n"
-    "  screenshot FILE        write a PNG (when offscreen rendering is available)\n"
+    "  screenshot FILE [WIDTH]  write a PNG (when offscreen rendering is available), scaled down\n"
+    "                         to WIDTH pixels across when given\n"
     "  quit                   end the run\n";
 
 engine::EngineConfig MakeEngineConfig(const RunOptions& options, bool virtualClock) {
@@ -553,6 +571,10 @@ std::string StartGame(engine::Engine& engine, const std::string& scene) {
 
 void SetProgramPath(const char* argv0) {
     g_programPath = argv0 == nullptr ? std::string() : std::string(argv0);
+}
+
+std::filesystem::path RunningBinary() {
+    return BinaryPath();
 }
 
 std::filesystem::path FindContentDir() {
@@ -692,6 +714,9 @@ std::string CheckRunOptions(const RunOptions& options, bool sim) {
             return "--clock: " + error;
         }
     }
+    if (!options.botReport.empty() && !std::ofstream(options.botReport, std::ios::app)) {
+        return "--bot-report: cannot write '" + options.botReport.string() + "'";
+    }
     if (!options.log.empty() && !std::ofstream(options.log, std::ios::app)) {
         return "--log: cannot write '" + options.log.string() + "'";
     }
@@ -821,7 +846,7 @@ int RunPlayHeadless(const RunOptions& options, std::ostream& out, std::ostream& 
         std::error_code ec;
         std::filesystem::create_directories(picture.parent_path(), ec);
     }
-    const bool written = session.Screenshot(picture.string(), error);
+    const bool written = session.Screenshot(picture.string(), 0, error);
     engine.prefs().Save();
     if (!written) {
         err << "driftholm play: no screenshot: " << error << '\n';

@@ -23,6 +23,7 @@ struct RunOptions {
     std::optional<double> seconds;  // game seconds to run (after the script, if any)
     bool bot = false;               // sim: the autopilot plays (after the script, if any)
     int botLevels = 1;              // sim --bot: the levels it plays before the run ends
+    std::filesystem::path botReport;  // sim --bot: also write its tally and every stage it met here
     std::string scene;              // content/scenes/<scene>.json instead of the boot scene
     std::filesystem::path events;   // analytics lines; empty: <data dir>/analytics.jsonl
     std::filesystem::path log;      // LEVEL<TAB>message lines
@@ -102,6 +103,8 @@ int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std:
 std::filesystem::path FindContentDir();
 // The program path the process was started with (argv[0]), for FindContentDir.
 void SetProgramPath(const char* argv0);
+// The running binary's absolute path (empty when it cannot be told), for commands that start it again.
+std::filesystem::path RunningBinary();
 
 // The default data folder: $XDG_DATA_HOME/driftholm or ~/.local/share/driftholm.
 std::filesystem::path DefaultDataDir();

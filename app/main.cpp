@@ -1,12 +1,16 @@
-// The driftholm executable: `play` (the game), `sim` (the headless harness) and `validate`
-// (content check). See README.md.
+// The driftholm executable: `play` (the game), `sim` (the headless harness), `validate` (content
+// check), `save` (the store exported or imported) and `balance` (the difficulty curve, played by the
+// bot). See README.md.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
+#include "app/Balance.h"
 #include "app/Harness.h"
 #include "app/Play.h"
 #include "app/SaveCommand.h"
@@ -54,6 +58,8 @@ void AddRunOptions(CLI::App& command, driftholm::RunOptions& o, bool sim) {
             .add_option("--bot-levels", o.botLevels,
                         "Levels the autopilot plays before the run ends (default 1)")
             ->check(CLI::Range(1, 1000));
+        command.add_option("--bot-report", o.botReport,
+                           "Write the autopilot's tally and each stage it played (JSON) to this file");
     }
     command.add_option("--scene", o.scene, "Load content/scenes/NAME.json instead of the boot scene");
     command.add_option("--record", o.record,
@@ -118,6 +124,31 @@ int main(int argc, char** argv) {
     CLI::App* validate = app.add_subcommand("validate", "Check every content file and report all errors");
     validate->add_option("--content", contentDir, "Content folder (default: the game's content/)");
 
+    driftholm::BalanceOptions balanceOptions;
+    balanceOptions.jobs = std::max(1U, std::thread::hardware_concurrency());
+    CLI::App* balance = app.add_subcommand(
+        "balance",
+        "Play many level attempts with the bot through GNU parallel and report the difficulty curve");
+    balance->add_option("--runs", balanceOptions.runs, "Level attempts to play")
+        ->check(CLI::Range(1, 1000000));
+    balance->add_option("--jobs", balanceOptions.jobs, "Runs at a time (on each host; default: the cores)")
+        ->check(CLI::Range(1, 4096));
+    balance->add_option("--seed", balanceOptions.seed, "Seed the runs' own seeds come from")
+        ->check(CLI::Validator(CheckSeed, "N"));
+    balance->add_option("--out", balanceOptions.out, "Folder for report.json, report.png and the runs")
+        ->required();
+    balance->add_option("--from-level", balanceOptions.fromLevel, "First level played, from 1")
+        ->check(CLI::Range(1, 1000));
+    balance->add_option("--levels", balanceOptions.levels, "Levels the runs go round, from --from-level")
+        ->check(CLI::Range(1, 1000));
+    balance
+        ->add_option("--hosts", balanceOptions.hosts,
+                     "An ssh login file: parallel spreads the runs over them")
+        ->check(CLI::ExistingFile);
+    balance
+        ->add_option("--from-runs", balanceOptions.fromRuns,
+                     "Play nothing: make the report again from an earlier runs.jsonl")
+        ->check(CLI::ExistingFile);
     std::string saveFile;
     std::string saveDataDir;
     CLI::App* save =
@@ -152,6 +183,8 @@ int main(int argc, char** argv) {
     try {
         if (*sim) {
             status = driftholm::RunSim(simOptions, std::cout, std::cerr);
+        } else if (*balance) {
+            status = driftholm::RunBalance(balanceOptions, std::cout, std::cerr);
         } else if (*saveExport) {
             status = driftholm::RunSaveExport(saveFile, saveDataDir, std::cout, std::cerr);
         } else if (*saveImport) {

@@ -11,6 +11,7 @@
 #include "engine/render/CameraRig.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
 #include "game/Ads/AdvertManager.h"
 #include "game/Balance/Generator.h"
@@ -32,6 +33,7 @@
 #include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
 #include "game/UI/ScoreMenu.h"
+#include "game/UI/ScreenStyle.h"
 #include "game/UI/Terms.h"
 #include "game/UI/UpgradeEndStage.h"
 #include "game/Units/Unit.h"
@@ -393,6 +395,70 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["console"] = engine.platform().console().visible();
     DumpSoundAndHaptics(engine, dump);
     DumpScreens(engine, dump);
+    DumpInterfaceFaults(engine, dump);
+}
+
+namespace {
+
+// How opaque a graphic shows: its colour's alpha, its tint's and the canvas groups' above it.
+float ShownAlpha(const engine::ui::Graphic& graphic) {
+    float alpha = graphic.color().a * graphic.stateTint().a;
+    for (const engine::Transform* t = &graphic.transform(); t != nullptr && alpha > 0.0f; t = t->parent()) {
+        if (const auto* group = t->gameObject().GetComponent<engine::ui::CanvasGroup>();
+            group && group->enabled()) {
+            alpha *= group->alpha();
+            if (group->ignoreParentGroups()) {
+                break;
+            }
+        }
+    }
+    return alpha;
+}
+
+bool UnderMask(const engine::Transform& from, const engine::Transform& top) {
+    for (const engine::Transform* t = from.parent(); t != nullptr && t != &top; t = t->parent()) {
+        if (t->gameObject().GetComponent<engine::ui::RectMask2D>() != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void DumpInterfaceFaults(engine::Engine& engine, nlohmann::ordered_json& dump) {
+    constexpr float Shown = 0.02f;  // fainter than this counts as not drawn
+    constexpr float Slack = 1.0f;   // pixels: rounding of the layout
+    nlohmann::ordered_json overflow = nlohmann::ordered_json::array();
+    for (engine::ui::Text* text : engine.scene().FindObjectsOfType<engine::ui::Text>(false)) {
+        if (text->enabled() && text->overflow() != engine::ui::TextOverflow::Overflow &&
+            ShownAlpha(*text) > Shown && !text->plainText().empty() && !text->fits()) {
+            overflow.push_back(engine::ui::ScenePath(text->gameObject()));
+        }
+    }
+    // Everything a screen fitted to the safe area draws stays inside it (a list under a mask is cut
+    // at the mask, so the mask's own box stands for it).
+    const engine::Vector2 screen = engine.input().screenSize();
+    const engine::ScreenRect area = engine.input().safeArea();
+    nlohmann::ordered_json outside = nlohmann::ordered_json::array();
+    for (UI::CanvasHelper* helper : engine.scene().FindObjectsOfType<UI::CanvasHelper>(false)) {
+        for (engine::ui::Graphic* graphic : helper->GetComponentsInChildren<engine::ui::Graphic>(false)) {
+            auto* rect = graphic->GetComponentInParent<engine::ui::RectTransform>();
+            // A backdrop (CoverScreen) dims the notch on purpose.
+            if (rect == nullptr || !graphic->enabled() || ShownAlpha(*graphic) <= Shown ||
+                UnderMask(graphic->transform(), helper->transform()) ||
+                graphic->GetComponent<UI::CoverScreen>() != nullptr) {
+                continue;
+            }
+            const engine::ui::Rect r = rect->ScreenRect(screen);
+            if (r.min.x < area.min.x - Slack || r.min.y < area.min.y - Slack ||
+                r.max.x > area.max.x + Slack || r.max.y > area.max.y + Slack) {
+                outside.push_back(engine::ui::ScenePath(graphic->gameObject()));
+            }
+        }
+    }
+    dump["interfaceFaults"] = {{"textOverflow", std::move(overflow)},
+                               {"outsideSafeArea", std::move(outside)}};
 }
 
 void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {

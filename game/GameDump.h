@@ -17,4 +17,10 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump);
 // DumpGameState. Reading them clears the two records.
 void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump);
 
+// `interfaceFaults`: what the interface draws wrong now, for the screenshot gallery's checks:
+// `textOverflow` (texts shown that do not fit their boxes even at their smallest size) and
+// `outsideSafeArea` (graphics of a screen fitted to the safe area that reach beyond it), each a list
+// of scene paths, empty when all is well; part of DumpGameState.
+void DumpInterfaceFaults(engine::Engine& engine, nlohmann::ordered_json& dump);
+
 }  // namespace Kesto

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the shop's and the building offer's templates (content/prefabs/ui/shop, tower_card,
 tower_offer and the buildings' description panels under building_info/) from one description, in
-the looks of the other screens (navy cards, orange advert pills, green and gold marks). Run from the
-repository root:
+the looks of the other screens (navy cards, orange advert pills, green and gold marks): the named
+styles every screen shares (content/ui_text_styles.json, content/ui_panel_styles.json), a backdrop
+over the whole screen and the panels' entrance. Run from the repository root:
 
     python3 scripts/ui_shop.py content/prefabs/ui
 
@@ -20,6 +21,8 @@ def img(color, shape="RoundedRect", radius=None, ray=False, **kw):
 def text(t, size, align="MiddleCenter", color="#FFFFFF", wrap=False, **kw):
     c={"type":"Text","text":t,"fontSize":size,"minFontSize":18,"alignment":align,"wrap":wrap,"overflow":"Shrink","color":color}
     c.update(kw); return c
+def styled(t, style, align="MiddleCenter", wrap=False):
+    return {"type":"Text","style":style,"text":t,"alignment":align,"wrap":wrap,"overflow":"Shrink"}
 def obj(name, comps, children=None, active=None):
     o={"name":name,"layer":"UI","components":comps}
     if children: o["children"]=children
@@ -87,12 +90,14 @@ card = obj("Card",[
 json.dump(card, open(f'{OUT}/tower_card.json','w'), indent=2, ensure_ascii=False)
 
 # --- the shop screen ---
-shop = obj("Shop",[stretch(), {"type":"CanvasHelper"}, {"type":"ShopScreen"}],[
-    obj("Backdrop",[stretch([4000,6000]), img([0.0,0.02,0.06,0.8],"Rectangle",ray=True)]),
+ENTRANCE=[{"type":"CanvasGroup"},{"type":"Entrance","kind":"Pop","duration":0.3}]
+BACKDROP=[stretch(), {"type":"Image","style":"Backdrop","raycastTarget":True}, {"type":"CoverScreen"}]
+shop = obj("Shop",[stretch(), {"type":"CanvasHelper"}, {"type":"ShopScreen"}]+ENTRANCE,[
+    obj("Backdrop",BACKDROP),
     # Title and hint hang from the top, details and Close stand on the bottom, and the list takes
     # what is left between them (it scrolls when the screen is short).
-    obj("Panel",[rt([0.5,0],[0.5,1],[0.5,0.5],[0,0],[960,-40]), img(NAVY,"RoundedRect",48,ray=True)]),
-    obj("Title",[rt([0.5,1],[0.5,1],[0.5,1],[0,-60],[860,100]), text("SHOP",64)]),
+    obj("Panel",[rt([0.5,0],[0.5,1],[0.5,0.5],[0,0],[960,-40]), {"type":"Image","style":"Dialog","raycastTarget":True}]),
+    obj("Title",[rt([0.5,1],[0.5,1],[0.5,1],[0,-60],[860,100]), styled("SHOP","Title")]),
     obj("Hint",[rt([0.5,1],[0.5,1],[0.5,1],[0,-160],[860,60]), text("SHOP_HINT",32,color=[1,1,1,0.7])]),
     obj("Cards",[rt([0.5,0],[0.5,1],[0.5,0.5],[0,70],[900,-620]), {"type":"RectMask2D"},
                  img([0,0,0,0],"Rectangle",ray=True),
@@ -100,24 +105,24 @@ shop = obj("Shop",[stretch(), {"type":"CanvasHelper"}, {"type":"ShopScreen"}],[
                   "_details":"Details/Text"}]),
     obj("Details",[rt([0.5,0],[0.5,0],[0.5,0],[0,206],[880,130]), img([1,1,1,0.08],"RoundedRect",30)],[
         obj("Text",[stretch([-48,-20]), text("SHOP_DETAILS",34,wrap=True,color=[1,1,1,0.85])])]),
-    obj("Close",[rt([0.5,0],[0.5,0],[0.5,0],[0,60],[620,110]), img(CLOSE,"RoundedRect",36,ray=True),
+    obj("Close",[rt([0.5,0],[0.5,0],[0.5,0],[0,60],[620,110]), {"type":"Image","style":"ButtonPrimary","raycastTarget":True},
         {"type":"Button","onClick":[{"target":".","method":"ShopScreen.Close"}]},{"type":"PRB_CallReciever"}],[
-        obj("Label",[stretch([-48,-40]), text("CLOSE",50)])]),
+        obj("Label",[stretch([-48,-40]), styled("CLOSE","ButtonSmall")])]),
 ],active=False)
 json.dump(shop, open(f'{OUT}/shop.json','w'), indent=2, ensure_ascii=False)
 
 # --- the building offer ---
 offer = obj("TowerOffer",[stretch(), {"type":"CanvasHelper"},
-    {"type":"NewTowerMenu","NewTowerUnlockIcon":"Icon","PrefabInfoPoint":"Info","_nameText":"Name"}],[
-    obj("Backdrop",[stretch([4000,6000]), img([0.0,0.02,0.06,0.78],"Rectangle",ray=True)]),
-    obj("Panel",[center([0,-10],[920,1420]), img(NAVY,"RoundedRect",48,ray=True)]),
+    {"type":"NewTowerMenu","NewTowerUnlockIcon":"Icon","PrefabInfoPoint":"Info","_nameText":"Name"}]+ENTRANCE,[
+    obj("Backdrop",BACKDROP),
+    obj("Panel",[center([0,-10],[920,1420]), {"type":"Image","style":"Dialog","raycastTarget":True}]),
     obj("Title",[center([0,590],[820,160]), text("NEW_BUILDING_OFFER",48,wrap=True,color=GOLD)]),
     obj("Glow",[center([0,290],[440,440]), img([0.5,0.78,1,0.14],"Circle")]),
     obj("GlowInner",[center([0,290],[340,340]), img([0.5,0.78,1,0.12],"Circle")]),
     obj("Icon",[center([0,290],[360,360]), img("#FFFFFF","Rectangle",preserveAspect=True)]),
-    obj("Name",[center([0,30],[820,90]), text("BARRACKS",64)]),
+    obj("Name",[center([0,30],[820,90]), styled("BARRACKS","Title")]),
     obj("Info",[center([0,-100],[800,150])]),
-    obj("Take",[center([0,-300],[720,140]), img(ORANGE,"RoundedRect",56,ray=True),
+    obj("Take",[center([0,-300],[720,140]), {"type":"Image","style":"ButtonAdvert","raycastTarget":True},
         {"type":"Button","onClick":[{"target":".","method":"NewTowerMenu.OnCallBuyTower"}],"disabledColor":[0.55,0.58,0.64,0.85]},
         {"type":"CanvasGroup"},{"type":"NeedsConnection"}],[
         play_circle(96,[22,0]),

@@ -87,13 +87,15 @@ std::shared_ptr<Mesh> Turret() {
     return b.Build();
 }
 
-// The part that turns: its origin is the pivot on top of the base, the barrel points at +z.
+// The part that turns: its origin is the pivot on top of the base, the barrel points at +z. The
+// barrel stands out about half the head's length (its muzzle ring round the unit's muzzle point at
+// z 0.5): longer, it read as a pole across the deck at phone size.
 std::shared_ptr<Mesh> TurretHead() {
     MeshBuilder b("TurretHead");
     b.BeveledBox({-0.26f, 0.0f, -0.28f}, {0.26f, 0.32f, 0.22f}, 0.06f, White);
     b.SetSubMesh(1);
-    b.Box({-0.07f, 0.10f, 0.18f}, {0.07f, 0.22f, 0.85f}, Gunmetal);
-    b.Box({-0.09f, 0.08f, 0.78f}, {0.09f, 0.24f, 0.9f}, Dark);
+    b.Box({-0.07f, 0.10f, 0.18f}, {0.07f, 0.22f, 0.5f}, Gunmetal);
+    b.Box({-0.09f, 0.08f, 0.45f}, {0.09f, 0.24f, 0.56f}, Dark);
     return b.Build();
 }
 

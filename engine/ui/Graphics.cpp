@@ -49,10 +49,34 @@ void Graphic::OnDestroy() {
     detail::MarkTreeChanged(*this, _events);
 }
 
+// --- styles ---
+
+void TextStyle::Fields(engine::Fields<TextStyle>& f) {
+    f.Field("fontSize", &TextStyle::fontSize);
+    f.Field("minFontSize", &TextStyle::minFontSize);
+    f.Field("color", &TextStyle::color);
+}
+
+void PanelStyle::Fields(engine::Fields<PanelStyle>& f) {
+    f.Field("color", &PanelStyle::color);
+    f.Field("shape", &PanelStyle::shape);
+    f.Field("cornerRadius", &PanelStyle::cornerRadius);
+}
+
 // --- Image ---
+
+void Image::SetStyle(const PanelStyle* style) {
+    _style = style;
+    if (style != nullptr) {
+        _color = style->color;
+        _shape = style->shape;
+        _cornerRadius = style->cornerRadius;
+    }
+}
 
 void Image::Fields(engine::Fields<Image>& f) {
     f.Base<Graphic>();
+    f.Field("style", &Image::_style);
     f.Field("sprite", &Image::_sprite);
     f.Field("shape", &Image::_shape);
     f.Field("cornerRadius", &Image::_cornerRadius);
@@ -207,8 +231,18 @@ Text::Text() : _cache(std::make_unique<detail::TextCache>()) {
 
 Text::~Text() = default;
 
+void Text::SetStyle(const TextStyle* style) {
+    _style = style;
+    if (style != nullptr) {
+        _fontSize = style->fontSize;
+        _minFontSize = style->minFontSize;
+        _color = style->color;
+    }
+}
+
 void Text::Fields(engine::Fields<Text>& f) {
     f.Base<Graphic>();
+    f.Field("style", &Text::_style);
     f.Field("text", &Text::_text);
     f.Field("fontSize", &Text::_fontSize);
     f.Field("minFontSize", &Text::_minFontSize);

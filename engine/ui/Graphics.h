@@ -66,6 +66,27 @@ private:
 using SpriteSource = std::function<const Image2D*(Engine& engine, std::string_view rest)>;
 void RegisterSpriteSource(const std::string& scheme, SpriteSource source);
 
+// Named looks that every screen shares, so that a title, a button's label or a panel looks the same
+// wherever it is: content/ui_text_styles.json and content/ui_panel_styles.json map each name to one.
+// A text or image with a `style` takes the style's values when it wakes (write the style instead of
+// those values; its other fields are its own):
+//     {"type": "Text", "style": "Title", "text": "STAGECLEAR", "alignment": "MiddleCenter"}
+//     {"type": "Image", "style": "Panel"}
+struct TextStyle {
+    std::string name;
+    float fontSize = 44.0f;     // canvas units
+    float minFontSize = 20.0f;  // where shrinking stops
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    static void Fields(engine::Fields<TextStyle>& f);
+};
+struct PanelStyle {
+    std::string name;
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    ImageShape shape = ImageShape::RoundedRect;
+    float cornerRadius = 40.0f;  // canvas units
+    static void Fields(engine::Fields<PanelStyle>& f);
+};
+
 // A rectangle of colour, a sprite from content (a PNG at content/<sprite>.png, or a picture of a
 // sprite source, above) or a generated shape (rounded rectangle, circle). Sliced sprites keep their border
 // (pixels: left, bottom, right, top) at one canvas unit per sprite pixel; rounded rectangles keep their
@@ -88,10 +109,15 @@ public:
     void SetPreserveAspect(bool v) { _preserveAspect = v; }
     // The loaded sprite (null when none or unreadable).
     const Image2D* spriteImage();
+    const PanelStyle* style() const { return _style; }
+    // Takes the style's colour, shape and corner radius now (null: keeps its own).
+    void SetStyle(const PanelStyle* style);
 
+    void Awake() override { SetStyle(_style); }
     void Populate(detail::DrawContext& context) override;
 
 private:
+    const PanelStyle* _style = nullptr;
     std::string _sprite;
     ImageShape _shape = ImageShape::Rectangle;
     float _cornerRadius = 16.0f;
@@ -136,6 +162,10 @@ public:
     void SetLineSpacing(float v) { _lineSpacing = v; }
     const std::string& font() const { return _font; }
     void SetFont(std::string contentPath) { _font = std::move(contentPath); }
+    const TextStyle* style() const { return _style; }
+    // Takes the style's font sizes and colour now (null: keeps its own).
+    void SetStyle(const TextStyle* style);
+    void Awake() override { SetStyle(_style); }
 
     // The laid-out result in the current box: the font size used after shrinking, the lines, and
     // whether everything fits.
@@ -158,6 +188,7 @@ public:
     const detail::TextLayout& Layout();
 
 private:
+    const TextStyle* _style = nullptr;
     std::string _text;
     float _fontSize = 40.0f;
     float _minFontSize = 10.0f;

@@ -363,6 +363,7 @@ Canvas* RectTransform::canvas() const {
 void Canvas::Fields(engine::Fields<Canvas>& f) {
     f.Field("referenceResolution", &Canvas::_referenceResolution);
     f.Field("matchWidthOrHeight", &Canvas::_matchWidthOrHeight);
+    f.Field("scaleMode", &Canvas::_scaleMode);
     f.Field("sortingOrder", &Canvas::_sortingOrder);
 }
 
@@ -370,6 +371,9 @@ float Canvas::ScaleFactor(Vector2 screenSize) const {
     if (screenSize.x <= 0.0f || screenSize.y <= 0.0f || _referenceResolution.x <= 0.0f ||
         _referenceResolution.y <= 0.0f) {
         return 1.0f;
+    }
+    if (_scaleMode == CanvasScaleMode::Expand) {
+        return std::min(screenSize.x / _referenceResolution.x, screenSize.y / _referenceResolution.y);
     }
     const float byWidth = std::log2(screenSize.x / _referenceResolution.x);
     const float byHeight = std::log2(screenSize.y / _referenceResolution.y);
@@ -379,6 +383,13 @@ float Canvas::ScaleFactor(Vector2 screenSize) const {
 
 void Canvas::SetReferenceResolution(Vector2 v) {
     _referenceResolution = v;
+    if (EventSystem* events = _eventSystem.get()) {
+        events->SetLayoutsDirty();
+    }
+}
+
+void Canvas::SetScaleMode(CanvasScaleMode mode) {
+    _scaleMode = mode;
     if (EventSystem* events = _eventSystem.get()) {
         events->SetLayoutsDirty();
     }

@@ -97,7 +97,8 @@ private:
 // reference, with 1 exactly as tall; in between the scale blends the two logarithmically. The
 // default 0.5 is the compromise that stays usable both on phones taller than 9:16 and in a
 // landscape desktop window; a 9:16 screen (the 540x960 window) shows the reference exactly, at any
-// match. A canvas inside another canvas is an ordinary rectangle. Canvases draw in sortingOrder,
+// match. scaleMode Expand scales instead by the tighter axis (Types.h). A canvas inside another
+// canvas is an ordinary rectangle. Canvases draw in sortingOrder,
 // then in the order they were created; later ones on top.
 class Canvas : public Behaviour {
 public:
@@ -106,6 +107,8 @@ public:
     Vector2 referenceResolution() const { return _referenceResolution; }
     float matchWidthOrHeight() const { return _matchWidthOrHeight; }
     int sortingOrder() const { return _sortingOrder; }
+    CanvasScaleMode scaleMode() const { return _scaleMode; }
+    void SetScaleMode(CanvasScaleMode mode);
     void SetReferenceResolution(Vector2 v);
     void SetMatchWidthOrHeight(float v);
     void SetSortingOrder(int v) { _sortingOrder = v; }
@@ -126,6 +129,7 @@ private:
     void Attach();
     Vector2 _referenceResolution{1080.0f, 1920.0f};
     float _matchWidthOrHeight = 0.5f;
+    CanvasScaleMode _scaleMode = CanvasScaleMode::MatchWidthOrHeight;
     int _sortingOrder = 0;
     Ref<EventSystem> _eventSystem;
 };

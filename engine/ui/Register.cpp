@@ -21,6 +21,8 @@ void Register(Content& content) {
     content.RegisterComponent<Joystick>("Joystick");
     content.RegisterComponent<ScrollRect>("ScrollRect");
     content.RegisterComponent<EventSystem>("EventSystem");
+    content.RegisterNamed<TextStyle>("ui_text_styles", "text style");
+    content.RegisterNamed<PanelStyle>("ui_panel_styles", "panel style");
 }
 
 }  // namespace engine::ui

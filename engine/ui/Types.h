@@ -55,6 +55,11 @@ enum class TextOverflow {
 enum class ImageShape { Rectangle, RoundedRect, Circle, Arrow };
 enum class ImageType { Simple, Sliced };  // Sliced: corners keep their size
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+// How a canvas scales its reference size to the screen: blending the two axes by
+// matchWidthOrHeight, or Expand: the largest scale at which the whole reference still fits, so the
+// canvas is never smaller than the reference on either axis (a portrait screen laid out for a
+// phone keeps its layout on a wide tablet and gains room at the sides).
+enum class CanvasScaleMode { MatchWidthOrHeight, Expand };
 
 // "Canvas/Menu/Play": the object's path from the top of the scene, as Scene::Find reads it.
 std::string ScenePath(const GameObject& object);
@@ -111,5 +116,13 @@ struct engine::EnumNames<engine::ui::SliderDirection> {
         {D::RightToLeft, "RightToLeft"},
         {D::BottomToTop, "BottomToTop"},
         {D::TopToBottom, "TopToBottom"},
+    }};
+};
+template <>
+struct engine::EnumNames<engine::ui::CanvasScaleMode> {
+    using M = engine::ui::CanvasScaleMode;
+    static constexpr std::array<std::pair<M, std::string_view>, 2> values{{
+        {M::MatchWidthOrHeight, "MatchWidthOrHeight"},
+        {M::Expand, "Expand"},
     }};
 };

@@ -26,6 +26,7 @@ void Selectable::Fields(engine::Fields<Selectable>& f) {
     f.Field("normalColor", &Selectable::_normalColor);
     f.Field("pressedColor", &Selectable::_pressedColor);
     f.Field("disabledColor", &Selectable::_disabledColor);
+    f.Field("pressedScale", &Selectable::_pressedScale);
 }
 
 Graphic* Selectable::targetGraphic() const {
@@ -85,11 +86,28 @@ bool Selectable::OnPointerDown(const PointerEvent& event) {
         return false;
     }
     _pressed = true;
+    if (_pressedScale != 1.0f && _pressedScale > 0.0f && !_scaled) {
+        _scaled = true;
+        _scaleBefore = transform().localScale();
+        transform().SetLocalScale(_scaleBefore * _pressedScale);
+    }
     return true;
 }
 
 void Selectable::OnPointerUp(const PointerEvent& event, bool over) {
+    Release();
+}
+
+void Selectable::Release() {
     _pressed = false;
+    if (_scaled) {
+        _scaled = false;
+        // Put back only what the press did: a scale someone else set meanwhile (a panel's
+        // entrance) stays as they left it.
+        if (transform().localScale() == _scaleBefore * _pressedScale) {
+            transform().SetLocalScale(_scaleBefore);
+        }
+    }
 }
 
 void Selectable::LateUpdate() {
@@ -99,7 +117,7 @@ void Selectable::LateUpdate() {
 }
 
 void Selectable::OnDisable() {
-    _pressed = false;
+    Release();
 }
 
 std::string Selectable::Describe(std::string_view what) const {

@@ -67,6 +67,10 @@ public:
     void SetNormalColor(Color c) { _normalColor = c; }
     void SetPressedColor(Color c) { _pressedColor = c; }
     void SetDisabledColor(Color c) { _disabledColor = c; }
+    // While held, the widget's object is scaled by this about its pivot: a button gives under the
+    // thumb (0.95 for buttons and toggles; 1, no change, for the others).
+    float pressedScale() const { return _pressedScale; }
+    void SetPressedScale(float s) { _pressedScale = s; }
 
     // Active, enabled, interactable and not inside a non-interactable canvas group.
     bool IsInteractable() const;
@@ -74,12 +78,15 @@ public:
 
     bool OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event, bool over) override;
-    void OnPointerCancel() override { _pressed = false; }
+    void OnPointerCancel() override { Release(); }
 
     void LateUpdate() override;
     void OnDisable() override;
 
 protected:
+    // Buttons and toggles give under the thumb.
+    static constexpr float PushScale = 0.95f;
+    void Release();
     // "Canvas/Menu/Play (Button)", for messages.
     std::string Describe(std::string_view what) const;
 
@@ -100,12 +107,16 @@ private:
     Color _normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color _pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color _disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    float _pressedScale = 1.0f;
+    bool _scaled = false;        // the press scale is on the transform (undone on release)
+    Vector3 _scaleBefore{1.0f};  // the transform's scale before the press
     bool _pressed = false;
 };
 
 // Raises onClick when pressed and released over it, or when Click() is called (the harness).
 class Button : public Selectable {
 public:
+    Button() { SetPressedScale(PushScale); }
     static void Fields(engine::Fields<Button>& f);
 
     WidgetEvent<> onClick;
@@ -122,6 +133,7 @@ private:
 // A switch: a click flips isOn; the checkmark graphic shows while on.
 class Toggle : public Selectable {
 public:
+    Toggle() { SetPressedScale(PushScale); }
     static void Fields(engine::Fields<Toggle>& f);
 
     WidgetEvent<bool> onValueChanged;

@@ -6,8 +6,8 @@
 // enemy islands raft by raft, and runs the countdown after which the boss generator sends the boss.
 //
 //     {"type": "Generator", "Levels": ["balance/levels/level1", ...],
-//      "bossTimer": "GeneratorCanvas/BossBar/Fill", "bossGenerator": "BossGenerator",
-//      "StageText": "GeneratorCanvas/Stage", "zoneMask": "Generator/Zone", "mainCamera": "Main Camera",
+//      "bossTimer": "GeneratorCanvas/Safe/BossBar/Fill", "bossGenerator": "BossGenerator",
+//      "StageText": "GeneratorCanvas/Safe/Stage", "zoneMask": "Generator/Zone", "mainCamera": "Main Camera",
 //      "_unlockOrder": "balance/unlocks/order"}
 //
 // What the generator places lives under its own object (crews and help too, which float there

@@ -21,6 +21,7 @@
 #include "game/Localization/LocalizationManager.h"
 #include "game/UI/Accessibility.h"
 #include "game/UI/Money.h"
+#include "game/UI/ScreenStyle.h"
 #include "game/UI/Terms.h"
 #include "game/Utility/Sounder.h"
 #include "game/World/VibroMaster.h"
@@ -381,6 +382,7 @@ void RegisterInterface(engine::Content& content) {
     content.RegisterComponent<CanvasHelper>("CanvasHelper");
     RegisterSmallScreens(content);
     RegisterAccessibility(content);
+    RegisterScreenStyle(content);
 
     engine::ui::ActionTable& actions = engine::ui::Actions(content);
     actions.Register("InGameUI.SettingsOpen", &InGameUI::SettingsOpen);

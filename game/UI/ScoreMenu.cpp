@@ -19,6 +19,7 @@
 #include "game/Core/Ship.h"
 #include "game/Localization/LocalizationManager.h"
 #include "game/UI/InGameUI.h"
+#include "game/UI/ScreenStyle.h"
 #include "game/UI/UpgradeEndStage.h"
 #include "game/Units/ShipStats.h"
 #include "game/World/VibroMaster.h"
@@ -134,12 +135,14 @@ void ScoreMenu::OnEnable() {
         StartScreen();
     }
     // 4.
+    // The stored level counts from 0; the bar shows the player's numbers, as the HUD's "LEVEL 1"
+    // does: the level being played, then the next one.
     const int level = Store().GetInt("Level", 0);
     if (Clevel) {
-        Clevel->SetText(std::to_string(level));
+        Clevel->SetText(std::to_string(static_cast<long long>(level) + 1));
     }
     if (Nlevel) {
-        Nlevel->SetText(std::to_string(static_cast<long long>(level) + 1));
+        Nlevel->SetText(std::to_string(static_cast<long long>(level) + 2));
     }
     // 5, 6.
     isGetBonus = false;
@@ -187,6 +190,14 @@ void ScoreMenu::FinishScenario() {
         ScoreMenuObj->SetBlocksRaycasts(true);
         if (auto* animator = ScoreMenuObj->gameObject().GetComponent<engine::Animator>()) {
             animator->SetEnabled(true);
+        }
+    }
+}
+
+void ScoreMenu::PopNextButton() {
+    if (NextButton) {
+        if (auto* entrance = NextButton->gameObject().GetComponent<Entrance>()) {
+            entrance->Play();
         }
     }
 }
@@ -303,6 +314,7 @@ engine::Routine ScoreMenu::ScenarioWin() {
         NextButton->gameObject().SetActive(true);
         NextButton->SetInteractable(true);
     }
+    PopNextButton();
 }
 
 engine::Routine ScoreMenu::ScenarioLose() {
@@ -364,6 +376,7 @@ engine::Routine ScoreMenu::ScenarioLose() {
     }
     // 6.
     FinishScenario();
+    PopNextButton();
     SetProgress(0.0f);
     co_await engine::WaitForSeconds(1.0);
     // 7. Paused until the level flow revives the player or reloads the scene.

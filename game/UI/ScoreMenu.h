@@ -119,6 +119,8 @@ private:
     void Play(const engine::AssetRef<engine::AudioClip>& clip);
     void SetProgress(float value);
     void FinishScenario();
+    // The menu's body animation once it can be pressed: the next button pops (its Entrance).
+    void PopNextButton();
 
     engine::Ref<engine::ui::Text> Title;
     engine::Ref<engine::ui::Text> Clevel;

@@ -182,12 +182,14 @@ void StartScreen::OnEnable() {
     // 4.
     StartScr();
     // 5.
+    // The stored level counts from 0; the bar shows the player's numbers, as the HUD's "LEVEL 1"
+    // does: the level being played, then the next one.
     const int level = prefs.GetInt("Level", 0);
     if (Clevel) {
-        Clevel->SetText(std::to_string(level));
+        Clevel->SetText(std::to_string(static_cast<long long>(level) + 1));
     }
     if (Nlevel) {
-        Nlevel->SetText(std::to_string(static_cast<long long>(level) + 1));
+        Nlevel->SetText(std::to_string(static_cast<long long>(level) + 2));
     }
     // 6.
     if (!prefs.HasKey(NameKey)) {

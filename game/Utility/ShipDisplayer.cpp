@@ -34,6 +34,24 @@ ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport) {
     return out;
 }
 
+void ShipLabelPlacement::Separate(std::span<engine::Vector3> targets, engine::Vector2 size) {
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        engine::Vector3& box = targets[i];
+        const float step = box.y > 0.0f ? -size.y : size.y;  // towards the middle row
+        // Each step clears at least the box it hit, so the boxes before bound the steps.
+        for (std::size_t tries = 0; tries <= i; ++tries) {
+            bool overlaps = false;
+            for (std::size_t j = 0; j < i && !overlaps; ++j) {
+                overlaps = std::abs(box.x - targets[j].x) < size.x && std::abs(box.y - targets[j].y) < size.y;
+            }
+            if (!overlaps) {
+                break;
+            }
+            box.y += step;
+        }
+    }
+}
+
 ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport, engine::Vector3 farEdge,
                                             float labelScale) {
     ShipLabelPlacement out = From(viewport);
@@ -102,6 +120,37 @@ void ShipDisplayer::Start() {
 
 void ShipDisplayer::OnDestroy() {
     OnClearCheckEvent.Remove(_clearCheckToken);
+    std::erase_if(_labels,
+                  [this](const engine::Ref<ShipDisplayer>& label) { return !label || label.get() == this; });
+}
+
+void ShipDisplayer::StackFarLabels(double stepTime) {
+    if (stepTime == _stackedAt) {
+        return;
+    }
+    _stackedAt = stepTime;
+    // The goals live in one reused buffer: no allocation once it has grown to the ships' number.
+    static std::vector<engine::Vector3> goals;
+    static std::vector<ShipDisplayer*> far;
+    goals.clear();
+    far.clear();
+    float scale = 0.0f;
+    for (const engine::Ref<ShipDisplayer>& ref : _labels) {
+        ShipDisplayer* label = ref.get();
+        if (label != nullptr && label->_isInit && label->_far && label->gameObject().activeInHierarchy()) {
+            far.push_back(label);
+            goals.push_back(label->_farGoal);
+            scale = std::max(scale, label->_scale);
+        } else if (label != nullptr) {
+            label->_stackOffset = engine::Vector3(0.0f);
+        }
+    }
+    ShipLabelPlacement::Separate(
+        goals,
+        engine::Vector2(ShipLabelPlacement::FarLabelWidth, ShipLabelPlacement::FarLabelHeight) * scale);
+    for (std::size_t i = 0; i < far.size(); ++i) {
+        far[i]->_stackOffset = goals[i] - far[i]->_farGoal;
+    }
 }
 
 void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
@@ -115,6 +164,10 @@ void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
         _canvasPlace = &holder->transform();
     }
     transform().SetParent(_canvasPlace.get(), false);
+    if (std::find_if(_labels.begin(), _labels.end(), [this](const auto& l) { return l.get() == this; }) ==
+        _labels.end()) {
+        _labels.emplace_back(this);
+    }
     _placedKnown = false;  // read the offset under the new parent once
     _baseDistance = 0.0f;
     UpdatePosition();
@@ -178,6 +231,7 @@ Core::Ship* ShipDisplayer::ship() const {
 
 void ShipDisplayer::FixedUpdate() {
     if (_isInit) {
+        StackFarLabels(time().fixedTime);
         UpdatePosition();
     }
 }
@@ -222,6 +276,12 @@ void ShipDisplayer::UpdatePosition() {
     }
     _rawPoint = placement.rawPoint;
     _pointOnCamera = placement.target;
+    // An off-screen label keeps clear of the others on the edge (StackFarLabels).
+    _far = !placement.onScreen;
+    _farGoal = placement.target;
+    if (_far) {
+        _pointOnCamera += _stackOffset;
+    }
     // The label glides from where it was last put; once it has arrived it is left alone.
     const engine::Vector3 current = _placedKnown ? _placed : localPosition();
     const engine::Vector3 next = ShipLabelPlacement::Glide(current, _pointOnCamera, time().fixedDeltaTime);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <limits>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
@@ -72,6 +74,15 @@ struct ShipLabelPlacement {
     static std::string FormatDistance(engine::Vector3 rawPoint);
     // The far display's arrow angle about the screen's forward axis, in degrees.
     static float ArrowAngle(engine::Vector3 rawPoint);
+
+    // An off-screen label's box at scale 1: the name over the distance pill, with a small gap.
+    static constexpr float FarLabelWidth = 170.0f;
+    static constexpr float FarLabelHeight = 66.0f;
+    // Off-screen labels gather on the screen's edges, where two ships in about the same direction
+    // would print their names over each other. Moves the boxes (centred at `targets`, each `size`)
+    // apart: taken in order, a box that overlaps one already placed steps towards the screen's
+    // middle row, one box height at a time, until it overlaps none. Boxes apart stay where they are.
+    static void Separate(std::span<engine::Vector3> targets, engine::Vector2 size);
 };
 
 // A ship's floating label on the overlay: its name and, while the ship is on screen, its health
@@ -136,6 +147,16 @@ private:
     void ShowNear();
     void ShowFar();
     void SetLocalPosition(engine::Vector3 position);
+    // Once per physics step, before the first label moves: the off-screen labels' goals of the
+    // step before are separated, and each keeps its offset from its own goal for this step.
+    static void StackFarLabels(double stepTime);
+
+    // Every placed label, for the stacking; a label leaves when it is destroyed.
+    static inline std::vector<engine::Ref<ShipDisplayer>> _labels;
+    static inline double _stackedAt = -1.0;
+    bool _far = false;
+    engine::Vector3 _farGoal{0.0f};
+    engine::Vector3 _stackOffset{0.0f};
 
     engine::Ref<engine::GameObject> _statsObject;
     engine::Ref<engine::GameObject> _distanceObject;

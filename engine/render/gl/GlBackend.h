@@ -71,7 +71,12 @@ std::unique_ptr<Renderer> CreateOffscreenRenderer(Engine& engine, int width, int
 bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error);
 
-// Renders the current frame with `renderer` and writes it to `path`.
+// Renders the current frame with `renderer` and writes it to `path`; with a `width` below the
+// picture's, scaled down to that many pixels across (the height in proportion).
 bool SaveScreenshot(Renderer& renderer, const std::string& path, std::string& error);
+bool SaveScreenshot(Renderer& renderer, const std::string& path, int width, std::string& error);
+// RGBA8 pixels scaled down to `toWidth` across by averaging; `toHeight` keeps the proportion.
+std::vector<std::uint8_t> ShrinkPicture(int width, int height, const std::vector<std::uint8_t>& rgba,
+                                        int toWidth, int& toHeight);
 
 }  // namespace engine

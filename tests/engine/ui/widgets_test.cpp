@@ -87,11 +87,21 @@ TEST_F(ButtonTest, ClicksWhenPressedAndReleasedOverIt) {
     Press(At(0, 0));
     EXPECT_TRUE(button->isPressed());
     EXPECT_EQ(image->stateTint(), button->pressedColor());
+    // It gives under the thumb, and comes back to its size exactly.
+    EXPECT_EQ(button->transform().localScale(), engine::Vector3(0.95f));
     MoveTo(At(0, 400));
     Release(At(0, 400));  // dragged off: no click
     EXPECT_EQ(clicks, 2);
     EXPECT_FALSE(button->isPressed());
     EXPECT_EQ(image->stateTint(), button->normalColor());
+    EXPECT_EQ(button->transform().localScale(), engine::Vector3(1.0f));
+
+    // Hidden while held: back to its size too, so it shows unpressed next time.
+    Press(At(0, 0));
+    button->gameObject().SetActive(false);
+    EXPECT_EQ(button->transform().localScale(), engine::Vector3(1.0f));
+    button->gameObject().SetActive(true);
+    Release(At(0, 400));
 
     Press(At(0, 400));
     Release(At(0, 0));  // pressed elsewhere

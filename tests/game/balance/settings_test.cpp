@@ -98,40 +98,52 @@ TEST_F(GameRecipesTest, EveryStageOfEveryLevelLoadsWithABossAndBagsThatPick) {
 }
 
 // What docs/balance.md claims of the curve: each of these rises at every stage of a level, and
-// every stage is harder than the same stage one level earlier.
+// every stage is harder than the same stage one level earlier, but for the enemy ships of a
+// level's first stage, which the player meets again with one raft: they grow every second level.
 TEST_F(GameRecipesTest, DifficultyRisesWithinEachLevelAndFromLevelToLevel) {
     const struct {
         const char* name;
         int StageSetting::*field;
+        bool ships;
     } rising[] = {
-        {"GameArea", &StageSetting::GameArea},
-        {"EnemesCount", &StageSetting::EnemesCount},
-        {"EnemySize", &StageSetting::EnemySize},
-        {"EnemyInfluence", &StageSetting::EnemyInfluence},
-        {"BossSize", &StageSetting::BossSize},
-        {"BossInfluence", &StageSetting::BossInfluence},
-        {"TimeBeforeBoss", &StageSetting::TimeBeforeBoss},
+        {"GameArea", &StageSetting::GameArea, false},
+        {"EnemesCount", &StageSetting::EnemesCount, true},
+        {"EnemySize", &StageSetting::EnemySize, true},
+        {"EnemyInfluence", &StageSetting::EnemyInfluence, true},
+        {"BossSize", &StageSetting::BossSize, false},
+        {"BossInfluence", &StageSetting::BossInfluence, false},
+        {"TimeBeforeBoss", &StageSetting::TimeBeforeBoss, false},
     };
     // The countdown grows more slowly than the enemy count: less time per ship to sink.
     const auto secondsPerEnemy = [](const StageSetting& s) {
         return static_cast<double>(s.TimeBeforeBoss) / s.EnemesCount;
     };
-    const auto expectHarder = [&](const StageSetting& easier, const StageSetting& harder) {
+    const auto expectHarder = [&](const StageSetting& easier, const StageSetting& harder, bool firstStages) {
         for (const auto& column : rising) {
-            EXPECT_GT(harder.*column.field, easier.*column.field) << column.name;
+            if (firstStages && column.ships) {
+                EXPECT_GE(harder.*column.field, easier.*column.field) << column.name;
+            } else {
+                EXPECT_GT(harder.*column.field, easier.*column.field) << column.name;
+            }
         }
         EXPECT_GE(harder.BossDebris.size(), easier.BossDebris.size());
-        EXPECT_LT(secondsPerEnemy(harder), secondsPerEnemy(easier));
+        if (!firstStages) {
+            EXPECT_LT(secondsPerEnemy(harder), secondsPerEnemy(easier));
+        }
     };
     for (int level = 0; level < LevelCount; ++level) {
         for (int id = 0; id < 5; ++id) {
             SCOPED_TRACE(::testing::Message() << "level " << level + 1 << " stage " << id + 1);
             const StageSetting& stage = Stage(level, id);
             if (id > 0) {
-                expectHarder(Stage(level, id - 1), stage);
+                expectHarder(Stage(level, id - 1), stage, false);
             }
             if (level > 0) {
-                expectHarder(Stage(level - 1, id), stage);
+                expectHarder(Stage(level - 1, id), stage, id == 0);
+            }
+            if (level > 1 && id == 0) {
+                // Every second level, the first stage's ships take a step.
+                EXPECT_GT(stage.EnemesCount, Stage(level - 2, id).EnemesCount);
             }
             // The boss outgrows every enemy of its stage on its plain rafts alone.
             EXPECT_GT(stage.BossSize, stage.EnemySize - 1);
@@ -141,7 +153,7 @@ TEST_F(GameRecipesTest, DifficultyRisesWithinEachLevelAndFromLevelToLevel) {
 }
 
 // The recipes follow the formulas of docs/balance.md's curve, with s the stage and L the level
-// index and d = s + L.
+// index, d = s + L, and e = d but on a level's first stage, where e = (L + 1) / 2.
 TEST_F(GameRecipesTest, EveryRecipeFollowsTheCurveTheBalanceDocumentGives) {
     const std::vector<std::string> buildings{"medicine", "weaponary", "barracks", "fan",
                                              "magnet",   "turret",    "tower"};
@@ -151,10 +163,11 @@ TEST_F(GameRecipesTest, EveryRecipeFollowsTheCurveTheBalanceDocumentGives) {
             SCOPED_TRACE(::testing::Message() << "level " << L + 1 << " stage " << s + 1);
             const StageSetting& r = Stage(L, s);
             const int d = s + L;
+            const int e = s == 0 ? (L + 1) / 2 : d;
             EXPECT_EQ(r.GameArea, 20 + 3 * s + 4 * L);
-            EXPECT_EQ(r.EnemesCount, 1 + d);
-            EXPECT_EQ(r.EnemySize, 4 + d);
-            EXPECT_EQ(r.EnemyInfluence, 3 + d);
+            EXPECT_EQ(r.EnemesCount, 1 + e);
+            EXPECT_EQ(r.EnemySize, 4 + e);
+            EXPECT_EQ(r.EnemyInfluence, 3 + e);
             EXPECT_EQ(r.BossSize, 5 + 2 * s + 2 * L);
             EXPECT_EQ(r.BossInfluence, 4 + s + 2 * L);
             EXPECT_EQ(r.TimeBeforeBoss, 60 + 10 * s + 5 * L);

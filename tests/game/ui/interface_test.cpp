@@ -3,6 +3,7 @@
 // level path list and the fit to a phone's safe area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/presentation/Particles.h"
 #include "engine/ui/UI.h"
 #include "game/Ads/AdvertManager.h"
+#include "game/GameDump.h"
 #include "game/UI/InGameUI.h"
 #include "game/UI/Money.h"
 #include "game/UI/Terms.h"
@@ -397,6 +399,40 @@ TEST_F(InterfaceTest, ThePlainBackKeyHandlingQuitsAtOnceAndLogsTheOtherKeys) {
     EXPECT_TRUE(engine.platform().device().quitRequested()) << "one press is enough here";
 }
 
+// The dump's interfaceFaults, which the screenshot gallery checks: a control pushed into the notch
+// and a text too long for its box are named, a hidden one and a backdrop that dims the notch are not.
+TEST_F(InterfaceTest, TheDumpNamesTextsThatOverflowAndGraphicsOutsideTheSafeArea) {
+    engine.input().SetScreenSize({1080, 2400});
+    engine.input().SetSafeArea({{0, 102}, {1080, 2268}});
+    Open();
+    At("Canvas/Settings").SetActive(true);
+    Frames(60);
+    const auto faults = [&] {
+        nlohmann::ordered_json dump;
+        Kesto::DumpInterfaceFaults(engine, dump);
+        return dump["interfaceFaults"];
+    };
+    EXPECT_EQ(faults()["textOverflow"], nlohmann::ordered_json::array());
+    EXPECT_EQ(faults()["outsideSafeArea"], nlohmann::ordered_json::array())
+        << "the backdrop covers the notch";
+
+    auto& money = *At("Canvas/HUD/Money").GetComponent<engine::ui::RectTransform>();
+    money.SetAnchoredPosition(money.anchoredPosition() + engine::Vector2(0, 200));
+    auto& label = *At("Canvas/Settings/Reset/Label").GetComponent<engine::ui::Text>();
+    label.SetMinFontSize(label.fontSize());
+    label.SetText("Reset every bit of progress, the money, the skins and the settings, at once");
+    Frames(1);
+    const auto outside = faults()["outsideSafeArea"];
+    EXPECT_NE(std::find(outside.begin(), outside.end(), "Canvas/HUD/Money"), outside.end()) << outside.dump();
+    EXPECT_EQ(faults()["textOverflow"], nlohmann::ordered_json::array({"Canvas/Settings/Reset/Label"}));
+
+    At("Canvas/HUD").AddComponent<engine::ui::CanvasGroup>().SetAlpha(0.0f);
+    At("Canvas/Settings").SetActive(false);
+    Frames(1);
+    EXPECT_EQ(faults()["outsideSafeArea"], nlohmann::ordered_json::array()) << "nothing of it is drawn";
+    EXPECT_EQ(faults()["textOverflow"], nlohmann::ordered_json::array());
+}
+
 // Every control of every panel lies inside the safe area, at the reference phone, a tall phone with
 // a notch and rounded corners, and a tablet.
 TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
@@ -422,7 +458,7 @@ TEST_F(InterfaceTest, EveryControlLiesInsideTheSafeAreaOnEachScreenShape) {
                                   "Shop", "TowerOffer"}) {
             At(std::string("Canvas/") + panel).SetActive(true);
         }
-        Frames(1);
+        Frames(60);  // a second: the panels' entrances, which move them a little, have ended
         int controls = 0;
         for (auto* selectable : At("Canvas").GetComponentsInChildren<engine::ui::Selectable>(false)) {
             const engine::ui::Rect r = selectable->GetComponent<engine::ui::RectTransform>()->screenRect();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -386,6 +387,54 @@ TEST_F(ScreensTest, StartingShowsTheGameInterfaceAndHidesTheStartScreen) {
 }
 
 // --- the score menu ---
+
+// The stored level counts from 0; both level bars show the player's numbers, as the HUD's label
+// does: the level being played and the next one.
+TEST_F(ScreensTest, TheLevelBarsShowTheLevelBeingPlayedAndTheNextFromOne) {
+    for (const auto& [stored, current, next] : std::vector<std::tuple<int, const char*, const char*>>{
+             {0, "1", "2"}, {2, "3", "4"}, {9, "10", "11"}}) {
+        SCOPED_TRACE(stored);
+        prefs().SetInt("Level", stored);
+        Open();
+        EXPECT_EQ(TextAt("Canvas/StartScreen/LevelBar/Current/Number").text(), current);
+        EXPECT_EQ(TextAt("Canvas/StartScreen/LevelBar/Next/Number").text(), next);
+        EXPECT_EQ(TextAt("Canvas/HUD/Level/Text").text(), std::string("LEVEL ") + current);
+        EndStage(true, 1);
+        EXPECT_EQ(TextAt("Canvas/ScoreMenu/LevelBar/Current/Number").text(), current);
+        EXPECT_EQ(TextAt("Canvas/ScoreMenu/LevelBar/Next/Number").text(), next);
+    }
+}
+
+// The in-game overlays (the boss bar and stage count, the steering hint, the labels' hint) never
+// show through a menu: hidden while the score menu or the settings are up, back once they close.
+TEST_F(ScreensTest, TheInGameOverlaysHideUnderEveryMenuAndComeBackAfter) {
+    prefs().SetInt("TermsServiceShow", 1);  // the terms were answered on an earlier launch
+    prefs().SetInt("TermsServiceAccept", 1);
+    Open();
+    ASSERT_TRUE(Click("Canvas/StartScreen/Start"));
+    const auto alpha = [&](const char* path) {
+        return At(path).GetComponent<engine::ui::CanvasGroup>()->alpha();
+    };
+    const char* overlays[] = {"GeneratorCanvas", "Canvas/InGameHints", "Canvas/HUD/LabelHint"};
+    for (const char* overlay : overlays) {
+        EXPECT_EQ(alpha(overlay), 1.0f) << overlay;
+    }
+    ASSERT_TRUE(Shown("Canvas/InGameHints/PlayHint"));
+    EndStage(true, 1, 0.5);
+    for (const char* overlay : overlays) {
+        EXPECT_EQ(alpha(overlay), 0.0f) << overlay << " under the score menu";
+    }
+    At("Canvas/ScoreMenu").SetActive(false);
+    Frames(1);
+    At("Canvas/Settings").SetActive(true);
+    Frames(1);
+    EXPECT_EQ(alpha("GeneratorCanvas"), 0.0f) << "under the settings";
+    At("Canvas/Settings").SetActive(false);
+    Frames(1);
+    for (const char* overlay : overlays) {
+        EXPECT_EQ(alpha(overlay), 1.0f) << overlay << " back once no menu is up";
+    }
+}
 
 TEST_F(ScreensTest, TheScoreAndTheWinSuffixes) {
     struct Score {

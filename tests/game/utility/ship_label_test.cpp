@@ -2,6 +2,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -85,6 +86,28 @@ TEST(ShipLabelPlacementTest, DistanceAndArrow) {
     EXPECT_NEAR(ShipLabelPlacement::ArrowAngle({0, 0.5f, 0}), 1.5707963f * 57.2f, 1e-3f);
     EXPECT_NEAR(ShipLabelPlacement::ArrowAngle({-0.5f, 0, 0}), 3.1415927f * 57.2f, 1e-3f);
     EXPECT_NEAR(ShipLabelPlacement::ArrowAngle({0, -0.5f, 0}), -1.5707963f * 57.2f, 1e-3f);
+}
+
+TEST(ShipLabelPlacementTest, OffScreenLabelsOnOneEdgeStackInsteadOfOverlapping) {
+    const engine::Vector2 box{340.0f, 132.0f};
+    // Three ships off the right edge in nearly one direction, one off the left edge.
+    std::vector<engine::Vector3> goals{{378, 300, 0}, {378, 290, 0}, {378, 320, 0}, {-378, 300, 0}};
+    ShipLabelPlacement::Separate(goals, box);
+    EXPECT_EQ(goals[0], engine::Vector3(378, 300, 0)) << "the first keeps its place";
+    EXPECT_FLOAT_EQ(goals[1].y, 290.0f - 132.0f) << "steps towards the middle row";
+    EXPECT_FLOAT_EQ(goals[2].y, 320.0f - 3 * 132.0f) << "past the box it hit and the one below it";
+    EXPECT_EQ(goals[3], engine::Vector3(-378, 300, 0)) << "the other edge is apart already";
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool overlap =
+                std::abs(goals[i].x - goals[j].x) < box.x && std::abs(goals[i].y - goals[j].y) < box.y;
+            EXPECT_FALSE(overlap) << i << " and " << j;
+        }
+    }
+    // Below the middle the stack grows upwards.
+    std::vector<engine::Vector3> low{{0, -760, 0}, {40, -760, 0}};
+    ShipLabelPlacement::Separate(low, box);
+    EXPECT_FLOAT_EQ(low[1].y, -760.0f + 132.0f);
 }
 
 // --- the label on a ship ---
@@ -188,6 +211,31 @@ TEST_F(ShipLabelTest, TheLabelStandsAboveTheFarEdgeOfEveryIslandShape) {
         const float edge = (_camera->WorldToViewportPoint(label.farEdgePoint()).y - 0.5f) * 1920.0f;
         EXPECT_LT(labelBottom - edge, 40.0f);
     }
+}
+
+// Two islands off the right edge in nearly one direction: their labels would print one name over
+// the other at the edge; instead the second steps below the first and both stay readable.
+TEST_F(ShipLabelTest, OffScreenLabelsInOneDirectionStackOnTheEdge) {
+    Overlay();
+    const engine::Vector3 far = AtViewport(1.6f, 0.62f);
+    ShipDisplayer& first = LabelledShip(1, far.x, far.z);
+    ShipDisplayer& second = LabelledShip(1, far.x + 0.5f, far.z + 0.3f);
+    Frames(90);  // the stacking and the glide settle
+    ASSERT_FALSE(Child(first, "Stats").activeSelf()) << "off screen";
+    ASSERT_FALSE(Child(second, "Stats").activeSelf());
+    const engine::Vector3 a = first.localPosition();
+    const engine::Vector3 b = second.localPosition();
+    const float scale = first.transform().localScale().y;
+    EXPECT_NEAR(a.x, b.x, 1.0f) << "both on the right edge";
+    EXPECT_GE(std::abs(a.y - b.y), ShipLabelPlacement::FarLabelHeight * scale - 1.0f)
+        << "one below the other";
+    // Once the second comes on screen it goes back to its own place above its island.
+    _ship->transform().SetPosition(AtViewport(0.5f, 0.3f));
+    Frames(90);
+    ASSERT_TRUE(Child(second, "Stats").activeSelf());
+    const float edge = (_camera->WorldToViewportPoint(second.farEdgePoint()).y - 0.5f) * 1920.0f;
+    EXPECT_NEAR(second.localPosition().y,
+                edge + ShipLabelPlacement::EdgeClearance * second.transform().localScale().y, 1.0f);
 }
 
 TEST(ShipLabelPlacementTest, TheLabelScalesWithTheCameraDistanceWithinBounds) {
