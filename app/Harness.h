@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 
 namespace driftholm {
@@ -83,6 +85,10 @@ std::string CheckRunOptions(const RunOptions& options, bool sim);
 // The headless harness: runs the real game with null rendering and audio at a fixed 60 frames a
 // second, driven by a script (see README). Prints `dump` lines to `out`.
 int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// What the script command `dump` prints: the game's state as one JSON object (the web page's
+// dump hook returns the same).
+nlohmann::ordered_json DumpState(engine::Engine& engine);
 
 // `play` without a display: runs the game from the boot scene (or the scene --scene names) for a
 // few seconds with the offscreen renderer, writes a screenshot (--screenshot FILE, or
