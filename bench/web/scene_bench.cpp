@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchScene.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
@@ -48,17 +49,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::SetConsole(true, engine::LogLevel::Warning);
-    engine::EngineConfig config;
-    config.openStore = false;
-    config.seed = 7;
-    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-    config.platform.virtualClock = true;
-    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
-    engine::Engine engine(std::move(config));
-    engine.input().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
-    Kesto::RegisterGame(engine.content());
-    engine.content().LoadProject();
-    engine.content().BuildScene("scenes/game");
+    const auto owned =
+        bench::StartScene("game", "English", static_cast<float>(width), static_cast<float>(height));
+    engine::Engine& engine = *owned;
 
     std::string error;
     auto renderer = engine::CreateOffscreenRenderer(engine, width, height, error);
