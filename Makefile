@@ -10,6 +10,7 @@ CMAKE_FLAGS ?=
 CONFIGURED_WITH = $(BUILD_TYPE) WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 .PHONY: play test setup configure build sanitize clean format web web-setup screenshots
+.PHONY: web-test web-serve web-bench
 
 play: build
 	./$(BUILD_DIR)/driftholm play
@@ -76,9 +77,30 @@ web: web-setup
 			-DDRIFTHOLM_WITH_OFFSCREEN=OFF -DDRIFTHOLM_WITH_CONSOLE=OFF -DDRIFTHOLM_WITH_OPENAL=ON \
 			-DDRIFTHOLM_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null; \
 	else \
-		cmake $(WEB_BUILD_DIR) -DDRIFTHOLM_WEB_DEPS="$$deps" >/dev/null; \
+		cmake $(WEB_BUILD_DIR) -DDRIFTHOLM_WEB_DEPS="$$deps" -DDRIFTHOLM_WERROR=$(WERROR) >/dev/null; \
 	fi && \
 	cmake --build $(WEB_BUILD_DIR) -j $(JOBS) -- --quiet
+
+# The web build in headless Chromium (tests/web): the page plays, is steered by touch, keeps its
+# progress over a reload and starts offline. Kept apart from `make test`: only this target needs
+# a browser. A screenshot of the game is left in build-web/test-artifacts/.
+web-test: web
+	@bash scripts/web/browser-setup.sh
+	cd tests/web && WEB_BUILD_DIR=$(abspath $(WEB_BUILD_DIR)) node --test --test-concurrency=1 web.test.mjs
+
+# Serves build-web/ for a browser on this machine (http://127.0.0.1:8000/); WEB_HOST=0.0.0.0
+# offers it to a phone on the same network (see README).
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8000
+web-serve: web
+	@echo "Driftholm on http://$(WEB_HOST):$(WEB_PORT)/ (Ctrl+C stops)"
+	python3 -m http.server $(WEB_PORT) --bind $(WEB_HOST) --directory $(WEB_BUILD_DIR)
+
+# What the first visit downloads (gzipped) and the page's frame time with a full stage in headless
+# Chromium, next to the native game's for the same stage (bench/web).
+web-bench: web build
+	@bash scripts/web/browser-setup.sh
+	@bash bench/web/run.sh $(WEB_BUILD_DIR) $(BUILD_DIR)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -205,29 +205,7 @@ public:
         return engine::SaveScreenshot(*r, path, width, error);
     }
 
-    nlohmann::ordered_json Dump() {
-        nlohmann::ordered_json dump;
-        const engine::Time& time = _engine.time();
-        dump["time"] = std::round(time.time * 1000.0) / 1000.0;
-        dump["frame"] = time.frameCount;
-        dump["timeScale"] = time.timeScale;
-        dump["scene"] = _engine.activeSceneIndex();
-        dump["objects"] = _engine.scene().objectCount();
-        nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
-        for (const auto& entry : _engine.prefs().All()) {
-            std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);
-        }
-        dump["prefs"] = std::move(prefs);
-        Kesto::Dump(_engine, dump);
-        // Characters a text laid out so far (for a screenshot, or measured by the game) could not
-        // draw in any font: each showed as a box.
-        nlohmann::ordered_json missing = nlohmann::ordered_json::array();
-        for (const char32_t c : engine::ui::MissingGlyphs()) {
-            missing.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
-        }
-        dump["missingGlyphs"] = std::move(missing);
-        return dump;
-    }
+    nlohmann::ordered_json Dump() { return DumpState(_engine); }
 
 private:
     engine::Engine _engine;
@@ -947,4 +925,27 @@ int RunValidate(const std::filesystem::path& contentDir, std::ostream& out, std:
     return ExitOk;
 }
 
+nlohmann::ordered_json DumpState(engine::Engine& engine) {
+    nlohmann::ordered_json dump;
+    const engine::Time& time = engine.time();
+    dump["time"] = std::round(time.time * 1000.0) / 1000.0;
+    dump["frame"] = time.frameCount;
+    dump["timeScale"] = time.timeScale;
+    dump["scene"] = engine.activeSceneIndex();
+    dump["objects"] = engine.scene().objectCount();
+    nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+    for (const auto& entry : engine.prefs().All()) {
+        std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);
+    }
+    dump["prefs"] = std::move(prefs);
+    Kesto::Dump(engine, dump);
+    // Characters a text laid out so far (for a screenshot, or measured by the game) could not
+    // draw in any font: each showed as a box.
+    nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+    for (const char32_t c : engine::ui::MissingGlyphs()) {
+        missing.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
+    }
+    dump["missingGlyphs"] = std::move(missing);
+    return dump;
+}
 }  // namespace driftholm

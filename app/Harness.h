@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 
 namespace driftholm {
@@ -17,15 +19,15 @@ struct RunOptions {
     std::filesystem::path dataDir;  // empty: the user's data folder
     std::uint64_t seed = 0;         // 0: from the clock
     bool seedGiven = false;
-    std::string script;             // a file, "-" for standard input, empty for none
-    std::optional<double> seconds;  // game seconds to run (after the script, if any)
-    bool bot = false;               // sim: the autopilot plays (after the script, if any)
-    int botLevels = 1;              // sim --bot: the levels it plays before the run ends
+    std::string script;               // a file, "-" for standard input, empty for none
+    std::optional<double> seconds;    // game seconds to run (after the script, if any)
+    bool bot = false;                 // sim: the autopilot plays (after the script, if any)
+    int botLevels = 1;                // sim --bot: the levels it plays before the run ends
     std::filesystem::path botReport;  // sim --bot: also write its tally and every stage it met here
-    std::string scene;              // content/scenes/<scene>.json instead of the boot scene
-    std::filesystem::path events;   // analytics lines; empty: <data dir>/analytics.jsonl
-    std::filesystem::path log;      // LEVEL<TAB>message lines
-    std::filesystem::path saveLog;  // a JSON line for each store save (Prefs::SetSaveLog)
+    std::string scene;                // content/scenes/<scene>.json instead of the boot scene
+    std::filesystem::path events;     // analytics lines; empty: <data dir>/analytics.jsonl
+    std::filesystem::path log;        // LEVEL<TAB>message lines
+    std::filesystem::path saveLog;    // a JSON line for each store save (Prefs::SetSaveLog)
     std::string lang = "English";
     bool offline = false;
     std::string ads = "fill";          // fill | nofill | fail
@@ -83,6 +85,10 @@ std::string CheckRunOptions(const RunOptions& options, bool sim);
 // The headless harness: runs the real game with null rendering and audio at a fixed 60 frames a
 // second, driven by a script (see README). Prints `dump` lines to `out`.
 int RunSim(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// What the script command `dump` prints: the game's state as one JSON object (the web page's
+// dump hook returns the same).
+nlohmann::ordered_json DumpState(engine::Engine& engine);
 
 // `play` without a display: runs the game from the boot scene (or the scene --scene names) for a
 // few seconds with the offscreen renderer, writes a screenshot (--screenshot FILE, or

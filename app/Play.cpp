@@ -29,6 +29,17 @@
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <array>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/Harness.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Layout.h"
 #endif
 
 namespace driftholm {
@@ -102,6 +113,60 @@ public:
 private:
     Clock::time_point _next = Clock::now();
 };
+
+#ifdef __EMSCRIPTEN__
+// What the page asks the running game (window.driftholm in scripts/web/pre.js): its state as the
+// harness dumps it, and how long its frames take.
+struct PageHooks {
+    engine::Engine* engine = nullptr;
+    std::string answer;  // the last answer, kept until the page has read it
+    // The last frames' times in milliseconds: the work of each (poll to swap) and the period
+    // from the start of one to the start of the next, which the display refresh paces.
+    static constexpr std::size_t Kept = 600;
+    std::array<float, Kept> work{};
+    std::array<float, Kept> period{};
+    std::size_t count = 0;
+    double lastStart = 0.0;
+    double lastSave = 0.0;  // when the store was last committed (emscripten_get_now)
+
+    // The drawing buffer's density steps down (2, 1.5, 1 pixels per CSS pixel) while the page
+    // cannot keep 20 frames a second over two seconds: a slow phone, or software WebGL, plays
+    // smoother with fewer pixels. It never steps back up, so it cannot swing to and fro.
+    // The first two seconds (shaders compiled, icons drawn) are not counted.
+    double paceSince = 0.0;
+    int paceFrames = 0;
+    int paceWindows = 0;
+    void Pace(engine::Window& window, double now) {
+        if (paceFrames++ == 0) {
+            paceSince = now;
+            return;
+        }
+        if (now - paceSince < 2000.0) {
+            return;
+        }
+        if (paceWindows++ == 0) {
+            paceFrames = 0;
+            return;
+        }
+        const double mean = (now - paceSince) / (paceFrames - 1);
+        if (mean > 50.0 && window.pixelScale() > 1.0f) {
+            window.SetPixelScale(std::max(1.0f, window.pixelScale() - 0.5f));
+            engine::Log::Info("Window: {:.0f} ms a frame, drawing {} pixels per CSS pixel", mean,
+                              window.pixelScale());
+        }
+        paceFrames = 0;
+    }
+
+    void Count(double start, double end) {
+        const std::size_t slot = count % Kept;
+        work[slot] = static_cast<float>(end - start);
+        period[slot] = lastStart > 0.0 ? static_cast<float>(start - lastStart) : 0.0f;
+        lastStart = start;
+        ++count;
+    }
+};
+PageHooks g_page;
+#endif
 
 // --record: the presses and edits the window's pointer and keyboard make, as script lines.
 class RecordedActions : public engine::ui::PlayerActionListener {
@@ -271,7 +336,20 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     engine::PreloadAudioClips(engine.content());
     engine::ConsoleWindow console(engine, *window);
     window->SetCaptureQuery([&](bool keyboard) { return console.WantsInput(keyboard); });
-    window->SetHiddenHandler([&](bool hidden) { engine.SetHidden(hidden); });
+    window->SetHiddenHandler([&](bool hidden) {
+        engine.SetHidden(hidden);  // saves the store as the game goes out of sight
+#ifdef __EMSCRIPTEN__
+        // A tab in the background pauses the game outright (the desktop's goes on slowly): no
+        // frame runs until the player is back, and then the first step is a short one.
+        if (window->outOfSight()) {
+            engine.prefs().Save();
+            emscripten_pause_main_loop();
+        } else {
+            g_page.paceFrames = 0;  // the time away is no frame's
+            emscripten_resume_main_loop();
+        }
+#endif
+    });
     out << "Driftholm: " << backend.rendererName() << ", sound: " << audio->name() << ", scene '"
         << play.scene << "'" << (options.seconds ? "" : " (close the window to quit)") << std::endl;
 
@@ -294,11 +372,27 @@ int RunPlayWindowed(const RunOptions& options, std::ostream& out, std::ostream& 
     // In a browser the page runs the frames, one per display refresh. The call never returns:
     // the session and everything it refers to stay where they are for the life of the page, and
     // the store needs no save on the way out (every save is written through at once).
+    g_page.engine = &engine;
+    // A page is never asked before it goes: a phone drops a tab in the background at will. What
+    // the store was told is committed (and so written to IndexedDB) within a second, and at once
+    // when the tab is hidden or closed.
+    emscripten_set_beforeunload_callback(&engine, [](int, const void*, void* data) -> const char* {
+        static_cast<engine::Engine*>(data)->prefs().Save();
+        return nullptr;
+    });
     emscripten_set_main_loop_arg(
         [](void* arg) {
-            if (!PlayFrame(*static_cast<PlaySession*>(arg))) {
+            const double start = emscripten_get_now();
+            PlaySession& s = *static_cast<PlaySession*>(arg);
+            if (!PlayFrame(s)) {
                 emscripten_cancel_main_loop();
             }
+            g_page.Pace(s.window, start);
+            if (start - g_page.lastSave >= 1000.0) {
+                s.engine.prefs().Save();  // nothing to do when nothing changed
+                g_page.lastSave = start;
+            }
+            g_page.Count(start, emscripten_get_now());
         },
         &session, 0, true);
 #endif
@@ -361,3 +455,69 @@ bool StartRecording(Recorder& recorder, engine::Engine& engine, const RunOptions
 }
 
 }  // namespace driftholm
+
+#ifdef __EMSCRIPTEN__
+// The page's hooks, called from JavaScript; each answer is JSON, valid until the next call.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* driftholm_dump() {
+    using driftholm::g_page;
+    g_page.answer = g_page.engine != nullptr ? driftholm::DumpState(*g_page.engine).dump() : "null";
+    return g_page.answer.c_str();
+}
+
+// {"frames": counted, "workMs": mean work, "worstWorkMs", "periodMs": mean period,
+// "longestPeriodMs"} over the last `frames` frames (at most 600).
+EMSCRIPTEN_KEEPALIVE const char* driftholm_frame_times(int frames) {
+    using driftholm::g_page;
+    const std::size_t have = std::min<std::size_t>(g_page.count, driftholm::PageHooks::Kept);
+    const std::size_t n = std::min<std::size_t>(have, static_cast<std::size_t>(std::max(frames, 1)));
+    double work = 0.0, worst = 0.0, period = 0.0, longest = 0.0;
+    std::size_t periods = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t slot = (g_page.count - 1 - i) % driftholm::PageHooks::Kept;
+        work += g_page.work[slot];
+        worst = std::max(worst, static_cast<double>(g_page.work[slot]));
+        if (g_page.period[slot] > 0.0f) {
+            period += g_page.period[slot];
+            longest = std::max(longest, static_cast<double>(g_page.period[slot]));
+            ++periods;
+        }
+    }
+    g_page.answer = fmt::format(
+        R"({{"frames":{},"workMs":{:.3f},"worstWorkMs":{:.3f},"periodMs":{:.3f},"longestPeriodMs":{:.3f}}})",
+        n, n ? work / n : 0.0, worst, periods ? period / periods : 0.0, longest);
+    return g_page.answer.c_str();
+}
+
+// Where a widget is on the screen, for a page that taps it (tests from outside): {"x", "y",
+// "width", "height"} in framebuffer pixels from the top-left corner, "active"; null when no
+// object with a rectangle is at the scene path.
+EMSCRIPTEN_KEEPALIVE const char* driftholm_widget_rect(const char* path) {
+    using driftholm::g_page;
+    g_page.answer = "null";
+    engine::GameObject* object = g_page.engine != nullptr ? g_page.engine->scene().Find(path) : nullptr;
+    const auto* rect = object != nullptr ? object->GetComponent<engine::ui::RectTransform>() : nullptr;
+    if (rect != nullptr) {
+        const engine::ui::Rect r = rect->screenRect();
+        const float screenHeight = g_page.engine->input().screenSize().y;
+        g_page.answer =
+            fmt::format(R"({{"x":{:.1f},"y":{:.1f},"width":{:.1f},"height":{:.1f},"active":{}}})", r.min.x,
+                        screenHeight - r.max.y, r.width(), r.height(), object->activeInHierarchy());
+    }
+    return g_page.answer.c_str();
+}
+
+// The browser's connection came or went (its online and offline events): adverts and analytics
+// behave as the device's reachability says.
+EMSCRIPTEN_KEEPALIVE void driftholm_set_offline(int offline) {
+    using driftholm::g_page;
+    if (g_page.engine != nullptr) {
+        if (engine::StandInPlatform* standIn = g_page.engine->platform().standIn()) {
+            standIn->device().SetOffline(offline != 0);
+        }
+    }
+}
+
+}  // extern "C"
+#endif

@@ -331,11 +331,14 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     int loose = 0;
     nlohmann::ordered_json looseBuildings = nlohmann::ordered_json::array();
     nlohmann::ordered_json looseStates = nlohmann::ordered_json::array();
+    nlohmann::ordered_json loosePositions = nlohmann::ordered_json::array();  // world x, z of each
     for (Core::Raft* raft : engine.scene().FindObjectsOfType<Core::Raft>()) {
         if (!raft->IsInit()) {
             ++loose;
             AddBuildings(*raft, looseBuildings);
             AddBuildingStates(*raft, looseStates);
+            const engine::Vector3 at = raft->WorldPosition();
+            loosePositions.push_back({Round(at.x), Round(at.z)});
         }
     }
     dump["looseRafts"] = loose;
@@ -349,6 +352,7 @@ void DumpGameState(engine::Engine& engine, nlohmann::ordered_json& dump) {
     dump["looseUnits"] = looseUnits;
     dump["looseBuildings"] = std::move(looseBuildings);
     dump["looseBuildingStates"] = std::move(looseStates);
+    dump["looseRaftPositions"] = std::move(loosePositions);
 
     const Utility::ExplosivePool* pool = Utility::ExplosivePool::instance();
     dump["explosionsActive"] = pool != nullptr ? pool->ActiveCount() : 0;

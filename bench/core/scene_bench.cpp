@@ -30,6 +30,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "bench/support/BenchScene.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
@@ -122,21 +123,7 @@ namespace {
 
 constexpr float FrameSeconds = 1.0f / 60.0f;  // the harness's fixed clock
 
-std::unique_ptr<engine::Engine> StartScene(const std::string& scene,
-                                           const std::string& language = "English") {
-    engine::EngineConfig config;
-    config.platform.language = language;
-    config.openStore = false;
-    config.seed = 7;
-    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-    config.platform.virtualClock = true;
-    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
-    auto engine = std::make_unique<engine::Engine>(std::move(config));
-    Kesto::RegisterGame(engine->content());
-    engine->content().LoadProject();
-    engine->content().BuildScene("scenes/" + scene);
-    return engine;
-}
+using bench::StartScene;
 
 void Spawn(engine::Engine& engine, const char* prefab, float x, float z) {
     engine.content().Instantiate(engine.content().GetPrefab(prefab), {x, 0.0f, z}, engine::math::Identity);

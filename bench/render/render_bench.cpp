@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/BenchScene.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
@@ -98,16 +99,7 @@ BENCHMARK(BM_DrawFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 // them: every blast and splash joins the same few particle batches.
 std::unique_ptr<engine::Engine> BattleWithExplosions(int explosions, int splashes) {
     constexpr float Step = 1.0f / 60.0f;
-    engine::EngineConfig config;
-    config.openStore = false;
-    config.seed = 7;
-    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-    config.platform.virtualClock = true;
-    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
-    auto engine = std::make_unique<engine::Engine>(std::move(config));
-    Kesto::RegisterGame(engine->content());
-    engine->content().LoadProject();
-    engine->content().BuildScene("scenes/sandbox");
+    auto engine = bench::StartScene("sandbox");
     auto spawn = [&](const char* prefab, float x, float y, float z) {
         engine->content().Instantiate(engine->content().GetPrefab(prefab), {x, y, z}, engine::math::Identity);
     };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchScene.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
@@ -34,16 +35,7 @@ double ThreadSeconds() {
 }
 
 std::unique_ptr<engine::Engine> StartGameScene() {
-    engine::EngineConfig config;
-    config.openStore = false;
-    config.seed = 7;
-    config.contentDir = std::string(DRIFTHOLM_SOURCE_DIR) + "/content";
-    config.platform.virtualClock = true;
-    config.platform.config = engine::Config::Load(config.contentDir / "config.json");
-    auto engine = std::make_unique<engine::Engine>(std::move(config));
-    Kesto::RegisterGame(engine->content());
-    engine->content().LoadProject();
-    engine->content().BuildScene("scenes/game");
+    auto engine = bench::StartScene("game");
     engine->Frame(FrameSeconds);
     return engine;
 }

@@ -13,30 +13,39 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-// In the browser the store's file lives in memory, mirrored in the page's IndexedDB (mounted by
-// the page before the game starts). A save writes the mirror; a save made while the last write is
-// still going is written right after it, so the newest one always reaches the disk.
+// In the browser the store's file lives in memory, mirrored in the page's IndexedDB (mounted and
+// read back in by the page before the game starts, scripts/web/pre.js). A save writes the mirror;
+// a save made while the last write is still going is written right after it, so the newest one
+// always reaches the disk. When the page gave up waiting for the saved progress, nothing is
+// written back: this session's fresh store must not replace progress the browser still holds.
 // clang-format off
 EM_JS(void, DriftholmSyncBrowserStore, (), {
     if (typeof IDBFS == 'undefined' || typeof FS == 'undefined')
         return;
-    var state =
-        Module['driftholmStoreSync'] || (Module['driftholmStoreSync'] = {busy : false, again : false});
+    var state = Module['driftholmStoreSync'] ||
+                (Module['driftholmStoreSync'] = {busy : false, again : false, loaded : true, failed : false});
+    if (state.failed)
+        return;
     if (state.busy) {
         state.again = true;
         return;
     }
-    state.busy = true;
-    FS.syncfs(
-        false, function(error) {
+    var write = function() {
+        state.busy = true;
+        state.writes = (state.writes || 0) + 1;
+        FS.syncfs(false, function(error) {
             state.busy = false;
             if (error)
                 console.warn('driftholm: the progress could not be saved', error);
+            else
+                state.written = (state.written || 0) + 1;
             if (state.again) {
                 state.again = false;
-                _DriftholmSyncBrowserStore();
+                write();
             }
         });
+    };
+    write();
 });
 // clang-format on
 #endif

@@ -77,6 +77,27 @@ Window* Owner(GLFWwindow* window) {
 
 bool g_glfwReady = false;
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+// Whether the browser event being handled is a touch: the page's GLFW also turns every touch
+// (each finger, without its position) into a left button, which the touch callbacks below replace.
+EM_JS(int, BrowserEventIsTouch, (), {
+    return typeof window !== 'undefined' && window.event && String(window.event.type).indexOf('touch') === 0 ? 1 : 0;
+});
+// The safe area's insets in CSS pixels as the page measured them from env(safe-area-inset-*),
+// in the order top, right, bottom, left (scripts/web/shell.html keeps them up to date).
+EM_JS(double, BrowserSafeInset, (int side), {
+    var insets = Module['driftholmSafeArea'];
+    return insets && isFinite(insets[side]) ? insets[side] : 0;
+});
+// Gives the canvas's drawing buffer a new size and tells the page's GLFW (whose own
+// glfwSetWindowSize turns a size equal to the screen's into a fullscreen request instead).
+EM_JS(void, BrowserResizeCanvas, (int width, int height), {
+    Browser.setCanvasSize(width, height);
+});
+// clang-format on
+#endif
+
 bool InitGlfw() {
     if (!g_glfwReady) {
         glfwSetErrorCallback([](int code, const char* text) { Log::Warning("Window: {} ({})", text, code); });
@@ -86,6 +107,19 @@ bool InitGlfw() {
 }
 
 }  // namespace
+
+// The finger that steers: the first to touch the canvas, followed until it lifts, whatever
+// other fingers do meanwhile (a second thumb neither moves nor lifts the stick). Positions are
+// canvas pixels from the top-left corner.
+struct Window::Touch {
+    int id = -1;
+    bool active = false;  // the finger is down
+    bool began = false;   // since the last poll
+    bool ended = false;
+    bool owns = false;  // the pointer follows the finger rather than the mouse
+    float x = 0.0f;
+    float y = 0.0f;
+};
 
 struct Window::Pending {
     std::vector<std::string> keys;
@@ -146,6 +180,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     glfwSetWindowUserPointer(handle, window.get());
     glfwSetWindowSizeLimits(handle, 180, 320, GLFW_DONT_CARE, GLFW_DONT_CARE);
 
+    window->_touch = std::make_unique<Touch>();
+#ifdef __EMSCRIPTEN__
+    ListenToPage(*window);
+#endif
+
     glfwSetKeyCallback(handle, [](GLFWwindow* w, int key, int, int action, int) {
         Window* self = Owner(w);
         if (action == GLFW_RELEASE || (self->_captured && self->_captured(true))) {
@@ -166,6 +205,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         if (button != GLFW_MOUSE_BUTTON_LEFT) {
             return;
         }
+#ifdef __EMSCRIPTEN__
+        if (BrowserEventIsTouch()) {
+            return;  // the touch callbacks have it
+        }
+        self->_touch->owns = false;
+#endif
         if (action == GLFW_PRESS && !(self->_captured && self->_captured(false))) {
             self->_pending->pressed = true;
         } else if (action == GLFW_RELEASE) {
@@ -201,9 +246,33 @@ void Window::Hidden(bool focusLost, bool iconified) {
 
 void Window::PollEvents(Input& input) {
     glfwPollEvents();
+#ifdef __EMSCRIPTEN__
+    FollowCanvas();
+#endif
     const int width = framebufferWidth();
     const int height = framebufferHeight();
     input.SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+#ifdef __EMSCRIPTEN__
+    // The page's safe area (clear of notches and the home bar), from CSS pixels to the
+    // framebuffer's, y up.
+    if (double cssWidth = 0.0, cssHeight = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS &&
+        cssWidth > 0.0 && cssHeight > 0.0) {
+        const double kx = width / cssWidth;
+        const double ky = height / cssHeight;
+        const float top = static_cast<float>(BrowserSafeInset(0) * ky);
+        const float right = static_cast<float>(BrowserSafeInset(1) * kx);
+        const float bottom = static_cast<float>(BrowserSafeInset(2) * ky);
+        const float left = static_cast<float>(BrowserSafeInset(3) * kx);
+        if (top > 0.0f || right > 0.0f || bottom > 0.0f || left > 0.0f) {
+            input.SetSafeArea({{left, bottom},
+                               {std::max(left, static_cast<float>(width) - right),
+                                std::max(bottom, static_cast<float>(height) - top)}});
+        } else {
+            input.ClearSafeArea();
+        }
+    }
+#endif
 
     for (const std::string& key : _pending->keys) {
         input.PressKey(key);
@@ -219,14 +288,25 @@ void Window::PollEvents(Input& input) {
     glfwGetWindowSize(_window, &windowWidth, &windowHeight);
     const double sx = static_cast<double>(width) / std::max(windowWidth, 1);
     const double sy = static_cast<double>(height) / std::max(windowHeight, 1);
+    bool pressed = _pending->pressed;
+    bool released = _pending->released;
+    bool held = glfwGetMouseButton(_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    if (_touch->owns) {
+        cx = _touch->x;
+        cy = _touch->y;
+        pressed = _touch->began;
+        released = _touch->ended;
+        held = _touch->active;
+        _touch->began = false;
+        _touch->ended = false;
+    }
     input.SetPointerPosition({static_cast<float>(cx * sx), static_cast<float>(height - cy * sy)});
     // A press and a release in one frame are both reported, the press first.
-    if (_pending->pressed && !_wasDown) {
+    if (pressed && !_wasDown) {
         input.SetPointerDown(true);
         _wasDown = true;
     }
-    const bool held = glfwGetMouseButton(_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-    if (_wasDown && (_pending->released || !held)) {
+    if (_wasDown && (released || !held)) {
         input.SetPointerDown(false);
         _wasDown = false;
     }
@@ -273,5 +353,70 @@ int Window::framebufferHeight() const {
     glfwGetFramebufferSize(_window, &w, &h);
     return std::max(h, 1);
 }
+
+#ifdef __EMSCRIPTEN__
+void Window::FollowCanvas() {
+    // The canvas fills the page (scripts/web/shell.html): its drawing buffer follows its size on
+    // screen in device pixels, through a turn of the phone or a resized browser window.
+    double cssWidth = 0.0, cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return;
+    }
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), static_cast<double>(_pixelScale));
+    const int wanted[2] = {std::max(1, static_cast<int>(cssWidth * ratio + 0.5)),
+                           std::max(1, static_cast<int>(cssHeight * ratio + 0.5))};
+    int w = 0, h = 0;
+    glfwGetWindowSize(_window, &w, &h);
+    if (w != wanted[0] || h != wanted[1]) {
+        BrowserResizeCanvas(wanted[0], wanted[1]);
+    }
+}
+
+void Window::ListenToPage(Window& window) {
+    // Touches: canvas pixels from the element's top-left corner.
+    const auto touched = [](int type, const EmscriptenTouchEvent* event, void* data) -> EM_BOOL {
+        Window& self = *static_cast<Window*>(data);
+        Touch& touch = *self._touch;
+        double cssWidth = 1.0, cssHeight = 1.0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        int w = 1, h = 1;
+        glfwGetWindowSize(self._window, &w, &h);
+        for (int i = 0; i < event->numTouches; ++i) {
+            const EmscriptenTouchPoint& point = event->touches[i];
+            if (!point.isChanged) {
+                continue;
+            }
+            const bool first = type == EMSCRIPTEN_EVENT_TOUCHSTART && !touch.active;
+            if (!first && point.identifier != touch.id) {
+                continue;  // another finger
+            }
+            touch.x = static_cast<float>(point.targetX * w / std::max(cssWidth, 1.0));
+            touch.y = static_cast<float>(point.targetY * h / std::max(cssHeight, 1.0));
+            touch.owns = true;
+            if (first) {
+                touch.id = point.identifier;
+                touch.active = true;
+                touch.began = !(self._captured && self._captured(false));
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                touch.active = false;
+                touch.ended = true;
+                touch.id = -1;
+            }
+        }
+        return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
+    };
+    emscripten_set_touchstart_callback("#canvas", &window, EM_TRUE, touched);
+    emscripten_set_touchmove_callback("#canvas", &window, EM_TRUE, touched);
+    emscripten_set_touchend_callback("#canvas", &window, EM_TRUE, touched);
+    emscripten_set_touchcancel_callback("#canvas", &window, EM_TRUE, touched);
+    // A tab in the background counts as iconified: nothing of it can be seen.
+    emscripten_set_visibilitychange_callback(
+        &window, EM_TRUE, [](int, const EmscriptenVisibilityChangeEvent* event, void* data) -> EM_BOOL {
+            Window& self = *static_cast<Window*>(data);
+            self.Hidden(self._unfocused, event->hidden != 0);
+            return EM_FALSE;
+        });
+}
+#endif
 
 }  // namespace engine

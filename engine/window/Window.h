@@ -4,6 +4,9 @@
 // resizable, vsync on. It feeds the keyboard and mouse into engine::Input each frame (keys by
 // name, the "Horizontal"/"Vertical" axes from the arrows and WASD, the pointer with y up, typed
 // text, Escape as the back key) and reports focus loss and iconify as the game being hidden.
+// In a browser the window is the page's canvas (WebGL 2): its drawing buffer follows the canvas's
+// size on screen, the first finger on it is the pointer (other fingers are left out), the page's
+// safe area goes into Input, and a tab in the background counts as iconified.
 
 #include <functional>
 #include <memory>
@@ -61,6 +64,23 @@ public:
 private:
     Window() = default;
     void Hidden(bool focusLost, bool iconified);
+#ifdef __EMSCRIPTEN__
+    static void ListenToPage(Window& window);
+    void FollowCanvas();
+
+public:
+    // The most drawing-buffer pixels per CSS pixel (at most the screen's density; 2 at first):
+    // a page too slow to keep up draws fewer pixels.
+    float pixelScale() const {
+        return _pixelScale;
+    }
+    void SetPixelScale(float scale) {
+        _pixelScale = scale;
+    }
+
+private:
+    float _pixelScale = 2.0f;
+#endif
 
     GLFWwindow* _window = nullptr;
     std::function<void(bool)> _onHidden;
@@ -72,6 +92,8 @@ private:
 
     struct Pending;
     std::unique_ptr<Pending> _pending;  // events gathered by the callbacks until PollEvents
+    struct Touch;
+    std::unique_ptr<Touch> _touch;  // the finger on the stick (browsers only)
 };
 
 }  // namespace engine
