@@ -130,12 +130,14 @@ void CountStats::Flinch() {
     _lastFlinch = now;
     static const std::string hit = "Hit";
     const auto& units = _unitSystem->Units;
-    const std::size_t count = std::min<std::size_t>(FlinchCount, units.size());
-    for (std::size_t i = 0; i < count; ++i) {
+    // The next soldiers in turn; a turret aboard is passed over but still takes up its turn.
+    int left = FlinchCount;
+    for (std::size_t looked = 0; looked < units.size() && left > 0; ++looked) {
         _flinchTurn %= units.size();
         if (const Units::Unit* unit = units[_flinchTurn].get();
-            unit != nullptr && unit->animator() != nullptr) {
+            unit != nullptr && unit->FlinchesWhenHit() && unit->animator() != nullptr) {
             unit->animator()->SetTrigger(hit);
+            --left;
         }
         ++_flinchTurn;
     }

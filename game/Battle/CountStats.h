@@ -55,7 +55,7 @@ public:
     void Heal();
 
     // While the ship loses health, soldiers flinch: every FlinchPeriod seconds the next
-    // FlinchCount units of the roster in turn get the "Hit" trigger. The turn is a plain counter,
+    // FlinchCount soldiers of the roster in turn get the "Hit" trigger. The turn is a plain counter,
     // never a random draw: the flinch is only for the eye and must not change what follows.
     static constexpr double FlinchPeriod = 0.3;
     static constexpr int FlinchCount = 2;

@@ -250,12 +250,17 @@ TEST(BattleSystemInitTest, NeedsTheRosterTheCommanderAndTheStatsFirst) {
 }
 
 // Losing health in a fight makes the crew flinch: a "Hit" for two soldiers at a time, in turn
-// through the roster, a few times a second, and nothing before the drain begins.
+// through the roster, a few times a second, and nothing before the drain begins. A turret aboard
+// stands firm.
 TEST_F(BattleSystemTest, SoldiersOfAShipLosingHealthFlinchInTurn) {
+    Units::StaticUnit& turret = SpawnTurret(0.0f, 0.0f);
+    ASSERT_TRUE(turret.TryConnectTo(player.roster(), *player.ship->Rafts.front()));
     auto hits = [](const Fighter& f) {
         std::vector<int> n;
         for (const auto& unit : f.roster().Units) {
-            n.push_back(AnimatorOf(*unit).TriggerCount("Hit"));
+            if (unit->FlinchesWhenHit()) {
+                n.push_back(AnimatorOf(*unit).TriggerCount("Hit"));
+            }
         }
         return n;
     };
@@ -263,8 +268,10 @@ TEST_F(BattleSystemTest, SoldiersOfAShipLosingHealthFlinchInTurn) {
     Seconds(1.2f);
     EXPECT_EQ(hits(player), (std::vector<int>{0, 0, 0})) << "no loss yet, no flinch";
     Seconds(1.0f);
+    EXPECT_EQ(AnimatorOf(turret).TriggerCount("Hit"), 0);
     for (const Fighter* f : {&player, &enemy}) {
         const std::vector<int> n = hits(*f);
+        ASSERT_EQ(n.size(), 3u) << f->probe->label;
         int total = 0;
         for (std::size_t i = 0; i < n.size(); ++i) {
             EXPECT_GE(n[i], 1) << f->probe->label << " soldier " << i << " flinched";
