@@ -6,6 +6,7 @@
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Animator.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Units/ShotTracer.h"
 #include "game/Units/UnitSystem.h"
 #include "game/World/SeaEffects.h"
@@ -143,6 +144,11 @@ void Infantry::Die() {
             }
             StartRoutine(Overboard(direction));
         } else {
+            // Killed where it stands: the game is done with it at once, and a figure in its
+            // colours is seen toppling over in its place.
+            if (const auto* look = GetComponentInChildren<engine::MeshRenderer>()) {
+                World::SeaEffects::Fall(*look);
+            }
             gameObject().SetActive(false);
         }
     }

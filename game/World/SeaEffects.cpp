@@ -6,6 +6,7 @@
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/presentation/Particles.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace Kesto::World {
 
@@ -164,6 +165,89 @@ void SeaEffects::AddPiece(engine::Transform& piece, engine::Vector3 offset, bool
     piece.SetPosition(piece.position() + offset);
 }
 
+void SeaEffects::Fall(const engine::MeshRenderer& look) {
+    if (SeaEffects* fx = instance()) {
+        fx->StartFigure(look);
+    }
+}
+
+void SeaEffects::StartFigure(const engine::MeshRenderer& look) {
+    std::size_t pick = _fallen.size();
+    float oldest = -1.0f;
+    for (std::size_t i = 0; i < _fallen.size(); ++i) {
+        if (!_fallen[i]) {
+            continue;
+        }
+        if (!_figures[i].falling) {
+            pick = i;
+            break;
+        }
+        if (_figures[i].age > oldest) {
+            oldest = _figures[i].age;
+            pick = i;
+        }
+    }
+    if (pick == _fallen.size()) {
+        return;
+    }
+    engine::MeshRenderer& figure = *_fallen[pick];
+    const engine::Transform& from = look.transform();
+    Figure& f = _figures[pick];
+    f = Figure{};
+    f.falling = true;
+    f.feet = from.position();
+    f.standing = from.rotation();
+    // Falls back, away from where it faced.
+    engine::Vector3 right = f.standing * engine::math::Right;
+    right.y = 0.0f;
+    const float length = glm::length(right);
+    f.axis = length > 1e-4f ? right / length : engine::math::Right;
+    // In the soldier's colours: its uniform in the first slot, the rest as the figure has them.
+    figure.SetMaterial(look.material());
+    figure.SetTint(look.tint());
+    engine::Transform& t = figure.transform();
+    t.SetPosition(f.feet);
+    t.SetRotation(f.standing);
+    t.SetLocalScale(from.lossyScale());
+    figure.gameObject().SetActive(true);
+}
+
+void SeaEffects::UpdateFigures(float dt) {
+    const bool calm = engine::MotionSettings::reduceMotion;
+    const float toppleTime = calm ? CalmToppleTime : ToppleTime;
+    const float fadeTime = calm ? CalmFadeTime : FadeTime;
+    for (std::size_t i = 0; i < _fallen.size(); ++i) {
+        Figure& f = _figures[i];
+        engine::MeshRenderer* figure = _fallen[i].get();
+        if (!f.falling || figure == nullptr) {
+            continue;
+        }
+        f.age += dt;
+        if (f.age >= toppleTime + fadeTime) {
+            f.falling = false;
+            figure->gameObject().SetActive(false);
+            continue;
+        }
+        // Topples like a plank, slow at first and hitting the deck fast; a calm fall eases in
+        // and out and lies down a little less far.
+        const float u = std::clamp(f.age / toppleTime, 0.0f, 1.0f);
+        const float fall = calm ? SmoothStep(u) * 0.85f : u * u;
+        const float angle = -0.5f * engine::math::Pi * fall;
+        const float fade = std::clamp((f.age - toppleTime) / fadeTime, 0.0f, 1.0f);
+        engine::Transform& t = figure->transform();
+        t.SetRotation(glm::angleAxis(angle, f.axis) * f.standing);
+        t.SetPosition(f.feet - engine::Vector3(0.0f, 0.45f * SmoothStep(fade), 0.0f));
+        engine::Color tint = figure->tint();
+        tint.a = 1.0f - SmoothStep(fade);
+        figure->SetTint(tint);
+    }
+}
+
+int SeaEffects::FallingFigures() const {
+    return static_cast<int>(
+        std::count_if(_figures.begin(), _figures.end(), [](const Figure& f) { return f.falling; }));
+}
+
 int SeaEffects::SinkingWrecks() const {
     return static_cast<int>(
         std::count_if(_wreckStates.begin(), _wreckStates.end(), [](const Wreck& w) { return w.sinking; }));
@@ -195,6 +279,12 @@ void SeaEffects::Awake() {
     _instance = this;
     _wreckStates.assign(_wrecks.size(), Wreck{});
     _pieces.reserve(MaxDriftingPieces);
+    _figures.assign(_fallen.size(), Figure{});
+    for (const auto& figure : _fallen) {
+        if (figure) {
+            figure->gameObject().SetActive(false);
+        }
+    }
 }
 
 void SeaEffects::OnDestroy() {
@@ -207,6 +297,7 @@ void SeaEffects::Update() {
     const float dt = time().deltaTime;
     // Streams are thinned like bursts when the player asked for a calmer picture.
     const float stream = engine::MotionSettings::reduceMotion ? 0.5f : 1.0f;
+    UpdateFigures(dt);
     for (std::size_t i = 0; i < _wrecks.size(); ++i) {
         Wreck& wreck = _wreckStates[i];
         engine::ParticleSystem* tiles = _wrecks[i].get();
@@ -291,6 +382,7 @@ void SeaEffects::Fields(engine::Fields<SeaEffects>& f) {
     f.Field("_foam", &SeaEffects::_foam);
     f.Field("_wrecks", &SeaEffects::_wrecks);
     f.Field("_wreckRails", &SeaEffects::_wreckRails);
+    f.Field("_fallen", &SeaEffects::_fallen);
 }
 
 }  // namespace Kesto::World

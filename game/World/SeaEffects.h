@@ -14,7 +14,13 @@
 //
 //     {"type": "SeaEffects", "_splash": "Splash", "_spray": "Spray", "_pop": "Pop",
 //      "_bubbles": "Bubbles", "_foam": "Foam", "_wrecks": ["Wreck0", "Wreck1"],
-//      "_wreckRails": ["Wreck0/Rails", "Wreck1/Rails"]}
+//      "_wreckRails": ["Wreck0/Rails", "Wreck1/Rails"], "_fallen": ["Fallen0", "Fallen1"]}
+//
+// A soldier killed on deck is switched off by the game at once; in its place one of the fallen
+// figures (a soldier's model kept aside, seen only) topples over backwards in its colours and
+// sinks out of sight:
+//
+//     World::SeaEffects::Fall(soldierLook);  // just before the soldier is switched off
 
 #include <array>
 #include <cstdint>
@@ -26,6 +32,7 @@
 #include "engine/math/Math.h"
 
 namespace engine {
+class MeshRenderer;
 class ParticleSystem;
 class Transform;
 }  // namespace engine
@@ -44,6 +51,12 @@ public:
     // A raft let go by a defeated island glides this long from where it lay to where it floats.
     static constexpr float DriftTime = 2.0f;  // seconds
     static constexpr int MaxDriftingPieces = 192;
+    // A fallen soldier topples over within ToppleTime, then sinks and fades out within FadeTime.
+    // A calmer picture lets it lie down slower and fade out more gently.
+    static constexpr float ToppleTime = 0.4f;      // seconds
+    static constexpr float FadeTime = 0.6f;        // seconds
+    static constexpr float CalmToppleTime = 0.7f;  // seconds, under reduce motion
+    static constexpr float CalmFadeTime = 1.2f;    // seconds, under reduce motion
 
     // The scene's effects, or null (a scene without them shows no splashes; callers go on).
     static SeaEffects* instance();
@@ -64,6 +77,9 @@ public:
     // A raft let go: it now floats where it is, and is seen gliding there from `from` (its deck
     // and rails move; the raft itself, its colliders and its position stay where the game put it).
     void Drift(engine::Transform& raft, engine::Vector3 from);
+    // A soldier drawn by `look` dies where it stands: a figure like it topples over there. With
+    // every figure still falling, the one that fell first is taken.
+    static void Fall(const engine::MeshRenderer& look);
 
     // How many wrecks are going down and pieces gliding now (tests read them).
     int SinkingWrecks() const;
@@ -72,6 +88,9 @@ public:
     int DriftingRafts() const;
     int LiveSplashes() const;
     int LiveBubbles() const;
+    // Fallen figures still shown, and how many there can be at once.
+    int FallingFigures() const;
+    int FigureCapacity() const { return static_cast<int>(_fallen.size()); }
 
     void Awake() override;
     void OnDestroy() override;
@@ -88,6 +107,13 @@ private:
         engine::Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
         engine::Vector3 tiltAxis{1.0f, 0.0f, 0.0f};  // in the wreck's own frame
     };
+    struct Figure {
+        bool falling = false;
+        float age = 0.0f;
+        engine::Vector3 feet{0.0f};
+        engine::Quaternion standing{1.0f, 0.0f, 0.0f, 0.0f};
+        engine::Vector3 axis{1.0f, 0.0f, 0.0f};  // world, level: what it topples about
+    };
     struct Piece {
         engine::Ref<engine::Transform> piece;
         engine::Vector3 baseLocal{0.0f};
@@ -97,6 +123,8 @@ private:
         bool trail = false;  // the raft's first piece leaves the foam
     };
 
+    void StartFigure(const engine::MeshRenderer& look);
+    void UpdateFigures(float dt);
     void AddPiece(engine::Transform& piece, engine::Vector3 offset, bool trail);
     float NextRandom();  // 0..1, the effects' own sequence
 
@@ -110,6 +138,8 @@ private:
     std::vector<engine::Ref<engine::ParticleSystem>> _wrecks;      // tiles, in each wreck's own frame
     std::vector<engine::Ref<engine::ParticleSystem>> _wreckRails;  // rails, under the tiles' objects
     std::vector<Wreck> _wreckStates;                               // one per entry of _wrecks
+    std::vector<engine::Ref<engine::MeshRenderer>> _fallen;        // the fallen figures, switched off
+    std::vector<Figure> _figures;                                  // one per entry of _fallen
     std::vector<Piece> _pieces;                                    // reserved to MaxDriftingPieces
     std::uint32_t _seed = 0x2545F491u;
 };
