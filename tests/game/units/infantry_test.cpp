@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "engine/presentation/Particles.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/World/SeaEffects.h"
 #include "tests/game/units/UnitsFixture.h"
 
 namespace Kesto::Units {
@@ -217,6 +220,98 @@ TEST_F(InfantryTest, ADeadSoldierDiesAgainWithoutAnotherFlight) {
     soldier.OnDie.Add([&](Unit&) { ++raised; });
     soldier.SetHealty(0.0f);
     EXPECT_EQ(raised, 1);
+}
+
+// A soldier killed where it stands is switched off by the game at once; the sea effects show a
+// figure in its colours toppling over there for a moment, from a pool of fixed size.
+class FallenFigureTest : public InfantryTest {
+protected:
+    void SetUp() override {
+        InfantryTest::SetUp();
+        auto& object =
+            engine.content().Instantiate(engine.content().GetPrefab("prefabs/effects/sea_effects"));
+        fx = object.GetComponent<World::SeaEffects>();
+        Frames(1);
+    }
+    void TearDown() override { engine::MotionSettings::reduceMotion = false; }
+    // The figures now shown.
+    std::vector<engine::MeshRenderer*> Shown() const {
+        std::vector<engine::MeshRenderer*> shown;
+        for (int i = 0; i < fx->FigureCapacity(); ++i) {
+            engine::Transform* t = fx->transform().Find("Fallen" + std::to_string(i));
+            EXPECT_NE(t, nullptr);
+            if (t != nullptr && t->gameObject().activeInHierarchy()) {
+                shown.push_back(t->gameObject().GetComponent<engine::MeshRenderer>());
+            }
+        }
+        return shown;
+    }
+    // Degrees a figure leans away from upright.
+    static float Lean(const engine::MeshRenderer& figure) {
+        const Vector3 up = figure.transform().rotation() * engine::math::Up;
+        return std::acos(std::clamp(up.y, -1.0f, 1.0f)) * engine::math::Rad2Deg;
+    }
+    World::SeaEffects* fx = nullptr;
+};
+
+TEST_F(FallenFigureTest, ASoldierKilledOnDeckTopplesOverInItsColoursAndIsGoneWithinASecond) {
+    Infantry& soldier = KillUntil(false, *ship);
+    EXPECT_FALSE(soldier.gameObject().activeSelf()) << "the game still switches it off at once";
+    const auto* look = soldier.GetComponentInChildren<engine::MeshRenderer>(true);
+    ASSERT_NE(look, nullptr);
+    auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    engine::MeshRenderer& figure = *shown.front();
+    EXPECT_EQ(figure.material(), look->material());
+    EXPECT_LT(glm::distance(figure.transform().position(), look->transform().position()), 1e-3f);
+    EXPECT_LT(Lean(figure), 1.0f);
+
+    Seconds(0.2);
+    const float halfway = Lean(figure);
+    EXPECT_GT(halfway, 5.0f);
+    EXPECT_LT(halfway, 60.0f);
+    Seconds(0.25);
+    EXPECT_GT(Lean(figure), 80.0f) << "lying on the deck";
+    EXPECT_EQ(Shown().size(), 1u);
+    Seconds(0.35);
+    EXPECT_LT(figure.tint().a, 0.9f) << "fading";
+    EXPECT_LT(figure.transform().position().y, look->transform().position().y) << "sinking";
+    Seconds(0.3);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(fx->FallingFigures(), 0);
+
+    // One thrown overboard shows its own fall and leaves no figure behind.
+    KillUntil(true, *ship);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(FallenFigureTest, ThePoolIsBoundedAndTheOldestFigureIsTakenAgain) {
+    const int capacity = fx->FigureCapacity();
+    ASSERT_GT(capacity, 0);
+    for (int i = 0; i < capacity + 3; ++i) {
+        KillUntil(false, *ship);
+    }
+    EXPECT_EQ(static_cast<int>(Shown().size()), capacity);
+    EXPECT_EQ(fx->FallingFigures(), capacity);
+    Seconds(0.3);
+    KillUntil(false, *ship);  // takes the oldest, which starts its fall afresh
+    Seconds(0.75);
+    EXPECT_EQ(Shown().size(), 1u) << "only the one that fell last is still shown";
+    Seconds(0.5);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(FallenFigureTest, ACalmerPictureLetsTheFigureLieDownSlowerAndFadeGently) {
+    engine::MotionSettings::reduceMotion = true;
+    KillUntil(false, *ship);
+    auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    Seconds(0.4);
+    EXPECT_LT(Lean(*shown.front()), 80.0f) << "still going down";
+    Seconds(0.65);
+    EXPECT_EQ(Shown().size(), 1u) << "still fading after a second";
+    Seconds(1.0);
+    EXPECT_TRUE(Shown().empty());
 }
 
 // Where a thrown-out soldier lands: one step beyond the last spot it tested for free water.
