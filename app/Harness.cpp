@@ -32,6 +32,7 @@
 #include "engine/render/gl/GlBackend.h"
 #include "engine/ui/UI.h"
 #include "game/Game.h"
+#include "game/World/SeaEffects.h"
 
 namespace driftholm {
 
@@ -932,7 +933,9 @@ nlohmann::ordered_json DumpState(engine::Engine& engine) {
     dump["frame"] = time.frameCount;
     dump["timeScale"] = time.timeScale;
     dump["scene"] = engine.activeSceneIndex();
-    dump["objects"] = engine.scene().objectCount();
+    // The fallen soldiers' figures are only seen, never part of the game: not counted.
+    dump["objects"] =
+        engine.scene().objectCount() - static_cast<std::size_t>(Kesto::World::SeaEffects::FigureObjects());
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     for (const auto& entry : engine.prefs().All()) {
         std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);
