@@ -84,13 +84,15 @@ void StandInDevice::OpenURL(const std::string& url) {
     ++_openedUrlCount;
 }
 
-#ifdef __EMSCRIPTEN__
 bool StandInDevice::OfferFile(const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
     const bool offered = DriftholmOfferFile(file.c_str()) != 0;
     Log::Info("Offered as a download: {} ({})", file.filename().string(), offered ? "yes" : "failed");
     return offered;
-}
+#else
+    return Device::OfferFile(file);
 #endif
+}
 
 void StandInDevice::Quit() {
     if (!_quitRequested) {
