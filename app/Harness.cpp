@@ -32,7 +32,6 @@
 #include "engine/render/gl/GlBackend.h"
 #include "engine/ui/UI.h"
 #include "game/Game.h"
-#include "game/World/SeaEffects.h"
 
 namespace driftholm {
 
@@ -933,9 +932,7 @@ nlohmann::ordered_json DumpState(engine::Engine& engine) {
     dump["frame"] = time.frameCount;
     dump["timeScale"] = time.timeScale;
     dump["scene"] = engine.activeSceneIndex();
-    // The fallen soldiers' figures are only seen, never part of the game: not counted.
-    dump["objects"] =
-        engine.scene().objectCount() - static_cast<std::size_t>(Kesto::World::SeaEffects::FigureObjects());
+    dump["objects"] = engine.scene().objectCount();
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     for (const auto& entry : engine.prefs().All()) {
         std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);

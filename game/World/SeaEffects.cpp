@@ -243,11 +243,6 @@ void SeaEffects::UpdateFigures(float dt) {
     }
 }
 
-int SeaEffects::FigureObjects() {
-    const SeaEffects* fx = instance();
-    return fx != nullptr ? fx->FigureCapacity() : 0;
-}
-
 int SeaEffects::FallingFigures() const {
     return static_cast<int>(
         std::count_if(_figures.begin(), _figures.end(), [](const Figure& f) { return f.falling; }));

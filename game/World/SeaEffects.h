@@ -91,9 +91,6 @@ public:
     // Fallen figures still shown, and how many there can be at once.
     int FallingFigures() const;
     int FigureCapacity() const { return static_cast<int>(_fallen.size()); }
-    // The scene objects kept aside as fallen figures: seen only, so the harness leaves them out
-    // of the scene's object count (a dump reads the same with or without them).
-    static int FigureObjects();
 
     void Awake() override;
     void OnDestroy() override;
