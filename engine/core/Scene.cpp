@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Error.h"
@@ -434,9 +435,16 @@ void Scene::RunStep() {
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
         // Most listed behaviours sit on inactive or not yet started objects: the dense flags
-        // skip them without touching the behaviour itself.
+        // skip them without touching the behaviour itself, eight at a time where they can.
+        // The flags are read afresh each time, as a callback may grow (and move) them.
         if (runs[i] == 0) {
-            continue;
+            std::uint64_t eight = 0;
+            while (i + 8 <= count && (std::memcpy(&eight, runs.data() + i, 8), eight == 0)) {
+                i += 8;
+            }
+            if (i >= count || runs[i] == 0) {
+                continue;
+            }
         }
         Behaviour* b = list[i];
         if (b == nullptr || !b->_started || !b->_onEnableCalled) {
