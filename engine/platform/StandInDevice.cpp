@@ -7,6 +7,19 @@
 #include "engine/core/Log.h"
 #include "engine/platform/StandIns.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page hands the player the file's bytes as a download (scripts/web/pre.js); false when the
+// file cannot be read from the page's file system.
+// clang-format off
+EM_JS(int, DriftholmOfferFile, (const char* path), {
+    if (!Module['driftholmOfferFile']) return 0;
+    return Module['driftholmOfferFile'](UTF8ToString(path)) ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace engine {
 
 namespace {
@@ -69,6 +82,16 @@ void StandInDevice::OpenURL(const std::string& url) {
     Log::Info("Open URL: {}", url);
     _lastOpenedUrl = url;
     ++_openedUrlCount;
+}
+
+bool StandInDevice::OfferFile(const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+    const bool offered = DriftholmOfferFile(file.c_str()) != 0;
+    Log::Info("Offered as a download: {} ({})", file.filename().string(), offered ? "yes" : "failed");
+    return offered;
+#else
+    return Device::OfferFile(file);
+#endif
 }
 
 void StandInDevice::Quit() {

@@ -73,6 +73,9 @@ public:
     void OpenURL(const std::string& url) override;
     void Quit() override;
     bool quitRequested() const override { return _quitRequested; }
+    // In the browser the page offers the file as a download of the same name; on the desktop the
+    // file stays where it was written.
+    bool OfferFile(const std::filesystem::path& file) override;
 
     // Moves the virtual clock on (Tick does this with the unscaled frame time); the real clock
     // ignores it.

@@ -1,9 +1,11 @@
 #include "game/Battle/CountStats.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/presentation/Animator.h"
 #include "game/Core/SystemConsumer.h"
 #include "game/Units/Unit.h"
 #include "game/Units/UnitSystem.h"
@@ -43,6 +45,9 @@ void CountStats::SetHealty(float value) {
                 _lastUnit =
                     units[static_cast<std::size_t>(_systemConsumer->engine().random().Range(0, count))];
             }
+        }
+        if (unit != nullptr) {
+            Flinch();
         }
     }
     HealtyRawData = next;
@@ -115,6 +120,27 @@ Units::Unit* CountStats::Designated() {
     const int count = static_cast<int>(units.size());
     _lastUnit = units[static_cast<std::size_t>(_systemConsumer->engine().random().Range(0, count))];
     return _lastUnit.get();
+}
+
+void CountStats::Flinch() {
+    const double now = _systemConsumer->time().time;
+    if (now - _lastFlinch < FlinchPeriod) {
+        return;
+    }
+    _lastFlinch = now;
+    static const std::string hit = "Hit";
+    const auto& units = _unitSystem->Units;
+    // The next soldiers in turn; a turret aboard is passed over but still takes up its turn.
+    int left = FlinchCount;
+    for (std::size_t looked = 0; looked < units.size() && left > 0; ++looked) {
+        _flinchTurn %= units.size();
+        if (const Units::Unit* unit = units[_flinchTurn].get();
+            unit != nullptr && unit->FlinchesWhenHit() && unit->animator() != nullptr) {
+            unit->animator()->SetTrigger(hit);
+            --left;
+        }
+        ++_flinchTurn;
+    }
 }
 
 bool CountStats::InRoster(const Units::Unit& unit) const {

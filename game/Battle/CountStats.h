@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Object.h"
@@ -53,6 +54,12 @@ public:
     // Health back to the full score of the units now aboard (each stage start, for the player).
     void Heal();
 
+    // While the ship loses health, soldiers flinch: every FlinchPeriod seconds the next
+    // FlinchCount soldiers of the roster in turn get the "Hit" trigger. The turn is a plain counter,
+    // never a random draw: the flinch is only for the eye and must not change what follows.
+    static constexpr double FlinchPeriod = 0.3;
+    static constexpr int FlinchCount = 2;
+
     // The next unit to die from health loss; null while none is aboard.
     Units::Unit* lastUnit() const { return _lastUnit.get(); }
     float healtyDelta() const { return _healtyDelta; }
@@ -61,6 +68,7 @@ private:
     // The designated unit if it is still aboard; otherwise a new one drawn from the roster.
     Units::Unit* Designated();
     bool InRoster(const Units::Unit& unit) const;
+    void Flinch();
 
     engine::Ref<Utility::ShipDisplayer> _displayer;
     std::uint64_t _additionsSeen = UINT64_MAX;  // the ship's additions at the last look for the label
@@ -68,6 +76,8 @@ private:
     float _healtyDelta = 0.0f;  // raw health lost since the designated unit last changed
     engine::Ref<Units::Unit> _lastUnit;
     float _healtyMod = 0.0f;
+    double _lastFlinch = -1e9;    // game time of the last flinch
+    std::size_t _flinchTurn = 0;  // the roster index the next flinch starts at
     float _damageMod = 0.0f;
 };
 

@@ -26,6 +26,19 @@
 #include "game/Utility/Sounder.h"
 #include "game/World/VibroMaster.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A browser's player picks the progress file to import with the browser's own file chooser, which
+// opens only in answer to a touch or click (scripts/web/pre.js). The page writes the picked file to
+// the fixed path and calls driftholm_progress_picked, between two frames, to import it.
+// clang-format off
+EM_JS(void, DriftholmPickProgressFile, (const char* path), {
+    if (Module['driftholmPickFile']) Module['driftholmPickFile'](UTF8ToString(path));
+});
+// clang-format on
+#endif
+
 namespace Kesto::UI {
 
 namespace {
@@ -271,6 +284,16 @@ void InGameUI::ExportProgress() {
 
 void InGameUI::ImportProgress() {
     const std::filesystem::path file = engine().config().dataDir / ProgressFileName;
+#ifdef __EMSCRIPTEN__
+    // The player's files are out of the game's reach: the page asks for one first.
+    DriftholmPickProgressFile(file.c_str());
+#else
+    ImportProgressFile(file.string());
+#endif
+}
+
+void InGameUI::ImportProgressFile(const std::string& shownAs) {
+    const std::filesystem::path file = engine().config().dataDir / ProgressFileName;
     const engine::StoreFileResult result = engine::ImportStore(Store(), file);
     if (!result) {
         engine::Log::Warning("Progress import: {0}", result.message);
@@ -291,13 +314,13 @@ void InGameUI::ImportProgress() {
             default:
                 break;
         }
-        ShowTransferNote(key, file.string());
+        ShowTransferNote(key, shownAs);
         return;
     }
     engine::Log::Info("Progress import: {0}", result.message);
     // Everything in the scene read the old store: it is made again from the new one, as after a
     // reset, unpaused.
-    _importedFrom = file.string();
+    _importedFrom = shownAs;
     engine().time().timeScale = 1.0f;
     _paused = false;
     engine().LoadScene(1);
@@ -402,3 +425,13 @@ void RegisterInterface(engine::Content& content) {
 }
 
 }  // namespace Kesto::UI
+
+#ifdef __EMSCRIPTEN__
+// `name` is the picked file's name on the player's device: the note names it.
+extern "C" EMSCRIPTEN_KEEPALIVE void driftholm_progress_picked(const char* name) {
+    if (Kesto::UI::InGameUI* ui = Kesto::UI::InGameUI::Instance()) {
+        ui->ImportProgressFile(name != nullptr && *name != '\0' ? name
+                                                                : Kesto::UI::InGameUI::ProgressFileName);
+    }
+}
+#endif

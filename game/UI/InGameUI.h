@@ -71,6 +71,9 @@ public:
     // panel opens again to say so. A missing, foreign, damaged or newer file changes nothing and
     // the note says why.
     void ImportProgress();
+    // The import itself, of the progress file in the data folder; the note names it `shownAs`. (In
+    // the browser the page runs it once the player has picked a file.)
+    void ImportProgressFile(const std::string& shownAs);
     // The note under the export and import controls ("" when none shows).
     std::string transferNote() const;
     void PlaySound(std::shared_ptr<const engine::AudioClip> clip);

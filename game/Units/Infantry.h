@@ -34,6 +34,7 @@ public:
     engine::Material* unitMaterial() const { return _unitMaterial; }
 
     void Awake() override;
+    bool FlinchesWhenHit() const override { return true; }
 
     static void Fields(engine::Fields<Infantry>& f);
 

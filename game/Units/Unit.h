@@ -80,6 +80,8 @@ public:
 
     engine::Animator* animator() const;
     engine::Collider* collider() const;
+    // Whether the unit's body staggers when its ship is hit (soldiers do; a bolted-down gun not).
+    virtual bool FlinchesWhenHit() const { return false; }
 
     void Awake() override;
     // The action loop.

@@ -102,6 +102,73 @@
     window.addEventListener('offline', function () { offline = true; Module['_driftholm_set_offline'](1); });
   };
 
+  // Progress taken to another device (the settings panel's export and import). An export is
+  // offered as a download of the file the game wrote; it needs no touch of its own.
+  Module['driftholmOfferFile'] = function (path) {
+    var bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (error) {
+      console.warn('driftholm: the exported file ' + path + ' cannot be read', error);
+      return false;
+    }
+    var url = URL.createObjectURL(new Blob([bytes], { type: 'application/json' }));
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = path.split('/').pop();
+    link.style.display = 'none';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    return true;
+  };
+  // An import asks the player for a file with the browser's chooser, which browsers open only in
+  // answer to a touch, click or key. The game reads the Import button's press in the frame after
+  // the touch: a browser that still counts that touch opens the chooser at once; one that does not
+  // opens it when the finger next lifts. The picked file is written to `path` (the fixed place the
+  // game imports from) and the game imports it.
+  var picker = null;
+  var pickPath = null;
+  function openPicker() {
+    if (pickPath === null) return;
+    if (!picker) {
+      picker = document.createElement('input');
+      picker.type = 'file';
+      picker.accept = '.json,application/json';
+      picker.style.display = 'none';
+      document.body.appendChild(picker);
+      picker.addEventListener('change', function () {
+        var file = picker.files && picker.files[0];
+        var path = pickPath;
+        picker.value = '';  // the same file can be picked again
+        pickPath = null;
+        if (!file || path === null) return;
+        file.arrayBuffer().then(function (bytes) {
+          FS.writeFile(path, new Uint8Array(bytes));
+          ccall('driftholm_progress_picked', null, ['string'], [file.name]);
+        }, function (error) {
+          console.warn('driftholm: the picked file could not be read', error);
+        });
+      });
+    }
+    picker.click();
+  }
+  var gestures = ['pointerup', 'touchend', 'click', 'keyup'];
+  function onGesture() {
+    gestures.forEach(function (type) { window.removeEventListener(type, onGesture, true); });
+    openPicker();
+  }
+  Module['driftholmPickFile'] = function (path) {
+    pickPath = path;
+    var activation = navigator.userActivation;
+    if (!activation || activation.isActive) {
+      openPicker();
+    } else {
+      gestures.forEach(function (type) { window.addEventListener(type, onGesture, true); });
+    }
+  };
+
   // The page's view of the running game, for the shell and for tests from outside: the same
   // JSON as the harness's `dump`, and the frame times (milliseconds) of the last frames.
   window.driftholm = {

@@ -4,10 +4,10 @@
 // Run by `make web-test` after `make web`; a screenshot of the game is kept in build-web/test-artifacts.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { colourCount, dump, launch, openGame, phone, serve, tapUntil, touchSession, waitForDump,
-         webDir } from './page.mjs';
+import { colourCount, dump, launch, openGame, phone, serve, tapUntil, tapWidget, touchSession,
+         waitForDump, webDir } from './page.mjs';
 
 const artifacts = join(webDir, 'test-artifacts');
 let server;
@@ -210,6 +210,104 @@ describe('a player on a phone', () => {
     } finally {
       await context.setOffline(false);
     }
+  });
+});
+
+describe('a player taking progress to another device', () => {
+  let context;
+  let page;
+  const log = [];
+
+  before(async () => {
+    context = await browser.newContext({ ...phone, locale: 'en-US', acceptDownloads: true });
+    page = await openGame(context, server.url, log);
+    await waitForDump(page, (d) => d.screens.includes('terms'), 'the start screen');
+    await tapUntil(page, 'Canvas/Terms/Accept', (d) => !d.screens.includes('terms'), 'the terms to close');
+    await tapUntil(page, 'Canvas/HUD/Settings', (d) => d.screens.includes('settings'), 'the settings panel');
+  });
+  after(async () => {
+    if (page) await page.screenshot({ path: join(artifacts, 'progress-transfer.png') }).catch(() => {});
+    writeFileSync(join(artifacts, 'progress-transfer-console.log'), log.join('\n') + '\n');
+    await context?.close();
+  });
+
+  // Taps Import and answers the browser's file chooser with `file` (a path on this machine).
+  async function importFile(file) {
+    const chooser = page.waitForEvent('filechooser', { timeout: 10000 });
+    await tapWidget(page, 'Canvas/Settings/Import');
+    await (await chooser).setFiles(file);
+  }
+
+  let exported;  // the downloaded file's path and the store it holds
+  test('export offers the store as a download and the panel says so', async () => {
+    const download = page.waitForEvent('download', { timeout: 10000 });
+    await tapWidget(page, 'Canvas/Settings/Export');
+    const file = await download;
+    assert.equal(file.suggestedFilename(), 'driftholm-progress.json');
+    const path = join(artifacts, 'driftholm-progress.json');
+    await file.saveAs(path);
+    const doc = JSON.parse(readFileSync(path, 'utf8'));
+    assert.equal(doc.format, 'driftholm-store');
+    const state = await waitForDump(page, (d) => d.transferNote !== '', 'the note');
+    assert.match(state.transferNote, /downloading/);
+    const keys = doc.values.map((entry) => entry.key);
+    assert.deepEqual(keys, Object.keys(state.prefs).sort(), 'the file holds every stored key');
+    exported = { path, prefs: state.prefs };
+  });
+
+  test('importing the downloaded file through the file chooser brings the store back', async () => {
+    assert.ok(exported, 'needs the export');
+    // Changed since the export: the import must put it back.
+    const vibro = exported.prefs.Vibro ?? 0;
+    await tapUntil(page, 'Canvas/Settings/Vibro', (d) => (d.prefs.Vibro ?? 0) !== vibro, 'the vibration setting');
+    await importFile(exported.path);
+    const state = await waitForDump(page, (d) => /imported from driftholm-progress\.json/.test(d.transferNote),
+                                    'the import');
+    assert.equal(state.prefs.Vibro ?? 0, vibro, 'the setting changed after the export survived');
+    for (const [key, value] of Object.entries(exported.prefs)) {
+      if (key !== 'Vibro') assert.ok(key in state.prefs, `the key ${key} was lost (was ${value})`);
+    }
+    assert.equal(state.prefs.Name, exported.prefs.Name);
+    assert.deepEqual(state.screens, ['settings'], 'the panel opens again to say so');
+  });
+
+  test('a damaged or foreign file is refused by name and the store is unchanged', async () => {
+    assert.ok(exported, 'needs the export');
+    const good = readFileSync(exported.path, 'utf8');
+    const cases = [
+      { name: 'cut-short.json', bytes: good.slice(0, Math.floor(good.length / 3)), says: /cut-short\.json is damaged or incomplete/ },
+      { name: 'another-game.json', bytes: '{"format": "savegame"}', says: /another-game\.json is not a progress file/ },
+    ];
+    for (const c of cases) {
+      const before = await dump(page);
+      const file = join(artifacts, c.name);
+      writeFileSync(file, c.bytes);
+      await importFile(file);
+      const state = await waitForDump(page, (d) => c.says.test(d.transferNote), `the refusal of ${c.name}`);
+      assert.match(state.transferNote, /Nothing was changed/);
+      assert.deepEqual(state.prefs, before.prefs, `${c.name} changed the store`);
+    }
+  });
+
+  test('a browser that no longer counts the touch opens the chooser when the finger next lifts', async () => {
+    // Such a browser (one that forgets a touch before the game's next frame reads it) says so
+    // through navigator.userActivation.
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, 'userActivation', { configurable: true, value: { isActive: false } });
+    });
+    let opened = false;
+    const chooser = page.waitForEvent('filechooser', { timeout: 10000 });
+    chooser.then(() => { opened = true; }, () => {});
+    await tapWidget(page, 'Canvas/Settings/Import');
+    await page.waitForTimeout(500);
+    // The click the browser makes of that same touch may come after the game's frame and open
+    // it already; otherwise the next touch anywhere does.
+    if (!opened) {
+      const title = await page.evaluate(() => window.driftholm.widgetRect('Canvas/Settings/Title'));
+      await page.touchscreen.tap(title.left + title.width / 2, title.top + title.height / 2);
+    }
+    await (await chooser).setFiles([]);
+    assert.equal(opened, true);
   });
 });
 

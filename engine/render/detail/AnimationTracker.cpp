@@ -19,6 +19,14 @@ constexpr double ToppleTime = 0.45;
 constexpr double ShrinkTime = 0.3;
 constexpr float ShotPeriod = 0.22f;  // seconds between shots while "Shoot" is on
 constexpr float RunStride = 11.0f;   // radians per second of the bob
+// A hit: the soldier is thrown back and staggers, snapping upright again within a quarter second.
+// The sizes are large on purpose: at phone size a soldier is a few pixels tall.
+constexpr double HitTime = 0.25;
+constexpr float HitPush = 0.22f;                     // backwards, at the peak
+constexpr float HitLean = 28.0f * math::Deg2Rad;     // leaning back about the heels
+constexpr float HitStagger = 12.0f * math::Deg2Rad;  // the sideways wobble
+constexpr float HitDrop = 0.08f;                     // knees giving a little
+constexpr float CalmHitShare = 0.4f;                 // of each size under reduced motion
 
 float Ease(float t) {
     t = math::Clamp01(t);
@@ -45,6 +53,8 @@ void AnimationTracker::ReadCalls(State& state, const Animator& animator, double 
             state.hopStart = start;
             state.toppled = false;
             state.falling = false;
+        } else if (call == "SetTrigger Hit") {
+            state.hitStart = start;
         } else if (call == "SetTrigger Enter") {
             state.shrunk = true;
             state.shrinkStart = start;
@@ -119,6 +129,25 @@ const AnimationPose& AnimationTracker::Evaluate(Animator& animator, double time,
                 pose.flashScale = 0.34f * (1.0f - p / 0.35f) + 0.12f;
                 pose.flashPhase = p / 0.35f;
             }
+        }
+        const double sinceHit = time - state.hitStart;
+        if (sinceHit >= 0.0 && sinceHit < HitTime) {
+            const float u = static_cast<float>(sinceHit / HitTime);
+            float push = 0.0f;
+            float stagger = 0.0f;
+            float share = 1.0f;
+            if (MotionSettings::reduceMotion) {
+                // A soft sway back and forth instead of a jolt.
+                push = std::sin(math::Pi * u);
+                share = CalmHitShare;
+            } else {
+                // Thrown back at once, then recovering; the wobble dies out with it.
+                push = u < 0.15f ? u / 0.15f : (1.0f - (u - 0.15f) / 0.85f) * (1.0f - (u - 0.15f) / 0.85f);
+                stagger = std::sin(u * 3.0f * math::Pi) * (1.0f - u);
+            }
+            m = glm::translate(m, {0.0f, -HitDrop * share * push, -HitPush * share * push});
+            m = glm::rotate(m, -HitLean * share * push, {1.0f, 0.0f, 0.0f});
+            m = glm::rotate(m, HitStagger * stagger, {0.0f, 0.0f, 1.0f});
         }
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // Turns what the game told an Animator into a small procedural motion of the models under it:
-// running soldiers bob and lean, shooting kicks back and flashes, "Death" topples, "Fall" spins
-// the soldier through its flight overboard, "Onboat" hops, a pickup's "Enter" shrinks it away.
-// It reads the animator's call record since the last frame, so the order of calls decides (a
-// "Play" after a "Death" stands the soldier up again). Seen for the first time, an animator's past
-// calls count as long finished.
+// running soldiers bob and lean, shooting kicks back and flashes, a "Hit" throws the soldier back
+// for a moment, "Death" topples, "Fall" spins the soldier through its flight overboard, "Onboat"
+// hops, a pickup's "Enter" shrinks it away. It reads the animator's call record since the last
+// frame, so the order of calls decides (a "Play" after a "Death" stands the soldier up again).
+// Seen for the first time, an animator's past calls count as long finished.
 
 #include <cstdint>
 #include <unordered_map>
@@ -44,6 +44,7 @@ private:
         double toppleStart = -1e9;
         double fallStart = -1e9;
         double shrinkStart = -1e9;
+        double hitStart = -1e9;
         bool toppled = false;
         bool falling = false;
         bool shrunk = false;

@@ -6,6 +6,7 @@
 #include "engine/persistence/Prefs.h"
 #include "engine/presentation/Animator.h"
 #include "engine/presentation/Particles.h"
+#include "engine/render/detail/AnimationTracker.h"
 #include "tests/engine/core/TestEngine.h"
 #include "tests/engine/render/RenderTest.h"
 
@@ -220,6 +221,43 @@ TEST_F(RendererTest, ShootingFlashesAtTheMuzzleAndAPickupShrinksAway) {
     animator.SetTrigger("Enter");
     support::Frames(engine, 40);
     EXPECT_NEAR(glm::length(Vector3(SoldierPose(renderer)[0])), 0.0f, 1e-4f);
+}
+
+// A hit throws the soldier back for a quarter second and lets it stand as before; under reduced
+// motion the same moment is a smaller sway without any flash.
+TEST_F(RendererTest, AHitThrowsTheSoldierBackBrieflyAndLessUnderReducedMotion) {
+    GameObject& unit = engine.scene().CreateGameObject("Soldier");
+    Animator& animator = unit.AddComponent<Animator>();
+    const Vector3 head(0.0f, 1.1f, 0.0f);
+    struct Case {
+        bool reduceMotion;
+        float largest = 0.0f;  // how far the head moved at the most, in world units
+    };
+    Case cases[] = {{false}, {true}};
+    std::int64_t frame = 0;
+    double time = 0.0;
+    for (Case& c : cases) {
+        MotionSettings::reduceMotion = c.reduceMotion;
+        detail::AnimationTracker tracker;
+        tracker.Evaluate(animator, time, frame++);  // seen once, so the hit below is new
+        animator.SetTrigger("Hit");
+        const double start = time + 1.0;
+        for (double t = start; t < start + 0.24; t += 1.0 / 60.0) {
+            const detail::AnimationPose& pose = tracker.Evaluate(animator, t, frame++);
+            const Vector3 moved = Vector3(pose.offset * glm::vec4(head, 1.0f)) - head;
+            c.largest = std::max(c.largest, glm::length(moved));
+            EXPECT_LE(moved.z, 1e-4f) << "backwards, away from where it faces";
+            EXPECT_FALSE(pose.flash) << "a hit is no shot";
+        }
+        const detail::AnimationPose& after = tracker.Evaluate(animator, start + 0.3, frame++);
+        EXPECT_NEAR(glm::length(Vector3(after.offset * glm::vec4(head, 1.0f)) - head), 0.0f, 1e-5f)
+            << "back at rest, reduced motion " << c.reduceMotion;
+        time = start + 1.0;
+    }
+    MotionSettings::reduceMotion = false;
+    EXPECT_GT(cases[0].largest, 0.4f) << "big enough to see on a phone";
+    EXPECT_GT(cases[1].largest, 0.1f) << "still shows under reduced motion";
+    EXPECT_LT(cases[1].largest, 0.6f * cases[0].largest) << "gentler under reduced motion";
 }
 
 }  // namespace

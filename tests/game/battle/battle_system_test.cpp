@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "game/Utility/ShipDisplayer.h"
 #include "tests/game/battle/BattleFixture.h"
@@ -245,6 +247,42 @@ TEST(BattleSystemInitTest, NeedsTheRosterTheCommanderAndTheStatsFirst) {
     ship.AddSystem<CountStats>();
     // No commander yet.
     EXPECT_THAT([&] { ship.AddSystem<BattleSystem>(); }, support::ThrowsExactly("No such system in ship"));
+}
+
+// Losing health in a fight makes the crew flinch: a "Hit" for two soldiers at a time, in turn
+// through the roster, a few times a second, and nothing before the drain begins. A turret aboard
+// stands firm.
+TEST_F(BattleSystemTest, SoldiersOfAShipLosingHealthFlinchInTurn) {
+    Units::StaticUnit& turret = SpawnTurret(0.0f, 0.0f);
+    ASSERT_TRUE(turret.TryConnectTo(player.roster(), *player.ship->Rafts.front()));
+    auto hits = [](const Fighter& f) {
+        std::vector<int> n;
+        for (const auto& unit : f.roster().Units) {
+            if (unit->FlinchesWhenHit()) {
+                n.push_back(AnimatorOf(*unit).TriggerCount("Hit"));
+            }
+        }
+        return n;
+    };
+    Touch(player, enemy);
+    Seconds(1.2f);
+    EXPECT_EQ(hits(player), (std::vector<int>{0, 0, 0})) << "no loss yet, no flinch";
+    Seconds(1.0f);
+    EXPECT_EQ(AnimatorOf(turret).TriggerCount("Hit"), 0);
+    for (const Fighter* f : {&player, &enemy}) {
+        const std::vector<int> n = hits(*f);
+        ASSERT_EQ(n.size(), 3u) << f->probe->label;
+        int total = 0;
+        for (std::size_t i = 0; i < n.size(); ++i) {
+            EXPECT_GE(n[i], 1) << f->probe->label << " soldier " << i << " flinched";
+            total += n[i];
+        }
+        // About 0.9 s of drain at one flinch of two soldiers every 0.3 s.
+        EXPECT_GE(total, 4) << f->probe->label;
+        EXPECT_LE(total, 2 * (static_cast<int>(1.0 / CountStats::FlinchPeriod) + 1)) << f->probe->label;
+        const auto [lo, hi] = std::minmax_element(n.begin(), n.end());
+        EXPECT_LE(*hi - *lo, 1) << f->probe->label << ": in turn, nobody flinches twice before the rest";
+    }
 }
 
 }  // namespace
