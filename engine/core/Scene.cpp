@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Error.h"
@@ -98,6 +99,17 @@ void Scene::RegisterBehaviour(Behaviour& behaviour) {
     for (std::size_t step = 0; step < StepCount; ++step) {
         behaviour._stepSlots[step] = static_cast<std::uint32_t>(_steps[step].size());
         _steps[step].push_back(&behaviour);
+        _stepRuns[step].push_back(behaviour._started && behaviour._onEnableCalled);
+    }
+}
+
+void Scene::MarkRunnable(const Behaviour& behaviour) {
+    const bool runs = behaviour._started && behaviour._onEnableCalled;
+    for (std::size_t step = 0; step < StepCount; ++step) {
+        const std::uint32_t slot = behaviour._stepSlots[step];
+        if (slot < _steps[step].size() && _steps[step][slot] == &behaviour) {
+            _stepRuns[step][slot] = runs;
+        }
     }
 }
 
@@ -107,6 +119,7 @@ void Scene::LeaveStep(Behaviour& behaviour, Step step) {
     const std::uint32_t slot = behaviour._stepSlots[index];
     if (slot < list.size() && list[slot] == &behaviour) {
         list[slot] = nullptr;
+        _stepRuns[index][slot] = 0;
         _behaviourHoles = true;
     }
     behaviour._stepSlots[index] = UINT32_MAX;
@@ -129,6 +142,7 @@ void Scene::AwakeAndEnable(Behaviour& behaviour) {
         return;
     }
     behaviour._onEnableCalled = true;
+    MarkRunnable(behaviour);
     Guarded([&] { behaviour.OnEnable(); });
     if (alive && !behaviour._started) {
         _pendingStart.emplace_back(behaviour);
@@ -138,6 +152,7 @@ void Scene::AwakeAndEnable(Behaviour& behaviour) {
 void Scene::DisableBehaviour(Behaviour& behaviour) {
     if (behaviour._onEnableCalled) {
         behaviour._onEnableCalled = false;
+        MarkRunnable(behaviour);
         Guarded([&] { behaviour.OnDisable(); });
     }
 }
@@ -301,10 +316,18 @@ void Scene::RunDestruction() {
     if (_behaviourHoles) {
         for (std::size_t step = 0; step < StepCount; ++step) {
             std::vector<Behaviour*>& list = _steps[step];
-            std::erase(list, nullptr);
+            std::vector<std::uint8_t>& runs = _stepRuns[step];
+            std::size_t kept = 0;
             for (std::size_t i = 0; i < list.size(); ++i) {
-                list[i]->_stepSlots[step] = static_cast<std::uint32_t>(i);
+                if (list[i] != nullptr) {
+                    list[kept] = list[i];
+                    runs[kept] = runs[i];
+                    list[kept]->_stepSlots[step] = static_cast<std::uint32_t>(kept);
+                    ++kept;
+                }
             }
+            list.resize(kept);
+            runs.resize(kept);
         }
         _behaviourHoles = false;
     }
@@ -396,6 +419,7 @@ void Scene::RunPendingStarts() {
                 continue;  // one deactivated before it started is queued again by its next OnEnable
             }
             b->_started = true;
+            MarkRunnable(*b);
             Guarded([&] { b->Start(); });
         }
         pending.clear();
@@ -407,8 +431,21 @@ void Scene::RunPendingStarts() {
 template <Scene::Step S>
 void Scene::RunStep() {
     std::vector<Behaviour*>& list = _steps[static_cast<std::size_t>(S)];
+    const std::vector<std::uint8_t>& runs = _stepRuns[static_cast<std::size_t>(S)];
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // Most listed behaviours sit on inactive or not yet started objects: the dense flags
+        // skip them without touching the behaviour itself, eight at a time where they can.
+        // The flags are read afresh each time, as a callback may grow (and move) them.
+        if (runs[i] == 0) {
+            std::uint64_t eight = 0;
+            while (i + 8 <= count && (std::memcpy(&eight, runs.data() + i, 8), eight == 0)) {
+                i += 8;
+            }
+            if (i >= count || runs[i] == 0) {
+                continue;
+            }
+        }
         Behaviour* b = list[i];
         if (b == nullptr || !b->_started || !b->_onEnableCalled) {
             continue;

@@ -127,6 +127,7 @@ private:
     void UnregisterBehaviour(Behaviour& behaviour);
     // Takes a behaviour off one step's list: its class does not have that callback.
     void LeaveStep(Behaviour& behaviour, Step step);
+    void MarkRunnable(const Behaviour& behaviour);
     template <Step S>
     void RunStep();
     // OnDisable, OnDestroy, its routines stopped, off the step lists: a behaviour leaving the scene.
@@ -154,6 +155,9 @@ private:
     // leaves a list when it goes or when its class turns out not to have that callback. Holes are
     // compacted after the frame.
     std::vector<Behaviour*> _steps[StepCount];
+    // Beside each list: whether that behaviour is started, active and enabled, kept up to date
+    // as those change, so a step's loop reads one byte per entry.
+    std::vector<std::uint8_t> _stepRuns[StepCount];
     std::vector<Ref<Behaviour>> _pendingStart;
     std::vector<Ref<Behaviour>> _starting;  // the starts being run; kept for its room
     // What activation passes walk: an object's behaviours and its children, as they were when

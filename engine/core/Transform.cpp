@@ -34,10 +34,19 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
 }
 
 Vector3 Transform::position() const {
+    if (_parent == nullptr) {
+        return _localPosition;
+    }
+    const std::uint64_t stamp = changeStamp();
+    if (stamp == _cachedPositionStamp) {
+        return _cachedPosition;
+    }
     Vector3 p = _localPosition;
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
         p = t->_localPosition + t->_localRotation * (t->_localScale * p);
     }
+    _cachedPosition = p;
+    _cachedPositionStamp = stamp;
     return p;
 }
 

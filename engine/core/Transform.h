@@ -78,6 +78,10 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     std::uint64_t _stamp = 0;
+    // The world position as last worked out, and the chain's change stamp it was worked out
+    // at. Stamps only grow, so a match means nothing on the way up moved since.
+    mutable Vector3 _cachedPosition{0.0f};
+    mutable std::uint64_t _cachedPositionStamp = UINT64_MAX;
 };
 
 // Finds an object by a slash-separated path whose first name is one of `roots` and whose rest is
