@@ -142,7 +142,13 @@ describe('a player on a phone', () => {
     };
     let { push, want } = await steer();
     await touch.move([push]);
-    await page.waitForTimeout(400);
+    // A slow software-drawn page may take several of its frames to turn the ship: wait until it
+    // heads where the thumb points before the second finger lands.
+    const towards = (d) => d.player.direction[0] * want[0] + d.player.direction[1] * want[1] > 0.8;
+    for (const until = Date.now() + 10000; Date.now() < until;) {
+      if (towards(await dump(page))) break;
+      await page.waitForTimeout(100);
+    }
     // A second finger lands, moves and lifts elsewhere: the stick stays with the thumb.
     const other = { id: 2, x: 330, y: 200 };
     await touch.start([push, other]);
