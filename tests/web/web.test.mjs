@@ -131,7 +131,6 @@ describe('a player on a phone', () => {
     let state = await dump(page);
     const startAt = [state.player.position[0], state.player.position[2]];
     const startRafts = state.player.rafts;
-    await touch.start([thumb]);
     // The stick is pushed towards the nearest loose raft, and follows it as the ship moves.
     const steer = async () => {
       const me = [state.player.position[0], state.player.position[2]];
@@ -141,13 +140,22 @@ describe('a player on a phone', () => {
       return { push, want: [(target[0] - me[0]) / d, (target[1] - me[1]) / d] };
     };
     let { push, want } = await steer();
-    await touch.move([push]);
-    // A slow software-drawn page may take several of its frames to turn the ship: wait until it
-    // heads where the thumb points before the second finger lands.
+    // A slow software-drawn page may take several of its frames to turn the ship, and a thumb that
+    // lands while the stage's interface is still arriving may not catch the stick: as a player
+    // would, lift and try again, until the ship heads where the thumb points.
     const towards = (d) => d.player.direction[0] * want[0] + d.player.direction[1] * want[1] > 0.8;
-    for (const until = Date.now() + 10000; Date.now() < until;) {
-      if (towards(await dump(page))) break;
-      await page.waitForTimeout(100);
+    await page.waitForTimeout(1000);
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      await touch.start([thumb]);
+      await touch.move([push]);
+      let turned = false;
+      for (const until = Date.now() + 4000; Date.now() < until && !turned;) {
+        turned = towards(await dump(page));
+        if (!turned) await page.waitForTimeout(100);
+      }
+      if (turned) break;
+      await touch.end([push]);
+      await page.waitForTimeout(300);
     }
     // A second finger lands, moves and lifts elsewhere: the stick stays with the thumb.
     const other = { id: 2, x: 330, y: 200 };
