@@ -99,7 +99,7 @@ enum : std::uint8_t {
     KindsUnknown = 1 << 7,
 };
 
-std::uint8_t KindsOf(engine::Component* component) {
+std::uint8_t ClassKinds(engine::Component* component) {
     std::uint8_t kinds = 0;
     kinds |= engine::ComponentCast<Kesto::UI::ScoreMenu>(component) != nullptr ? KindScoreMenu : 0;
     kinds |= engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component) != nullptr ? KindUpgrades : 0;
@@ -134,58 +134,130 @@ void Bot::Look() {
     _sight.rafts.clear();
     _sight.units.clear();
     _sight.chests.clear();
-    for (const engine::Transform* root : _engine.scene().roots()) {
-        LookAt(*root);
+    const engine::Scene& scene = _engine.scene();
+    if (!_routeCharted || scene.hierarchyStamp() != _routeHierarchy ||
+        scene.componentStamp() != _routeComponents) {
+        Chart();
+    }
+    // Depth first, self before children, inactive subtrees skipped: the order of the scene's typed
+    // lookups, so that every choice the bot makes from these lists stays the same. Every ancestor
+    // of a charted object is charted too, so skipping a subtree here skips what a whole walk would.
+    for (std::size_t i = 0; i < _route.size();) {
+        const Visit& visit = _route[i];
+        if (!visit.object->activeInHierarchy()) {
+            i = visit.end;
+            continue;
+        }
+        for (std::uint32_t r = visit.firstReading; r < visit.lastReading; ++r) {
+            const Reading& reading = _readings[r];
+            switch (reading.kind) {
+                case KindScoreMenu:
+                    if (_sight.scoreMenu == nullptr) {
+                        _sight.scoreMenu = static_cast<const Kesto::UI::ScoreMenu*>(reading.component);
+                    }
+                    break;
+                case KindUpgrades:
+                    if (_sight.upgrades == nullptr) {
+                        _sight.upgrades = static_cast<const Kesto::UI::UpgradeEndStage*>(reading.component);
+                    }
+                    break;
+                case KindGenerator:
+                    if (_sight.generator == nullptr) {
+                        _sight.generator = static_cast<const Kesto::Balance::Generator*>(reading.component);
+                    }
+                    break;
+                case KindShip:
+                    _sight.ships.push_back(static_cast<const Kesto::Core::Ship*>(reading.component));
+                    break;
+                case KindRaft:
+                    _sight.rafts.push_back(static_cast<const Kesto::Core::Raft*>(reading.component));
+                    break;
+                case KindUnit:
+                    _sight.units.push_back(static_cast<const Kesto::Units::Unit*>(reading.component));
+                    break;
+                default:
+                    _sight.chests.push_back(static_cast<const Kesto::World::MoneyDebris*>(reading.component));
+                    break;
+            }
+        }
+        ++i;
     }
 }
 
-// Depth first, self before children, inactive subtrees skipped: the order of the scene's typed
-// lookups, so that every choice the bot makes from these lists stays the same.
-void Bot::LookAt(const engine::Transform& transform) {
-    const engine::GameObject& object = transform.gameObject();
-    if (!object.activeInHierarchy()) {
-        return;
+// Activation is not charted: it changes without the stamps, so each look reads it afresh.
+void Bot::Chart() {
+    const engine::Scene& scene = _engine.scene();
+    _route.clear();
+    _readings.clear();
+    for (const engine::Transform* root : scene.roots()) {
+        ChartFrom(*root);
     }
+    _routeHierarchy = scene.hierarchyStamp();
+    _routeComponents = scene.componentStamp();
+    _routeCharted = true;
+}
+
+// Charts the subtree and returns whether it holds any kind the bot reads (else it leaves no trace).
+bool Bot::ChartFrom(const engine::Transform& transform) {
+    const engine::GameObject& object = transform.gameObject();
+    const std::size_t at = _route.size();
+    const auto first = static_cast<std::uint32_t>(_readings.size());
+    _route.push_back({&object, 0, first, first});
     const auto& components = object.components();
     for (std::size_t i = 1; i < components.size(); ++i) {  // the first is the Transform
         engine::Component* component = components[i].get();
-        // Most components are none of the kinds looked for: their class says so at once.
-        const std::uint32_t slot = component->classSlot();
-        if (slot >= _kinds.size()) {
-            _kinds.resize(slot + 1, KindsUnknown);
-        }
-        std::uint8_t& kinds = _kinds[slot];
-        if (kinds == KindsUnknown) {
-            kinds = KindsOf(component);
-        }
+        const std::uint8_t kinds = KindsOf(*component);
         if (kinds == 0) {
             continue;
         }
-        if ((kinds & KindScoreMenu) != 0 && _sight.scoreMenu == nullptr) {
-            _sight.scoreMenu = engine::ComponentCast<Kesto::UI::ScoreMenu>(component);
+        // A component of several kinds is read as each of them, in this order (as a look did).
+        if ((kinds & KindScoreMenu) != 0) {
+            _readings.push_back({KindScoreMenu, engine::ComponentCast<Kesto::UI::ScoreMenu>(component)});
         }
-        if ((kinds & KindUpgrades) != 0 && _sight.upgrades == nullptr) {
-            _sight.upgrades = engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component);
+        if ((kinds & KindUpgrades) != 0) {
+            _readings.push_back({KindUpgrades, engine::ComponentCast<Kesto::UI::UpgradeEndStage>(component)});
         }
-        if ((kinds & KindGenerator) != 0 && _sight.generator == nullptr) {
-            _sight.generator = engine::ComponentCast<Kesto::Balance::Generator>(component);
+        if ((kinds & KindGenerator) != 0) {
+            _readings.push_back({KindGenerator, engine::ComponentCast<Kesto::Balance::Generator>(component)});
         }
         if ((kinds & KindShip) != 0) {
-            _sight.ships.push_back(engine::ComponentCast<Kesto::Core::Ship>(component));
+            _readings.push_back({KindShip, engine::ComponentCast<Kesto::Core::Ship>(component)});
         }
         if ((kinds & KindRaft) != 0) {
-            _sight.rafts.push_back(engine::ComponentCast<Kesto::Core::Raft>(component));
+            _readings.push_back({KindRaft, engine::ComponentCast<Kesto::Core::Raft>(component)});
         }
         if ((kinds & KindUnit) != 0) {
-            _sight.units.push_back(engine::ComponentCast<Kesto::Units::Unit>(component));
+            _readings.push_back({KindUnit, engine::ComponentCast<Kesto::Units::Unit>(component)});
         }
         if ((kinds & KindChest) != 0) {
-            _sight.chests.push_back(engine::ComponentCast<Kesto::World::MoneyDebris>(component));
+            _readings.push_back({KindChest, engine::ComponentCast<Kesto::World::MoneyDebris>(component)});
         }
     }
+    _route[at].lastReading = static_cast<std::uint32_t>(_readings.size());
+    const bool reads = _route[at].lastReading != first;
+    bool leads = false;
     for (const engine::Transform* child : transform.children()) {
-        LookAt(*child);
+        leads = ChartFrom(*child) || leads;
     }
+    if (!reads && !leads) {
+        _route.resize(at);
+        return false;
+    }
+    _route[at].end = static_cast<std::uint32_t>(_route.size());
+    return true;
+}
+
+// Most components are none of the kinds looked for: their class says so at once.
+std::uint8_t Bot::KindsOf(engine::Component& component) {
+    const std::uint32_t slot = component.classSlot();
+    if (slot < _kinds.size() && _kinds[slot] != KindsUnknown) {
+        return _kinds[slot];
+    }
+    if (slot >= _kinds.size()) {
+        _kinds.resize(slot + 1, KindsUnknown);
+    }
+    _kinds[slot] = ClassKinds(&component);
+    return _kinds[slot];
 }
 
 void Bot::Step() {

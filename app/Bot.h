@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
+class Component;
 class Engine;
+class GameObject;
 class Transform;
 }  // namespace engine
 
@@ -90,8 +92,27 @@ private:
         std::vector<const Kesto::Units::Unit*> units;
         std::vector<const Kesto::World::MoneyDebris*> chests;
     };
+    // The part of the scene a look walks: in hierarchy order, every object that holds a kind the
+    // bot reads or has one below it, active or not, each with the end of its subtree in the list
+    // (where the walk goes on when the object is inactive) and its components of those kinds.
+    // Most of the scene (the sea, the buoys, the interface, a soldier's model, the pools) holds
+    // none and is left out. The route stays true while the scene's hierarchy and component
+    // stamps stay: no object came or went, moved in the tree or gained or lost a component.
+    struct Visit {
+        const engine::GameObject* object = nullptr;
+        std::uint32_t end = 0;           // index past its subtree
+        std::uint32_t firstReading = 0;  // its readings, [first, last) in _readings
+        std::uint32_t lastReading = 0;
+    };
+    // One component of one kind, already cast to that kind's class (see Look).
+    struct Reading {
+        std::uint8_t kind = 0;
+        const void* component = nullptr;
+    };
     void Look();
-    void LookAt(const engine::Transform& transform);
+    void Chart();
+    bool ChartFrom(const engine::Transform& transform);
+    std::uint8_t KindsOf(engine::Component& component);
     const Kesto::Core::Ship* Player() const;
 
     // Returns whether it pressed (or tried to press) start.
@@ -106,6 +127,11 @@ private:
     Click _click;
     Sight _sight;
     std::vector<std::uint8_t> _kinds;  // per component class, which kinds it is (see Bot.cpp)
+    std::vector<Visit> _route;
+    std::vector<Reading> _readings;
+    std::uint64_t _routeHierarchy = 0;  // the scene's stamps when the route was charted
+    std::uint64_t _routeComponents = 0;
+    bool _routeCharted = false;
     int _levels = 1;
 
     bool _inLevel = false;      // it pressed start and the level has not ended yet

@@ -351,6 +351,7 @@ void Scene::DestroyComponentNow(Component& component) {
         std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) {
         list.erase(it);
+        ++_componentStamp;
     }
 }
 

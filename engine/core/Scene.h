@@ -96,6 +96,9 @@ public:
     std::uint64_t NextTransformStamp() { return ++_transformStamp; }
     std::uint64_t transformStamp() const { return _transformStamp; }
     std::uint64_t hierarchyStamp() const { return _hierarchyStamp; }
+    // Grows whenever a component joins or leaves a live object (objects made or destroyed count
+    // in hierarchyStamp): with both unchanged, every object still has the components it had.
+    std::uint64_t componentStamp() const { return _componentStamp; }
     std::uint64_t layerStamp() const { return _layerStamp; }
 
 private:
@@ -174,6 +177,7 @@ private:
     std::uint64_t _nextRoutineId = 0;
     std::uint64_t _transformStamp = 0;
     std::uint64_t _hierarchyStamp = 0;
+    std::uint64_t _componentStamp = 0;
     std::uint64_t _layerStamp = 0;
     std::int64_t _fixedStepIndex = 0;
 };
