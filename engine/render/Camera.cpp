@@ -52,9 +52,30 @@ float Camera::horizontalFieldOfView() const {
     return 2.0f * std::atan(std::tan(fieldOfView * 0.5f * math::Deg2Rad) * aspect()) * math::Rad2Deg;
 }
 
+const Camera::Viewing& Camera::viewing() const {
+    Viewing& v = _viewing;
+    const std::uint64_t stamp = transform().changeStamp();
+    if (v.known && v.stamp == stamp && v.fieldOfView == fieldOfView && v.nearClipPlane == nearClipPlane &&
+        v.farClipPlane == farClipPlane && v.pixelWidth == _pixelWidth && v.pixelHeight == _pixelHeight) {
+        return v;
+    }
+    v.known = true;
+    v.stamp = stamp;
+    v.fieldOfView = fieldOfView;
+    v.nearClipPlane = nearClipPlane;
+    v.farClipPlane = farClipPlane;
+    v.pixelWidth = _pixelWidth;
+    v.pixelHeight = _pixelHeight;
+    v.worldToClip = projectionMatrix() * worldToCameraMatrix();
+    v.position = transform().position();
+    v.forward = transform().forward();
+    return v;
+}
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    const Vector4 clip = projectionMatrix() * worldToCameraMatrix() * Vector4(world, 1.0f);
-    const float depth = glm::dot(world - transform().position(), transform().forward());
+    const Viewing& v = viewing();
+    const Vector4 clip = v.worldToClip * Vector4(world, 1.0f);
+    const float depth = glm::dot(world - v.position, v.forward);
     if (std::abs(clip.w) < 1e-7f) {
         return {0.5f, 0.5f, depth};
     }

@@ -8,6 +8,8 @@
 // front of the camera (world units); viewport points are the same in [0, 1] across the picture.
 // (The interface's draw list counts pixels from the top-left instead: flip y with pixelHeight.)
 
+#include <cstdint>
+
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneLists.h"
@@ -71,6 +73,25 @@ public:
 
 private:
     friend class SceneLists;
+    // What WorldToViewportPoint works out of the camera itself, remembered while the camera's
+    // transform chain (its change stamp) and its lens and picture size stay as they were. Labels
+    // convert several points each physics step through the same camera; the values kept are the
+    // ones the conversion would work out again, so the points come out bit for bit the same.
+    struct Viewing {
+        bool known = false;
+        std::uint64_t stamp = 0;
+        float fieldOfView = 0.0f;
+        float nearClipPlane = 0.0f;
+        float farClipPlane = 0.0f;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        Matrix4 worldToClip{1.0f};  // projectionMatrix() * worldToCameraMatrix()
+        Vector3 position{0.0f};
+        Vector3 forward{0.0f};
+    };
+    const Viewing& viewing() const;
+
+    mutable Viewing _viewing;
     int _pixelWidth = DefaultPixelWidth;
     int _pixelHeight = DefaultPixelHeight;
     ListSlot _listSlot;
