@@ -206,7 +206,9 @@ bool Bot::ChartFrom(const engine::Transform& transform) {
     const auto& components = object.components();
     for (std::size_t i = 1; i < components.size(); ++i) {  // the first is the Transform
         engine::Component* component = components[i].get();
-        const std::uint8_t kinds = KindsOf(*component);
+        const std::uint32_t slot = component->classSlot();
+        const std::uint8_t kinds =
+            slot < _kinds.size() && _kinds[slot] != KindsUnknown ? _kinds[slot] : KindsOf(*component);
         if (kinds == 0) {
             continue;
         }
@@ -247,12 +249,9 @@ bool Bot::ChartFrom(const engine::Transform& transform) {
     return true;
 }
 
-// Most components are none of the kinds looked for: their class says so at once.
+// Most components are none of the kinds looked for: their class says so at once, once learnt here.
 std::uint8_t Bot::KindsOf(engine::Component& component) {
     const std::uint32_t slot = component.classSlot();
-    if (slot < _kinds.size() && _kinds[slot] != KindsUnknown) {
-        return _kinds[slot];
-    }
     if (slot >= _kinds.size()) {
         _kinds.resize(slot + 1, KindsUnknown);
     }
