@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/presentation/Animator.h"
 #include "engine/presentation/Particles.h"
+#include "engine/render/BeforeDraw.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Icons.h"
@@ -360,6 +361,10 @@ void Renderer::CollectParticles() {
 const RenderFrame& Renderer::BuildFrame() {
     ++_frameIndex;
     Scene& scene = _engine.scene();
+    // Presentation left for drawing is brought up to date first (see BeforeDraw).
+    for (BeforeDraw* prepare : scene.lists().Of<BeforeDraw>()) {
+        prepare->PrepareToDraw();
+    }
     SetUpView(Camera::MainOf(scene));
     _frame.time = _engine.time().unscaledTime;
 

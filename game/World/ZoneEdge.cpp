@@ -5,13 +5,19 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Core.h"
+#include "engine/core/Scene.h"
 
 namespace Kesto::World {
+
+ZoneEdge::~ZoneEdge() {
+    engine::SceneLists::Remove<engine::BeforeDraw>(*this);
+}
 
 void ZoneEdge::Start() {
     if (!_buoy) {
         return;
     }
+    scene().lists().Add<engine::BeforeDraw>(*this);
     engine::Content& content = engine().content();
     const int count = 4 * std::max(_perSide, 0);
     _buoys.reserve(static_cast<std::size_t>(count));
@@ -71,14 +77,26 @@ void ZoneEdge::LateUpdate() {
     if (scale != _laidOutFor) {
         Layout(scale);
     }
-    const float t = static_cast<float>(time().time);
+    _bobDue = true;
+    _bobTime = static_cast<float>(time().time);
+    _bobScale = scale;
+}
+
+// Only Layout (in LateUpdate, before the bob is settled) moves or switches the buoys otherwise,
+// so they are as that LateUpdate left them and get the height it would have given them.
+void ZoneEdge::PrepareToDraw() {
+    if (!_bobDue) {
+        return;
+    }
+    _bobDue = false;
+    const float t = _bobTime;
     for (std::size_t i = 0; i < _buoys.size(); ++i) {
         engine::Transform* buoy = _buoys[i].get();
         if (buoy == nullptr || !buoy->gameObject().activeSelf()) {
             continue;
         }
         engine::Vector3 p = buoy->localPosition();
-        p.y = _bob / scale * std::sin(t * 1.7f + static_cast<float>(i) * 1.3f);
+        p.y = _bob / _bobScale * std::sin(t * 1.7f + static_cast<float>(i) * 1.3f);
         buoy->SetLocalPosition(p);
     }
 }

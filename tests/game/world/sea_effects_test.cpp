@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/presentation/Particles.h"
+#include "engine/render/Render.h"
 #include "game/World/DeathSystems.h"
 #include "game/World/SeaEffects.h"
 #include "game/World/ZoneEdge.h"
@@ -236,6 +237,44 @@ TEST_F(SeaEffectsTest, BuoysLineTheEdgeOfTheSeaAreaAtAnyStageSize) {
             EXPECT_GT(nearest, 2.0f);
             EXPECT_LT(nearest, 3.2f) << "a line, not scattered posts";
         }
+    }
+}
+
+// The buoys bob on the swell in every picture drawn, each a little out of step with the next:
+// the height a frame settles for them is on them by the time that frame is drawn, whether it is
+// drawn at once or later (a screenshot between frames).
+TEST_F(SeaEffectsTest, TheBuoysBobInEveryDrawnFrame) {
+    engine::Renderer renderer(engine, std::make_unique<engine::NullRenderBackend>());
+    engine.content().BuildScene("scenes/game");
+    engine::Transform* zone = nullptr;
+    for (ZoneEdge* edge : engine.scene().FindObjectsOfType<ZoneEdge>()) {
+        zone = &edge->transform();
+    }
+    ASSERT_NE(zone, nullptr);
+    zone->SetLocalScale(engine::Vector3(4.0f));
+    for (const int frames : {1, 7, 30}) {
+        SCOPED_TRACE(frames);
+        Frames(frames);
+        renderer.BuildFrame();
+        const float t = static_cast<float>(engine.time().time);
+        const float scale = std::abs(zone->lossyScale().x);
+        int index = 0;  // the buoy's place among all the marker's buoys, shown or not
+        float lowest = 1.0f, highest = -1.0f;
+        for (int i = 0; i < zone->childCount(); ++i) {
+            const engine::Transform& child = zone->GetChild(i);
+            if (child.gameObject().name() != "Buoy") {
+                continue;
+            }
+            if (child.gameObject().activeSelf()) {
+                // 6 cm up and down in the world, the scene's bob.
+                const float height = 0.06f / scale * std::sin(t * 1.7f + static_cast<float>(index) * 1.3f);
+                EXPECT_FLOAT_EQ(child.localPosition().y, height) << "buoy " << index;
+                lowest = std::min(lowest, child.position().y);
+                highest = std::max(highest, child.position().y);
+            }
+            ++index;
+        }
+        EXPECT_GT(highest - lowest, 0.06f) << "neighbours bob out of step";
     }
 }
 
