@@ -96,10 +96,13 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     float total = 0.0f;
     Vector3 sum(0.0f);
     _positions.clear();
+    _counted.clear();
     for (const CameraTarget& t : targets) {
-        if (t.target && t.weight > 0.0f) {
+        const Transform* target = t.target.get();
+        if (target != nullptr && t.weight > 0.0f) {
             total += t.weight;
-            _positions.push_back(t.target->position());
+            _positions.push_back(target->position());
+            _counted.push_back(&t);
             sum += _positions.back() * t.weight;
         }
     }
@@ -115,11 +118,9 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
         const float w = std::min(weight, 1.0f);
         sphere.radius = std::max(sphere.radius, math::Distance(position, sphere.center) * w + radius * w);
     };
-    std::size_t counted = 0;
-    for (const CameraTarget& t : targets) {
-        if (t.target && t.weight > 0.0f) {
-            reach(_positions[counted++], t.weight, t.shownRadius < 0.0f ? t.radius : t.shownRadius);
-        }
+    for (std::size_t i = 0; i < _counted.size(); ++i) {
+        const CameraTarget& t = *_counted[i];
+        reach(_positions[i], t.weight, t.shownRadius < 0.0f ? t.radius : t.shownRadius);
     }
     for (const Leaving& l : _leaving) {
         reach(l.lastPosition, Eased(l.weight), l.radius);

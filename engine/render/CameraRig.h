@@ -79,8 +79,10 @@ private:
         float hold = 0.0f;  // seconds before it starts to fade
     };
     std::vector<Leaving> _leaving;
-    // The world positions of the targets counted in the last sphere, read once per sphere.
+    // The world positions of the targets counted in the last sphere, read once per sphere, and
+    // those targets (their handles are checked once per sphere too).
     mutable std::vector<Vector3> _positions;
+    mutable std::vector<const CameraTarget*> _counted;
 };
 
 // Sits on the camera's object. Looks down at `pitch` degrees from `yaw`, keeps the group's centre
