@@ -203,20 +203,28 @@ void ShipDisplayer::SetRandomName() {
     SetName(name);
 }
 
+engine::Vector3 ShipDisplayer::anchorOf(const Core::Ship& ship) const {
+    engine::Vector3 anchor = ship.WorldPosition();
+    if (!ship.Rafts.empty()) {
+        anchor += _midPoint / static_cast<float>(ship.Rafts.size());
+    }
+    return anchor;
+}
+
 engine::Vector3 ShipDisplayer::farEdgePoint() const {
     Core::Ship* ship = _ship.get();
     if (ship == nullptr) {
         return engine::Vector3(0.0f);
     }
-    engine::Vector3 anchor = ship->WorldPosition();
-    if (!ship->Rafts.empty()) {
-        anchor += _midPoint / static_cast<float>(ship->Rafts.size());
-    }
+    return FarEdgePoint(*ship, anchorOf(*ship));
+}
+
+engine::Vector3 ShipDisplayer::FarEdgePoint(const Core::Ship& ship, engine::Vector3 anchor) {
     // The game camera looks along +z: the far edge is the largest z any raft reaches.
     float farZ = anchor.z;
     bool any = false;
-    for (const auto& raft : ship->Rafts) {
-        if (raft) {
+    for (const auto& ref : ship.Rafts) {
+        if (const Core::Raft* raft = ref.get()) {
             const float z = raft->WorldPosition().z + ShipLabelPlacement::RaftHalfSize;
             farZ = any ? std::max(farZ, z) : z;
             any = true;
@@ -245,10 +253,7 @@ void ShipDisplayer::UpdatePosition() {
     if (!_camera) {
         _camera = engine::Camera::main();
     }
-    engine::Vector3 anchor = ship->WorldPosition();
-    if (!ship->Rafts.empty()) {
-        anchor += _midPoint / static_cast<float>(ship->Rafts.size());
-    }
+    const engine::Vector3 anchor = anchorOf(*ship);
     // Without a camera the ship counts as in the middle of the screen.
     const engine::Vector3 viewport =
         _camera ? _camera->WorldToViewportPoint(anchor) : engine::Vector3(0.5f, 0.5f, 0.0f);
@@ -265,8 +270,8 @@ void ShipDisplayer::UpdatePosition() {
             transform().SetLocalScale(engine::Vector3(_scale));
         }
     }
-    const engine::Vector3 farEdge =
-        _camera ? _camera->WorldToViewportPoint(farEdgePoint()) : engine::Vector3(0.5f, 0.5f, 0.0f);
+    const engine::Vector3 farEdge = _camera ? _camera->WorldToViewportPoint(FarEdgePoint(*ship, anchor))
+                                            : engine::Vector3(0.5f, 0.5f, 0.0f);
     const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale);
     // The far display reads the offset kept from the step before.
     if (placement.onScreen) {

@@ -144,6 +144,9 @@ public:
 private:
     static inline engine::Ref<engine::Transform> _canvasPlace;
 
+    // Where the label is anchored: the ship's position, moved towards the middle of its rafts.
+    engine::Vector3 anchorOf(const Core::Ship& ship) const;
+    static engine::Vector3 FarEdgePoint(const Core::Ship& ship, engine::Vector3 anchor);
     void ShowNear();
     void ShowFar();
     void SetLocalPosition(engine::Vector3 position);
