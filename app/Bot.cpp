@@ -135,8 +135,7 @@ void Bot::Look() {
     _sight.units.clear();
     _sight.chests.clear();
     const engine::Scene& scene = _engine.scene();
-    if (!_routeCharted || scene.hierarchyStamp() != _routeHierarchy ||
-        scene.componentStamp() != _routeComponents) {
+    if (!_routeCharted || scene.treeStamp() != _routeStamp) {
         Chart();
     }
     // Depth first, self before children, inactive subtrees skipped: the order of the scene's typed
@@ -187,14 +186,65 @@ void Bot::Look() {
 // Activation is not charted: it changes without the stamps, so each look reads it afresh.
 void Bot::Chart() {
     const engine::Scene& scene = _engine.scene();
+    _route.swap(_oldRoute);
+    _readings.swap(_oldReadings);
+    _trees.swap(_oldTrees);
     _route.clear();
     _readings.clear();
+    _trees.clear();
+    std::size_t next = 0;  // where the old chart's tree for the next root is looked for first
     for (const engine::Transform* root : scene.roots()) {
+        const TreeChart* old = nullptr;
+        if (_routeCharted) {
+            // Top-level objects mostly keep their order: the next old tree is nearly always it.
+            for (std::size_t n = 0; n < _oldTrees.size() && old == nullptr; ++n) {
+                const TreeChart& candidate = _oldTrees[(next + n) % _oldTrees.size()];
+                if (candidate.root == root) {
+                    old = &candidate;
+                    next = (next + n + 1) % _oldTrees.size();
+                }
+            }
+        }
+        // A tree made since, or one that changed, is charted afresh (an object made where a
+        // destroyed one was has a newer stamp than anything charted).
+        if (old != nullptr && old->stamp == root->treeStamp()) {
+            Reuse(*old);
+            continue;
+        }
+        TreeChart tree{root,
+                       root->treeStamp(),
+                       static_cast<std::uint32_t>(_route.size()),
+                       0,
+                       static_cast<std::uint32_t>(_readings.size()),
+                       0};
         ChartFrom(*root);
+        tree.endVisit = static_cast<std::uint32_t>(_route.size());
+        tree.endReading = static_cast<std::uint32_t>(_readings.size());
+        _trees.push_back(tree);
     }
-    _routeHierarchy = scene.hierarchyStamp();
-    _routeComponents = scene.componentStamp();
+    _routeStamp = scene.treeStamp();
     _routeCharted = true;
+}
+
+void Bot::Reuse(const TreeChart& old) {
+    TreeChart tree = old;
+    tree.firstVisit = static_cast<std::uint32_t>(_route.size());
+    tree.firstReading = static_cast<std::uint32_t>(_readings.size());
+    // Indices into the route and the readings shift with the stretch's new place.
+    const std::uint32_t visitShift = tree.firstVisit - old.firstVisit;
+    const std::uint32_t readingShift = tree.firstReading - old.firstReading;
+    for (std::uint32_t i = old.firstVisit; i < old.endVisit; ++i) {
+        Visit visit = _oldRoute[i];
+        visit.end += visitShift;
+        visit.firstReading += readingShift;
+        visit.lastReading += readingShift;
+        _route.push_back(visit);
+    }
+    _readings.insert(_readings.end(), _oldReadings.begin() + old.firstReading,
+                     _oldReadings.begin() + old.endReading);
+    tree.endVisit = static_cast<std::uint32_t>(_route.size());
+    tree.endReading = static_cast<std::uint32_t>(_readings.size());
+    _trees.push_back(tree);
 }
 
 // Charts the subtree and returns whether it holds any kind the bot reads (else it leaves no trace).

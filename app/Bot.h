@@ -96,8 +96,10 @@ private:
     // bot reads or has one below it, active or not, each with the end of its subtree in the list
     // (where the walk goes on when the object is inactive) and its components of those kinds.
     // Most of the scene (the sea, the buoys, the interface, a soldier's model, the pools) holds
-    // none and is left out. The route stays true while the scene's hierarchy and component
-    // stamps stay: no object came or went, moved in the tree or gained or lost a component.
+    // none and is left out. The route stays true while the scene's treeStamp stays: no object
+    // came or went, moved in the tree or gained or lost a component. When it changes, only the
+    // top-level trees that changed (by their own treeStamp) are charted again; the others keep
+    // their stretch of the route.
     struct Visit {
         const engine::GameObject* object = nullptr;
         std::uint32_t end = 0;           // index past its subtree
@@ -109,8 +111,17 @@ private:
         std::uint8_t kind = 0;
         const void* component = nullptr;
     };
+    // One top-level tree's stretch of the route and of the readings.
+    struct TreeChart {
+        const engine::Transform* root = nullptr;
+        std::uint64_t stamp = 0;  // the root's treeStamp when charted
+        std::uint32_t firstVisit = 0, endVisit = 0;
+        std::uint32_t firstReading = 0, endReading = 0;
+    };
     void Look();
     void Chart();
+    // Copies the stretch of an earlier chart onto the end of the route.
+    void Reuse(const TreeChart& tree);
     bool ChartFrom(const engine::Transform& transform);
     std::uint8_t KindsOf(engine::Component& component);
     const Kesto::Core::Ship* Player() const;
@@ -129,8 +140,12 @@ private:
     std::vector<std::uint8_t> _kinds;  // per component class, which kinds it is (see Bot.cpp)
     std::vector<Visit> _route;
     std::vector<Reading> _readings;
-    std::uint64_t _routeHierarchy = 0;  // the scene's stamps when the route was charted
-    std::uint64_t _routeComponents = 0;
+    std::vector<TreeChart> _trees;
+    // The chart before the latest, kept for its room and read while charting again.
+    std::vector<Visit> _oldRoute;
+    std::vector<Reading> _oldReadings;
+    std::vector<TreeChart> _oldTrees;
+    std::uint64_t _routeStamp = 0;  // the scene's treeStamp when the route was charted
     bool _routeCharted = false;
     int _levels = 1;
 

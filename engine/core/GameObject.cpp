@@ -43,7 +43,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     component->classSlot();  // learnt while the component is whole, never mid-destruction
     Component& ref = *component;
     _components.push_back(std::move(component));
-    ++_scene->_componentStamp;
+    _scene->TreeChanged(*_transform);
     if (ref.isBehaviour()) {
         auto* behaviour = static_cast<Behaviour*>(&ref);
         _scene->RegisterBehaviour(*behaviour);

@@ -50,6 +50,7 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
         _roots.push_back(&t);
     }
     ++_hierarchyStamp;
+    TreeChanged(t);
     return ref;
 }
 
@@ -351,8 +352,12 @@ void Scene::DestroyComponentNow(Component& component) {
         std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) {
         list.erase(it);
-        ++_componentStamp;
+        TreeChanged(component.gameObject().transform());
     }
+}
+
+void Scene::TreeChanged(Transform& t) {
+    t.root()._treeStamp = ++_treeStamp;
 }
 
 void Scene::DestroyNow(GameObject& object) {
@@ -371,6 +376,7 @@ void Scene::DestroyNow(GameObject& object) {
         }
     }
     Transform& t = object.transform();
+    TreeChanged(t);
     auto& siblings = t.SiblingList();
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
     // Children created by OnDestroy callbacks above are orphaned along with their parent.

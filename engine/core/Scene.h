@@ -96,9 +96,10 @@ public:
     std::uint64_t NextTransformStamp() { return ++_transformStamp; }
     std::uint64_t transformStamp() const { return _transformStamp; }
     std::uint64_t hierarchyStamp() const { return _hierarchyStamp; }
-    // Grows whenever a component joins or leaves a live object (objects made or destroyed count
-    // in hierarchyStamp): with both unchanged, every object still has the components it had.
-    std::uint64_t componentStamp() const { return _componentStamp; }
+    // Grows whenever the scene's trees change: an object made, destroyed or moved under another
+    // parent, children reordered, a component added or removed. Each top-level transform's
+    // treeStamp says when its own tree last did; activation and movement do not count.
+    std::uint64_t treeStamp() const { return _treeStamp; }
     std::uint64_t layerStamp() const { return _layerStamp; }
 
 private:
@@ -144,6 +145,8 @@ private:
     void DestroyComponentNow(Component& component);
     void RemoveRoot(Transform& t);
     void ReleaseObject(GameObject& object);
+    // Stamps the tree `t` is in as changed (see treeStamp).
+    void TreeChanged(Transform& t);
     bool Resume(RoutineRecord& record);
     RoutineHandle Start(Behaviour& owner, Routine routine, bool delayedCall);
     // Ends the owner's routines; its delayed calls too when `delayedCalls` is set (destruction).
@@ -177,7 +180,7 @@ private:
     std::uint64_t _nextRoutineId = 0;
     std::uint64_t _transformStamp = 0;
     std::uint64_t _hierarchyStamp = 0;
-    std::uint64_t _componentStamp = 0;
+    std::uint64_t _treeStamp = 0;
     std::uint64_t _layerStamp = 0;
     std::int64_t _fixedStepIndex = 0;
 };

@@ -149,10 +149,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
 
+    scene().TreeChanged(*this);  // the tree it leaves
     auto& oldList = SiblingList();
     oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
     _parent = parent;
     SiblingList().push_back(this);
+    scene().TreeChanged(*this);  // the tree it joins
 
     if (worldPositionStays) {
         _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(worldPos) : worldPos;
@@ -181,6 +183,7 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
     ++scene()._hierarchyStamp;
+    scene().TreeChanged(*this);
 }
 
 void Transform::SetAsLastSibling() {

@@ -65,6 +65,9 @@ public:
     // Grows whenever this transform or one of its ancestors changes, so that physics and
     // rendering can tell a moved object from one that stayed put.
     std::uint64_t changeStamp() const;
+    // On a top-level transform: the scene's treeStamp at the latest change within its tree (an
+    // object made, destroyed or moved in it, children reordered, a component added or removed).
+    std::uint64_t treeStamp() const { return _treeStamp; }
 
 private:
     friend class GameObject;
@@ -78,6 +81,7 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     std::uint64_t _stamp = 0;
+    std::uint64_t _treeStamp = 0;  // kept up to date on top-level transforms only
     // The world position as last worked out, and the chain's change stamp it was worked out
     // at. Stamps only grow, so a match means nothing on the way up moved since.
     mutable Vector3 _cachedPosition{0.0f};

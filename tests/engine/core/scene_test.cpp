@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
@@ -163,6 +166,70 @@ TEST_F(SceneTest, DeactivationPropagatesToChildrenAndBack) {
     EXPECT_FALSE(child.activeInHierarchy());
     child.SetActive(true);
     EXPECT_EQ(journal, (Journal{"C:OnDisable", "C:OnEnable"}));
+}
+
+// Each top-level tree's stamp grows with every change of what the tree holds (objects made,
+// destroyed, moved in or out, reordered, components added or removed), and with nothing else:
+// lookups that remember a tree's contents rely on it both ways.
+TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
+    struct Trees {
+        Transform& a;  // A with children A1 (holding A1a) and A2
+        Transform& a1;
+        Transform& a1a;
+        Transform& b;  // B with child B1
+        Transform& b1;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Trees&, Engine&)> make;
+        bool aGrows;
+        bool bGrows;
+    };
+    const std::vector<Case> cases = {
+        {"a child made under A1", [](Trees& t, Engine& e) { e.scene().CreateGameObject("New", &t.a1); }, true,
+         false},
+        {"A1a moved under B1", [](Trees& t, Engine&) { t.a1a.SetParent(&t.b1); }, true, true},
+        {"A1 put after A2", [](Trees& t, Engine&) { t.a1.SetAsLastSibling(); }, true, false},
+        {"a component added on B1", [](Trees& t, Engine&) { t.b1.gameObject().AddComponent<Behaviour>(); },
+         false, true},
+        {"A1a destroyed",
+         [](Trees& t, Engine& e) {
+             e.scene().Destroy(t.a1a.gameObject());
+             e.Frame(0.01f);
+         },
+         true, false},
+        {"A1 moved and B1 switched off and on",
+         [](Trees& t, Engine& e) {
+             t.a1.SetLocalPosition({1.0f, 2.0f, 3.0f});
+             t.b1.gameObject().SetActive(false);
+             t.b1.gameObject().SetActive(true);
+             e.Frame(0.01f);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Transform& a = scene.CreateGameObject("A").transform();
+        Transform& a1 = scene.CreateGameObject("A1", &a).transform();
+        Transform& a1a = scene.CreateGameObject("A1a", &a1).transform();
+        Transform& b = scene.CreateGameObject("B").transform();
+        Trees trees{a, a1, a1a, b, scene.CreateGameObject("B1", &b).transform()};
+        scene.CreateGameObject("A2", &a);
+        const std::uint64_t sceneBefore = scene.treeStamp();
+        const std::uint64_t aBefore = a.treeStamp();
+        const std::uint64_t bBefore = b.treeStamp();
+        c.make(trees, engine);
+        EXPECT_EQ(a.treeStamp() > aBefore, c.aGrows);
+        EXPECT_EQ(b.treeStamp() > bBefore, c.bGrows);
+        EXPECT_EQ(scene.treeStamp() > sceneBefore, c.aGrows || c.bGrows);
+    }
+    // A component going at the end of its frame counts for its tree too.
+    GameObject& holder = scene.CreateGameObject("Holder");
+    Behaviour& added = holder.AddComponent<Behaviour>();
+    const std::uint64_t before = holder.transform().treeStamp();
+    scene.Destroy(added);
+    engine.Frame(0.01f);
+    EXPECT_GT(holder.transform().treeStamp(), before);
 }
 
 TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrameAndRefsReadNull) {
