@@ -67,11 +67,11 @@ float Length(Flat v) {
 
 // The side's strength: its health times its damage, both summed over the soldiers aboard.
 float Strength(const Kesto::Core::Ship& ship) {
-    if (!ship.HasSystem<Kesto::Battle::IBattleStats>()) {
+    const auto* stats = ship.FindSystem<Kesto::Battle::IBattleStats>();
+    if (stats == nullptr) {
         return 0.0f;
     }
-    const auto& stats = ship.GetSystem<Kesto::Battle::IBattleStats>();
-    return stats.Healty() * stats.Damage();
+    return stats->Healty() * stats->Damage();
 }
 
 // An island still in the fight: shown, afloat, alive.
@@ -79,12 +79,12 @@ bool Afloat(const Kesto::Core::Ship& ship) {
     if (!ship.isEnable || !ship.gameObject().activeInHierarchy()) {
         return false;
     }
-    if (ship.HasSystem<Kesto::Utility::SinkSystem>() &&
-        ship.GetSystem<Kesto::Utility::SinkSystem>().sinking()) {
+    const auto* sink = ship.FindSystem<Kesto::Utility::SinkSystem>();
+    if (sink != nullptr && sink->sinking()) {
         return false;
     }
-    return !ship.HasSystem<Kesto::Battle::IBattleStats>() ||
-           ship.GetSystem<Kesto::Battle::IBattleStats>().IsAlive();
+    const auto* stats = ship.FindSystem<Kesto::Battle::IBattleStats>();
+    return stats == nullptr || stats->IsAlive();
 }
 
 // The kinds of component the bot reads, as bits: which of them a component class is.
@@ -487,8 +487,8 @@ void Bot::StepTowerOffer() {
 void Bot::Steer() {
     const Kesto::Core::Ship* player = Player();
     // The island counts as afloat with no soldiers aboard (it starts so): only sinking stops it.
-    if (player == nullptr || (player->HasSystem<Kesto::Utility::SinkSystem>() &&
-                              player->GetSystem<Kesto::Utility::SinkSystem>().sinking())) {
+    const auto* sink = player != nullptr ? player->FindSystem<Kesto::Utility::SinkSystem>() : nullptr;
+    if (player == nullptr || (sink != nullptr && sink->sinking())) {
         _engine.input().SetJoystick({0.0f, 0.0f});
         return;
     }

@@ -106,6 +106,19 @@ public:
         }
         return out;
     }
+    // The system GetSystem would return, or null where HasSystem is false: one look instead of two.
+    template <class T>
+    T* FindSystem() const {
+        for (const Held& held : _shipSystems) {
+            if (!held.Live()) {
+                continue;
+            }
+            if (auto* t = engine::CachedCast<T>(held.system)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
     template <class T>
     bool HasSystem() const {
         for (const Held& held : _shipSystems) {
