@@ -240,12 +240,4 @@ Transform* FindPath(std::span<Transform* const> roots, std::string_view path) {
     return nullptr;
 }
 
-std::uint64_t Transform::changeStamp() const {
-    std::uint64_t stamp = _stamp;
-    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
-        stamp = std::max(stamp, t->_stamp);
-    }
-    return stamp;
-}
-
 }  // namespace engine

@@ -64,7 +64,14 @@ public:
 
     // Grows whenever this transform or one of its ancestors changes, so that physics and
     // rendering can tell a moved object from one that stayed put.
-    std::uint64_t changeStamp() const;
+    std::uint64_t changeStamp() const {
+        // Inline: read several times per object and step (positions, physics, cameras).
+        std::uint64_t stamp = _stamp;
+        for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+            stamp = t->_stamp > stamp ? t->_stamp : stamp;
+        }
+        return stamp;
+    }
     // On a top-level transform: the scene's treeStamp at the latest change within its tree (an
     // object made, destroyed or moved in it, children reordered, a component added or removed).
     std::uint64_t treeStamp() const { return _treeStamp; }
