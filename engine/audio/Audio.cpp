@@ -74,8 +74,17 @@ const std::string& AudioClip::name() const {
     return _name;
 }
 
+std::size_t AudioClip::sampleCount() const {
+    if (!_made && file.empty() && !synth.empty()) {
+        if (const std::size_t count = detail::SynthesisedLength(synth); count > 0) {
+            return count;
+        }
+    }
+    return samples().size();  // an unknown recipe is logged as it always was
+}
+
 float AudioClip::length() const {
-    return static_cast<float>(samples().size()) / static_cast<float>(SampleRate);
+    return static_cast<float>(sampleCount()) / static_cast<float>(SampleRate);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Synthesised(std::string_view recipe) {
@@ -136,7 +145,7 @@ AudioSource::~AudioSource() {
 }
 
 void AudioSource::Begin(std::shared_ptr<const AudioClip> sound, bool looping, float gain, bool main) {
-    if (!sound || sound->samples().empty() || !isActiveAndEnabled()) {
+    if (!sound || sound->sampleCount() == 0 || !isActiveAndEnabled()) {
         return;
     }
     Voice voice;

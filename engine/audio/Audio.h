@@ -44,6 +44,9 @@ public:
     // The samples in [-1, 1], made or read on first call. Empty for an unknown recipe or an
     // unreadable file (logged once).
     const std::vector<float>& samples() const;
+    // How many samples there are: a recipe's count is known without making them (which only a
+    // device that plays the clip needs); a file is read for it.
+    std::size_t sampleCount() const;
     float length() const;  // seconds
     std::uint64_t id() const { return _id; }
     // What the clip is called in records of what sounded: its recipe, else its file's name

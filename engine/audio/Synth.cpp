@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <map>
 
 #include "engine/audio/Audio.h"
@@ -29,8 +28,12 @@ private:
     std::uint64_t _state = 0x9E3779B97F4A7C15ull;
 };
 
+std::size_t BufferLength(float seconds) {
+    return static_cast<std::size_t>(seconds * Rate);
+}
+
 std::vector<float> Buffer(float seconds) {
-    return std::vector<float>(static_cast<std::size_t>(seconds * Rate), 0.0f);
+    return std::vector<float>(BufferLength(seconds), 0.0f);
 }
 
 float Seconds(std::size_t i) {
@@ -72,8 +75,8 @@ void Normalise(std::vector<float>& s, float peak) {
     }
 }
 
-std::vector<float> Pop() {
-    auto s = Buffer(0.12f);
+std::vector<float> Pop(float seconds) {
+    auto s = Buffer(seconds);
     float phase = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(i);
@@ -84,8 +87,8 @@ std::vector<float> Pop() {
     return s;
 }
 
-std::vector<float> Click() {
-    auto s = Buffer(0.04f);
+std::vector<float> Click(float seconds) {
+    auto s = Buffer(seconds);
     Noise noise;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(i);
@@ -95,16 +98,16 @@ std::vector<float> Click() {
     return s;
 }
 
-std::vector<float> Coin() {
-    auto s = Buffer(0.42f);
+std::vector<float> Coin(float seconds) {
+    auto s = Buffer(seconds);
     Note(s, 0.0f, 0.08f, 987.8f, 0.6f, 4.0f, SoftSquare);    // B5
     Note(s, 0.07f, 0.35f, 1318.5f, 0.6f, 9.0f, SoftSquare);  // E6
     Normalise(s, 0.7f);
     return s;
 }
 
-std::vector<float> Explosion() {
-    auto s = Buffer(1.3f);
+std::vector<float> Explosion(float seconds) {
+    auto s = Buffer(seconds);
     Noise noise;
     float low = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -119,8 +122,8 @@ std::vector<float> Explosion() {
     return s;
 }
 
-std::vector<float> Gunfire() {
-    auto s = Buffer(0.16f);
+std::vector<float> Gunfire(float seconds) {
+    auto s = Buffer(seconds);
     Noise noise;
     float band = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -134,8 +137,8 @@ std::vector<float> Gunfire() {
 }
 
 // Gentle surf: filtered noise swelling in slow waves; two and four swells per 4 s loop.
-std::vector<float> Water() {
-    auto s = Buffer(4.0f);
+std::vector<float> Water(float seconds) {
+    auto s = Buffer(seconds);
     Noise noise;
     float low = 0.0f, lower = 0.0f;
     const std::size_t fade = static_cast<std::size_t>(0.25f * Rate);
@@ -163,8 +166,8 @@ std::vector<float> Water() {
 }
 
 // Drums and a bass line at 120 beats a minute: eight beats make the 4 s loop.
-std::vector<float> Battle() {
-    auto s = Buffer(4.0f);
+std::vector<float> Battle(float seconds) {
+    auto s = Buffer(seconds);
     Noise noise;
     const float beat = 0.5f;
     for (int b = 0; b < 8; ++b) {
@@ -190,8 +193,8 @@ std::vector<float> Battle() {
     return s;
 }
 
-std::vector<float> Win() {
-    auto s = Buffer(1.3f);
+std::vector<float> Win(float seconds) {
+    auto s = Buffer(seconds);
     const float notes[4] = {523.3f, 659.3f, 784.0f, 1046.5f};  // C5 E5 G5 C6
     for (int i = 0; i < 4; ++i) {
         Note(s, 0.11f * static_cast<float>(i), 0.3f, notes[i], 0.5f, 5.0f, Triangle);
@@ -204,8 +207,8 @@ std::vector<float> Win() {
 }
 
 // Four falling notes, the last one long and wavering.
-std::vector<float> Lose() {
-    auto s = Buffer(1.7f);
+std::vector<float> Lose(float seconds) {
+    auto s = Buffer(seconds);
     const float notes[3] = {392.0f, 370.0f, 349.2f};  // G4 F#4 F4
     for (int i = 0; i < 3; ++i) {
         Note(s, 0.28f * static_cast<float>(i), 0.3f, notes[i], 0.5f, 3.0f, SoftSquare);
@@ -227,8 +230,8 @@ std::vector<float> Lose() {
 
 // A raft knocks against the island's edge: a woody thunk falling from 160 to 90 Hz under a short
 // burst of bright noise.
-std::vector<float> RaftJoin() {
-    auto s = Buffer(0.25f);
+std::vector<float> RaftJoin(float seconds) {
+    auto s = Buffer(seconds);
     Noise noise;
     float phase = 0.0f, band = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -243,8 +246,8 @@ std::vector<float> RaftJoin() {
 }
 
 // A soldier climbs aboard: a quick tone gliding up from 350 to 1100 Hz.
-std::vector<float> UnitJoin() {
-    auto s = Buffer(0.18f);
+std::vector<float> UnitJoin(float seconds) {
+    auto s = Buffer(seconds);
     float phase = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(i);
@@ -259,8 +262,8 @@ std::vector<float> UnitJoin() {
 
 // A war horn on D3: a slow attack, a pitch that settles up into the note, a buzz of harmonics held
 // for half a second. It says "no room aboard" and, with the drums, "attack".
-std::vector<float> Horn() {
-    auto s = Buffer(0.65f);
+std::vector<float> Horn(float seconds) {
+    auto s = Buffer(seconds);
     float phase = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(i);
@@ -278,8 +281,8 @@ std::vector<float> Horn() {
 }
 
 // An enemy island comes into sight: four short pulses alternating between A5 and F5.
-std::vector<float> Alarm() {
-    auto s = Buffer(0.64f);
+std::vector<float> Alarm(float seconds) {
+    auto s = Buffer(seconds);
     const float notes[4] = {880.0f, 698.5f, 880.0f, 698.5f};
     for (int i = 0; i < 4; ++i) {
         Note(s, 0.16f * static_cast<float>(i), 0.12f, notes[i], 0.5f, 2.0f, SoftSquare);
@@ -289,8 +292,8 @@ std::vector<float> Alarm() {
 }
 
 // The boss comes: a siren rising from 300 to 600 Hz and falling back, twice, slow and loud.
-std::vector<float> Siren() {
-    auto s = Buffer(1.6f);
+std::vector<float> Siren(float seconds) {
+    auto s = Buffer(seconds);
     float phase = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(i);
@@ -305,8 +308,8 @@ std::vector<float> Siren() {
 
 // The island under way: paddles dipping twice a second, a swish of brighter noise each, over a
 // quiet rush of water. Four strokes make the 2 s loop, silent where it repeats.
-std::vector<float> Wake() {
-    auto s = Buffer(2.0f);
+std::vector<float> Wake(float seconds) {
+    auto s = Buffer(seconds);
     Noise noise;
     float band = 0.0f, low = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -322,12 +325,30 @@ std::vector<float> Wake() {
     return s;
 }
 
-const std::map<std::string_view, std::function<std::vector<float>()>>& Recipes() {
-    static const std::map<std::string_view, std::function<std::vector<float>()>> recipes{
-        {"pop", Pop},         {"click", Click},        {"coin", Coin},          {"explosion", Explosion},
-        {"gunfire", Gunfire}, {"water", Water},        {"battle", Battle},      {"win", Win},
-        {"lose", Lose},       {"raft_join", RaftJoin}, {"unit_join", UnitJoin}, {"horn", Horn},
-        {"alarm", Alarm},     {"siren", Siren},        {"wake", Wake},
+// Each recipe makes a buffer of its length, fixed here so that a clip's length is known without
+// making its samples (only a device that plays it needs them).
+struct Recipe {
+    float seconds = 0.0f;
+    std::vector<float> (*make)(float seconds) = nullptr;
+};
+
+const std::map<std::string_view, Recipe>& Recipes() {
+    static const std::map<std::string_view, Recipe> recipes{
+        {"pop", {0.12f, Pop}},
+        {"click", {0.04f, Click}},
+        {"coin", {0.42f, Coin}},
+        {"explosion", {1.3f, Explosion}},
+        {"gunfire", {0.16f, Gunfire}},
+        {"water", {4.0f, Water}},
+        {"battle", {4.0f, Battle}},
+        {"win", {1.3f, Win}},
+        {"lose", {1.7f, Lose}},
+        {"raft_join", {0.25f, RaftJoin}},
+        {"unit_join", {0.18f, UnitJoin}},
+        {"horn", {0.65f, Horn}},
+        {"alarm", {0.64f, Alarm}},
+        {"siren", {1.6f, Siren}},
+        {"wake", {2.0f, Wake}},
     };
     return recipes;
 }
@@ -337,13 +358,19 @@ const std::map<std::string_view, std::function<std::vector<float>()>>& Recipes()
 std::vector<float> Synthesise(std::string_view recipe) {
     const auto& recipes = Recipes();
     const auto it = recipes.find(recipe);
-    return it != recipes.end() ? it->second() : std::vector<float>{};
+    return it != recipes.end() ? it->second.make(it->second.seconds) : std::vector<float>{};
+}
+
+std::size_t SynthesisedLength(std::string_view recipe) {
+    const auto& recipes = Recipes();
+    const auto it = recipes.find(recipe);
+    return it != recipes.end() ? BufferLength(it->second.seconds) : 0;
 }
 
 const std::vector<std::string_view>& SynthRecipes() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> n;
-        for (const auto& [name, make] : Recipes()) {
+        for (const auto& [name, recipe] : Recipes()) {
             n.push_back(name);
         }
         return n;

@@ -33,9 +33,15 @@ TEST(AudioClipTest, EveryRecipeMakesAShortBoundedSoundAndTheLoopsCloseOnThemselv
                           {"alarm", 0.4f, 1.0f},     {"siren", 1.0f, 2.0f},     {"wake", 2.0f, 2.0f}};
     EXPECT_EQ(AudioClip::Recipes().size(), std::size(cases));
     for (const Case& c : cases) {
+        // A clip knows its length before its samples are made, and it is theirs.
+        AudioClip unmade;
+        unmade.synth = c.recipe;
+        const std::size_t count = unmade.sampleCount();
         const auto clip = AudioClip::Synthesised(c.recipe);
         const auto& s = clip->samples();
         ASSERT_FALSE(s.empty()) << c.recipe;
+        EXPECT_EQ(count, s.size()) << c.recipe;
+        EXPECT_EQ(unmade.length(), clip->length()) << c.recipe;
         EXPECT_GE(clip->length(), c.minSeconds - 1e-3f) << c.recipe;
         EXPECT_LE(clip->length(), c.maxSeconds + 1e-3f) << c.recipe;
         float peak = 0.0f, energy = 0.0f;
