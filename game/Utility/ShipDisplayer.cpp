@@ -140,6 +140,7 @@ void ShipDisplayer::StackFarLabels(double stepTime) {
         return;
     }
     _stackedAt = stepTime;
+    MeasureCanvas();
     // The goals live in one reused buffer: no allocation once it has grown to the ships' number.
     static std::vector<engine::Vector3> goals;
     static std::vector<ShipDisplayer*> far;
@@ -164,6 +165,12 @@ void ShipDisplayer::StackFarLabels(double stepTime) {
     }
 }
 
+void ShipDisplayer::MeasureCanvas() {
+    // The overlay's holder fills its canvas: its size is the canvas's in canvas units.
+    const engine::ui::RectTransform* holder = _canvasRect.get();
+    _canvasSize = holder != nullptr ? holder->rect().size() : ShipLabelPlacement::ReferenceCanvas;
+}
+
 void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
     _ship = dynamic_cast<Core::Ship*>(&consumer);
     _camera = engine::Camera::main();
@@ -180,6 +187,7 @@ void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
         _labels.end()) {
         _labels.emplace_back(this);
     }
+    MeasureCanvas();
     _placedKnown = false;  // read the offset under the new parent once
     _baseDistance = 0.0f;
     UpdatePosition();
@@ -279,12 +287,7 @@ void ShipDisplayer::UpdatePosition() {
     }
     const engine::Vector3 farEdge =
         _camera ? _camera->WorldToViewportPoint(farEdgePoint()) : engine::Vector3(0.5f, 0.5f, 0.0f);
-    // The overlay's holder fills its canvas: its size is the canvas's in canvas units.
-    engine::Vector2 canvas = ShipLabelPlacement::ReferenceCanvas;
-    if (const engine::ui::RectTransform* holder = _canvasRect.get()) {
-        canvas = holder->rect().size();
-    }
-    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale, canvas);
+    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale, _canvasSize);
     // The far display reads the offset kept from the step before.
     if (placement.onScreen) {
         ShowNear();

@@ -153,6 +153,9 @@ public:
 private:
     static inline engine::Ref<engine::Transform> _canvasPlace;
     static inline engine::Ref<engine::ui::RectTransform> _canvasRect;  // the holder's box: the canvas's size
+    // The canvas's size, measured once a physics step for every label (and as a label joins).
+    static inline engine::Vector2 _canvasSize = ShipLabelPlacement::ReferenceCanvas;
+    static void MeasureCanvas();
 
     void ShowNear();
     void ShowFar();
