@@ -53,6 +53,7 @@ void Input::SetAxis(const std::string& name, float value) {
 void Input::SetPointerDown(bool down) {
     if (down && !_pointerDown) {
         _pointerPressed = true;
+        _pressPosition = _pointerPosition;
     } else if (!down && _pointerDown) {
         _pointerReleased = true;
     }

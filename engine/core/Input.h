@@ -48,7 +48,11 @@ public:
     // set both, with pointerDown() false: widgets handle the press first.
     bool pointerPressedThisFrame() const { return _pointerPressed; }
     bool pointerReleasedThisFrame() const { return _pointerReleased; }
+    // Where the pointer went down during this frame: a finger that landed and moved on before the
+    // frame read it is pressed where it landed (a stick then starts from there), not where it is now.
+    Vector2 pointerPressPosition() const { return _pressPosition; }
     void SetPointerPosition(Vector2 position) { _pointerPosition = position; }
+    // Going down, the pointer is pressed at its position now.
     void SetPointerDown(bool down);
 
     // Text typed during this frame (UTF-8), for the focused input field. Editing keys come
@@ -85,6 +89,7 @@ private:
     float _vertical = 0.0f;
     std::set<std::string> _keysDown;
     Vector2 _pointerPosition{0.0f};
+    Vector2 _pressPosition{0.0f};
     bool _pointerDown = false;
     bool _pointerPressed = false;
     bool _pointerReleased = false;

@@ -27,6 +27,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/MotionSettings.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneLists.h"
 #include "engine/math/Math.h"
@@ -72,12 +73,6 @@ struct engine::EnumNames<engine::ParticleSpace> {
 };
 
 namespace engine {
-
-// Switches for players who want a calmer picture: no camera shake, fewer particles, no flashing.
-// The settings set it from the stored "ReduceMotion" key.
-struct MotionSettings {
-    static inline bool reduceMotion = false;
-};
 
 struct Particle {
     Vector3 position{0.0f};

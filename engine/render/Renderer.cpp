@@ -146,13 +146,7 @@ void Renderer::CollectRenderers() {
         fallback = &_fallbackMaterial;
     }
 
-    struct Muzzle {
-        float reach = -1e30f;
-        Vector3 point{0.0f};
-        float scale = 0.0f;
-        float phase = 0.0f;
-    };
-    std::unordered_map<const Animator*, Muzzle> muzzles;
+    _muzzles.clear();
 
     for (MeshRenderer* renderer : scene.lists().Of<MeshRenderer>()) {
         const Mesh* mesh = renderer->CachedMesh();
@@ -166,7 +160,13 @@ void Renderer::CollectRenderers() {
             world = pivot * pose.offset * glm::inverse(pivot) * world;
             if (pose.flash) {
                 const Vector3 tip = FrontPoint(*mesh);
-                Muzzle& m = muzzles[animator];
+                // A soldier has one or two guns: the list is as short as the shooting crowd.
+                auto it = std::find_if(_muzzles.begin(), _muzzles.end(),
+                                       [animator](const Muzzle& m) { return m.animator == animator; });
+                if (it == _muzzles.end()) {
+                    it = _muzzles.insert(_muzzles.end(), Muzzle{animator});
+                }
+                Muzzle& m = *it;
                 if (tip.z > m.reach) {
                     m.reach = tip.z;
                     m.point = Vector3(world * Vector4(tip + Vector3(0.0f, 0.0f, 0.08f), 1.0f));
@@ -187,7 +187,7 @@ void Renderer::CollectRenderers() {
     }
 
     _frame.flashes.clear();
-    for (const auto& [animator, m] : muzzles) {
+    for (const Muzzle& m : _muzzles) {
         Matrix4 model = glm::translate(Matrix4(1.0f), m.point);
         model = glm::rotate(model, static_cast<float>(gameTime) * 23.0f, {0.3f, 1.0f, 0.2f});
         Color color{1.0f, 0.86f, 0.35f, 0.95f};

@@ -169,6 +169,15 @@ private:
         std::size_t operator()(const BatchKey& k) const;
     };
 
+    // A shooting soldier's muzzle flash this frame: at the tip of its gun that reaches furthest.
+    struct Muzzle {
+        const Animator* animator = nullptr;
+        float reach = -1e30f;
+        Vector3 point{0.0f};
+        float scale = 0.0f;
+        float phase = 0.0f;
+    };
+
     DrawBatch& BatchFor(const Mesh& mesh, int subMesh, const Material* material);
     void SetUpView(Camera* camera);
     void CollectRenderers();
@@ -186,6 +195,7 @@ private:
     int _height = 1920;
     std::unordered_map<BatchKey, std::unique_ptr<DrawBatch>, BatchKeyHash> _batchMap;
     std::vector<DrawBatch*> _used;  // batches that got instances this frame
+    std::vector<Muzzle> _muzzles;   // in the order their soldiers are drawn, so flashes blend alike every run
     Material _fallbackMaterial;
     Material _tracerMaterial;  // the glow of tracers that name no material
     RenderFrame _frame;

@@ -402,7 +402,7 @@ void EventSystem::Update() {
         if (_pressed) {
             Cancel();  // a second press without a release: the first one is over
         }
-        Press(position);
+        Press(input.pointerPressPosition());
     }
     Behaviour* owner = _pressed.get();
     if (owner == nullptr) {

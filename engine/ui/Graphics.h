@@ -180,6 +180,7 @@ public:
 
     // An input field's caret: shown after `index` characters of the plain text; negative hides it.
     void SetCaret(int index, Color color, float width);
+    int caretIndex() const { return _caretIndex; }
 
     void Prepare(detail::DrawContext& context) override;
     void Populate(detail::DrawContext& context) override;

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/MotionSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Actions.h"
 #include "engine/ui/Events.h"
@@ -622,7 +623,8 @@ void InputField::UpdateVisuals() {
         return;
     }
     bool caretOn = _focused;
-    if (caretOn && _caretBlinkRate > 0.0f) {
+    // A blinking caret is a flashing light: under reduce motion it stays lit.
+    if (caretOn && _caretBlinkRate > 0.0f && !MotionSettings::reduceMotion) {
         const double period = 1.0 / _caretBlinkRate;
         const double phase = std::fmod(engine().time().unscaledTime - _blinkStart, period);
         caretOn = phase < period * 0.5;

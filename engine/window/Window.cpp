@@ -110,7 +110,7 @@ bool InitGlfw() {
 
 // The finger that steers: the first to touch the canvas, followed until it lifts, whatever
 // other fingers do meanwhile (a second thumb neither moves nor lifts the stick). Positions are
-// canvas pixels from the top-left corner.
+// the canvas's CSS pixels from its top-left corner.
 struct Window::Touch {
     int id = -1;
     bool active = false;  // the finger is down
@@ -119,6 +119,8 @@ struct Window::Touch {
     bool owns = false;  // the pointer follows the finger rather than the mouse
     float x = 0.0f;
     float y = 0.0f;
+    float downX = 0.0f;  // where it landed
+    float downY = 0.0f;
 };
 
 struct Window::Pending {
@@ -126,6 +128,8 @@ struct Window::Pending {
     std::u32string text;
     bool pressed = false;   // the left button went down since the last poll
     bool released = false;  // and up
+    double pressX = 0.0;    // the cursor when it went down (window coordinates)
+    double pressY = 0.0;
 };
 
 bool Window::DisplayAvailable() {
@@ -213,6 +217,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 #endif
         if (action == GLFW_PRESS && !(self->_captured && self->_captured(false))) {
             self->_pending->pressed = true;
+            glfwGetCursorPos(w, &self->_pending->pressX, &self->_pending->pressY);
         } else if (action == GLFW_RELEASE) {
             self->_pending->released = true;
         }
@@ -286,26 +291,43 @@ void Window::PollEvents(Input& input) {
     glfwGetCursorPos(_window, &cx, &cy);
     int windowWidth = 1, windowHeight = 1;
     glfwGetWindowSize(_window, &windowWidth, &windowHeight);
-    const double sx = static_cast<double>(width) / std::max(windowWidth, 1);
-    const double sy = static_cast<double>(height) / std::max(windowHeight, 1);
+    double sx = static_cast<double>(width) / std::max(windowWidth, 1);
+    double sy = static_cast<double>(height) / std::max(windowHeight, 1);
     bool pressed = _pending->pressed;
     bool released = _pending->released;
     bool held = glfwGetMouseButton(_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    double px = _pending->pressX, py = _pending->pressY;
     if (_touch->owns) {
         cx = _touch->x;
         cy = _touch->y;
+        px = _touch->downX;
+        py = _touch->downY;
         pressed = _touch->began;
         released = _touch->ended;
         held = _touch->active;
         _touch->began = false;
         _touch->ended = false;
+#ifdef __EMSCRIPTEN__
+        // Touches are kept in CSS pixels and turned into the drawing buffer's as it is now: a
+        // finger that came down in the frame before the buffer changed size (the page lowers its
+        // density when it draws too slowly) still lands where it touched.
+        double cssWidth = 1.0, cssHeight = 1.0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        sx = static_cast<double>(width) / std::max(cssWidth, 1.0);
+        sy = static_cast<double>(height) / std::max(cssHeight, 1.0);
+#endif
     }
-    input.SetPointerPosition({static_cast<float>(cx * sx), static_cast<float>(height - cy * sy)});
-    // A press and a release in one frame are both reported, the press first.
+    const auto screen = [&](double x, double y) {
+        return Vector2{static_cast<float>(x * sx), static_cast<float>(height - y * sy)};
+    };
+    // A press and a release in one frame are both reported, the press first, where it happened:
+    // a thumb that landed and moved on since the last frame pulls the stick from where it landed.
     if (pressed && !_wasDown) {
+        input.SetPointerPosition(screen(px, py));
         input.SetPointerDown(true);
         _wasDown = true;
     }
+    input.SetPointerPosition(screen(cx, cy));
     if (_wasDown && (released || !held)) {
         input.SetPointerDown(false);
         _wasDown = false;
@@ -373,14 +395,10 @@ void Window::FollowCanvas() {
 }
 
 void Window::ListenToPage(Window& window) {
-    // Touches: canvas pixels from the element's top-left corner.
+    // Touches: CSS pixels from the canvas's top-left corner.
     const auto touched = [](int type, const EmscriptenTouchEvent* event, void* data) -> EM_BOOL {
         Window& self = *static_cast<Window*>(data);
         Touch& touch = *self._touch;
-        double cssWidth = 1.0, cssHeight = 1.0;
-        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-        int w = 1, h = 1;
-        glfwGetWindowSize(self._window, &w, &h);
         for (int i = 0; i < event->numTouches; ++i) {
             const EmscriptenTouchPoint& point = event->touches[i];
             if (!point.isChanged) {
@@ -390,10 +408,12 @@ void Window::ListenToPage(Window& window) {
             if (!first && point.identifier != touch.id) {
                 continue;  // another finger
             }
-            touch.x = static_cast<float>(point.targetX * w / std::max(cssWidth, 1.0));
-            touch.y = static_cast<float>(point.targetY * h / std::max(cssHeight, 1.0));
+            touch.x = static_cast<float>(point.targetX);
+            touch.y = static_cast<float>(point.targetY);
             touch.owns = true;
             if (first) {
+                touch.downX = touch.x;
+                touch.downY = touch.y;
                 touch.id = point.identifier;
                 touch.active = true;
                 touch.began = !(self._captured && self._captured(false));

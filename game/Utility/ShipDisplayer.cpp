@@ -21,7 +21,18 @@ namespace Kesto::Utility {
 
 // --- ShipLabelPlacement ---
 
-ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport) {
+namespace {
+
+// The label's height on the overlay for a height `y` in fractions of the screen from its middle:
+// kept inside the screen, and below the top of the screen's interface.
+float ClampedHeight(float y, float canvasHeight) {
+    const float top = std::max(0.0f, 0.5f * canvasHeight - ShipLabelPlacement::TopClearance);
+    return std::clamp(y * canvasHeight, -ShipLabelPlacement::MaxOffsetY * canvasHeight, top);
+}
+
+}  // namespace
+
+ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport, engine::Vector2 canvas) {
     ShipLabelPlacement out;
     engine::Vector3 point(viewport.x - 0.5f, viewport.y - 0.5f, 0.0f);
     out.onScreen = !(std::abs(point.x) > 0.5f || std::abs(point.y) > 0.5f);
@@ -29,8 +40,8 @@ ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport) {
         point.y += NearLift;
     }
     out.rawPoint = point;
-    out.target = engine::Vector3(std::clamp(point.x, -MaxOffsetX, MaxOffsetX) * ReferenceWidth,
-                                 std::clamp(point.y, -MaxOffsetY, MaxOffsetY) * ReferenceHeight, 0.0f);
+    out.target = engine::Vector3(std::clamp(point.x, -MaxOffsetX, MaxOffsetX) * canvas.x,
+                                 ClampedHeight(point.y, canvas.y), 0.0f);
     return out;
 }
 
@@ -53,14 +64,14 @@ void ShipLabelPlacement::Separate(std::span<engine::Vector3> targets, engine::Ve
 }
 
 ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport, engine::Vector3 farEdge,
-                                            float labelScale) {
-    ShipLabelPlacement out = From(viewport);
+                                            float labelScale, engine::Vector2 canvas) {
+    ShipLabelPlacement out = From(viewport, canvas);
     if (!out.onScreen) {
         return out;
     }
-    const float lift = EdgeClearance * labelScale / ReferenceHeight;
+    const float lift = EdgeClearance * labelScale / canvas.y;
     out.rawPoint.y = farEdge.y - 0.5f + lift;
-    out.target.y = std::clamp(out.rawPoint.y, -MaxOffsetY, MaxOffsetY) * ReferenceHeight;
+    out.target.y = ClampedHeight(out.rawPoint.y, canvas.y);
     return out;
 }
 
@@ -129,6 +140,7 @@ void ShipDisplayer::StackFarLabels(double stepTime) {
         return;
     }
     _stackedAt = stepTime;
+    MeasureCanvas();
     // The goals live in one reused buffer: no allocation once it has grown to the ships' number.
     static std::vector<engine::Vector3> goals;
     static std::vector<ShipDisplayer*> far;
@@ -153,6 +165,12 @@ void ShipDisplayer::StackFarLabels(double stepTime) {
     }
 }
 
+void ShipDisplayer::MeasureCanvas() {
+    // The overlay's holder fills its canvas: its size is the canvas's in canvas units.
+    const engine::ui::RectTransform* holder = _canvasRect.get();
+    _canvasSize = holder != nullptr ? holder->rect().size() : ShipLabelPlacement::ReferenceCanvas;
+}
+
 void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
     _ship = dynamic_cast<Core::Ship*>(&consumer);
     _camera = engine::Camera::main();
@@ -162,12 +180,14 @@ void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
             throw engine::Error("No object that hold ship text. Add object in canvas with tag -HolderStats-");
         }
         _canvasPlace = &holder->transform();
+        _canvasRect = holder->GetComponent<engine::ui::RectTransform>();
     }
     transform().SetParent(_canvasPlace.get(), false);
     if (std::find_if(_labels.begin(), _labels.end(), [this](const auto& l) { return l.get() == this; }) ==
         _labels.end()) {
         _labels.emplace_back(this);
     }
+    MeasureCanvas();
     _placedKnown = false;  // read the offset under the new parent once
     _baseDistance = 0.0f;
     UpdatePosition();
@@ -272,7 +292,7 @@ void ShipDisplayer::UpdatePosition() {
     }
     const engine::Vector3 farEdge = _camera ? _camera->WorldToViewportPoint(FarEdgePoint(*ship, anchor))
                                             : engine::Vector3(0.5f, 0.5f, 0.0f);
-    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale);
+    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale, _canvasSize);
     // The far display reads the offset kept from the step before.
     if (placement.onScreen) {
         ShowNear();

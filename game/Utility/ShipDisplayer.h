@@ -34,9 +34,16 @@ struct ShipLabelPlacement {
     // The largest offset of the label from the screen centre, in fractions of the screen.
     static constexpr float MaxOffsetX = 0.35f;
     static constexpr float MaxOffsetY = 0.4f;
-    // The overlay's reference size in canvas units.
+    // Upwards a label stays this far (canvas units) below the canvas's top edge: the money, the
+    // level and the boss's countdown bar fill the top of the screen, and a label under them could
+    // not be read.
+    static constexpr float TopClearance = 384.0f;
+    // The overlay's reference size in canvas units: its size on a 9:16 screen. Other screens give
+    // the canvas other proportions (taller on most phones, wider on tablets), which the placement
+    // is told.
     static constexpr float ReferenceWidth = 1080.0f;
     static constexpr float ReferenceHeight = 1920.0f;
+    static constexpr engine::Vector2 ReferenceCanvas{ReferenceWidth, ReferenceHeight};
     // How far above the ship the near label floats, in fractions of the screen height.
     static constexpr float NearLift = 0.16f;
 
@@ -57,11 +64,13 @@ struct ShipLabelPlacement {
     static constexpr float MinDistanceScale = 0.85f;
     static constexpr float MaxDistanceScale = 1.25f;
 
-    // `viewport` is the anchor's viewport point (0 to 1 across the picture, z ignored).
-    static ShipLabelPlacement From(engine::Vector3 viewport);
+    // `viewport` is the anchor's viewport point (0 to 1 across the picture, z ignored); `canvas` the
+    // overlay's size in canvas units, which the target is in.
+    static ShipLabelPlacement From(engine::Vector3 viewport, engine::Vector2 canvas = ReferenceCanvas);
     // On screen the label stands on the island's far edge (`farEdge`, its viewport point), lifted
     // by the clearance at `labelScale`, so it never covers the deck; off screen as above.
-    static ShipLabelPlacement From(engine::Vector3 viewport, engine::Vector3 farEdge, float labelScale);
+    static ShipLabelPlacement From(engine::Vector3 viewport, engine::Vector3 farEdge, float labelScale,
+                                   engine::Vector2 canvas = ReferenceCanvas);
     // The label's scale at camera distance `distance` when it was `baseScale` at `baseDistance`.
     static float ScaleForDistance(float baseScale, float baseDistance, float distance);
     // One step of the label's glide from `current` towards `target` (physics step `dt` seconds).
@@ -143,6 +152,10 @@ public:
 
 private:
     static inline engine::Ref<engine::Transform> _canvasPlace;
+    static inline engine::Ref<engine::ui::RectTransform> _canvasRect;  // the holder's box: the canvas's size
+    // The canvas's size, measured once a physics step for every label (and as a label joins).
+    static inline engine::Vector2 _canvasSize = ShipLabelPlacement::ReferenceCanvas;
+    static void MeasureCanvas();
 
     // Where the label is anchored: the ship's position, moved towards the middle of its rafts.
     engine::Vector3 anchorOf(const Core::Ship& ship) const;

@@ -163,8 +163,10 @@
     pickPath = path;
     var activation = navigator.userActivation;
     if (!activation || activation.isActive) {
+      console.info('driftholm: the file chooser opens');
       openPicker();
     } else {
+      console.info('driftholm: the file chooser opens at the next touch');
       gestures.forEach(function (type) { window.addEventListener(type, onGesture, true); });
     }
   };

@@ -249,7 +249,15 @@ describe('a player taking progress to another device', () => {
   async function importFile(file) {
     const chooser = page.waitForEvent('filechooser', { timeout: 10000 });
     await tapWidget(page, 'Canvas/Settings/Import');
-    await (await chooser).setFiles(file);
+    let opened;
+    try {
+      opened = await chooser;
+    } catch (error) {
+      const state = await dump(page);
+      throw new Error(`${error.message}; screens ${JSON.stringify(state.screens)}, note "${state.transferNote}"; ` +
+                      `the page said:\n${log.slice(-8).join('\n')}`);
+    }
+    await opened.setFiles(file);
   }
 
   let exported;  // the downloaded file's path and the store it holds

@@ -76,7 +76,9 @@ const AnimationPose& AnimationTracker::Evaluate(Animator& animator, double time,
     }
     if (inserted) {
         state.animator = &animator;
-        state.phase = static_cast<float>(reinterpret_cast<std::uintptr_t>(&animator) % 997) * 0.37f;
+        // From the order the animators are first drawn in, not their addresses, so that the same
+        // game draws the same picture every run.
+        state.phase = static_cast<float>(_met++ * 389u % 997u) * 0.37f;
     }
     if (state.frame == frame) {
         return state.pose;

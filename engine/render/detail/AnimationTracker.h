@@ -56,6 +56,7 @@ private:
     void ReadCalls(State& state, const Animator& animator, double time, bool first);
 
     std::unordered_map<const Animator*, State> _states;
+    std::uint32_t _met = 0;  // animators seen so far: each one's place in the crowd's step
 };
 
 }  // namespace engine::detail

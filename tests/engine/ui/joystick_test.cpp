@@ -79,6 +79,18 @@ TEST_F(JoystickTest, AppearsUnderTheThumbAndDrivesTheEngineJoystick) {
     EXPECT_FALSE(base->gameObject().activeSelf());
 }
 
+TEST_F(JoystickTest, AThumbThatMovedBeforeTheFrameReadItPullsFromWhereItLanded) {
+    // A slow frame: the thumb landed and slid 70 units right before the game looked.
+    const Vector2 thumb = At(-200, -500);
+    input().SetPointerPosition(thumb);
+    input().SetPointerDown(true);
+    input().SetPointerPosition(thumb + Vector2(70, 0));
+    Frame();
+    EXPECT_NEAR(base->screenRect().center().x, thumb.x, 1e-3f);
+    EXPECT_NEAR(value().x, 0.5f, 1e-4f);
+    Release(thumb + Vector2(70, 0));
+}
+
 TEST_F(JoystickTest, WritesOnlyWhileItHoldsThePointer) {
     // The harness sets the stick directly; with no thumb on the widget it is left alone.
     input().SetJoystick({0.3f, -0.2f});

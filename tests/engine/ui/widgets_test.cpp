@@ -7,6 +7,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/MotionSettings.h"
 #include "tests/engine/ui/UiTest.h"
 
 namespace uitest {
@@ -350,6 +351,21 @@ struct HeardActions : ui::PlayerActionListener {
         heard.push_back("edit " + ui::ScenePath(field) + " " + text);
     }
 };
+
+TEST_F(InputFieldTest, TheCaretBlinksUnlessThePlayerAskedForLessMotion) {
+    Tap(At(0, 0));
+    ASSERT_TRUE(field->isFocused());
+    for (const bool reduce : {false, true}) {
+        engine::MotionSettings::reduceMotion = reduce;
+        int hidden = 0;
+        for (int frame = 0; frame < 120; ++frame) {  // two seconds
+            Frame();
+            hidden += shown->caretIndex() < 0 ? 1 : 0;
+        }
+        EXPECT_EQ(hidden > 0, !reduce) << "reduce motion " << reduce << ": hidden " << hidden << " frames";
+    }
+    engine::MotionSettings::reduceMotion = false;
+}
 
 TEST_F(InputFieldTest, ThePlayersPressesAndEditsReachTheActionListener) {
     GameObject& object = AddPanel("Go", {0, 400}, {300, 100});

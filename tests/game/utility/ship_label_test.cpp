@@ -36,13 +36,17 @@ TEST(ShipLabelPlacementTest, NearAndFarPlacement) {
          {378, 307.2f, 0}},
         {"right of the screen: stuck to the edge", {1.2f, 0.5f, 20}, false, {0.7f, 0, 0}, {378, 0, 0}},
         {"left of the screen", {-0.3f, 0.25f, 20}, false, {-0.8f, -0.25f, 0}, {-378, -480, 0}},
-        {"above the screen", {0.5f, 1.3f, 20}, false, {0, 0.8f, 0}, {0, 768, 0}},
+        {"above the screen: below the money and the boss bar",
+         {0.5f, 1.3f, 20},
+         false,
+         {0, 0.8f, 0},
+         {0, 576, 0}},
         {"below the screen", {0.6f, -0.2f, 20}, false, {0.1f, -0.7f, 0}, {108, -768, 0}},
         {"on screen near the top corner: clamped after the lift",
          {0.9f, 0.9f, 20},
          true,
          {0.4f, 0.56f, 0},
-         {378, 768, 0}},
+         {378, 576, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,6 +58,29 @@ TEST(ShipLabelPlacementTest, NearAndFarPlacement) {
         EXPECT_NEAR(p.target.x, c.target.x, 1e-3f);
         EXPECT_NEAR(p.target.y, c.target.y, 1e-3f);
         EXPECT_FLOAT_EQ(p.target.z, 0.0f);
+    }
+}
+
+TEST(ShipLabelPlacementTest, FollowsTheCanvasOfScreensOfOtherShapes) {
+    // A tall phone's canvas and a tablet's: the label sits where its island shows on them, and the
+    // top of each screen's interface stays clear.
+    struct Case {
+        const char* what;
+        engine::Vector2 canvas;
+        engine::Vector3 viewport;
+        engine::Vector3 target;
+    };
+    const Case cases[] = {
+        {"tall phone, on screen", {966, 2147}, {0.75f, 0.5f, 20}, {241.5f, 0.16f * 2147, 0}},
+        {"tall phone, above the screen", {966, 2147}, {0.5f, 1.3f, 20}, {0, 2147 / 2.0f - 384, 0}},
+        {"tablet, right of the screen", {1247, 1663}, {1.4f, 0.5f, 20}, {0.35f * 1247, 0, 0}},
+        {"tablet, below the screen", {1247, 1663}, {0.5f, -0.5f, 20}, {0, -0.4f * 1663, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShipLabelPlacement p = ShipLabelPlacement::From(c.viewport, c.canvas);
+        EXPECT_NEAR(p.target.x, c.target.x, 1e-2f);
+        EXPECT_NEAR(p.target.y, c.target.y, 1e-2f);
     }
 }
 
