@@ -347,12 +347,13 @@ void Scene::DestroyComponentNow(Component& component) {
     if (component.isBehaviour()) {
         TearDown(static_cast<Behaviour&>(component));
     }
-    auto& list = component.gameObject()._components;
+    GameObject& object = component.gameObject();
+    auto& list = object._components;
     const auto it =
         std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) {
-        list.erase(it);
-        TreeChanged(component.gameObject().transform());
+        list.erase(it);  // the component is gone from here on
+        TreeChanged(object.transform());
     }
 }
 
