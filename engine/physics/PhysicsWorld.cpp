@@ -554,6 +554,7 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
     }
     e.pos = pos;
     e.rot = rot;
+    _statics.insert(std::lower_bound(_statics.begin(), _statics.end(), slot), slot);
     e.object = std::make_unique<btCollisionObject>();
     e.object->setCollisionShape(e.shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -591,6 +592,10 @@ void PhysicsWorldImpl::Detach(std::uint32_t slot) {
     } else {
         _world->removeCollisionObject(e.object.get());
         e.object.reset();
+        if (const auto it = std::lower_bound(_statics.begin(), _statics.end(), slot);
+            it != _statics.end() && *it == slot) {
+            _statics.erase(it);
+        }
     }
     _retiredShapes.push_back(std::move(e.shape));
     e.attached = false;
@@ -725,11 +730,10 @@ void PhysicsWorldImpl::Sync() {
             Attach(slot, owner);
         }
         _rebuild.clear();
-        for (std::uint32_t slot = 0; slot < _colliders.size(); ++slot) {
-            const ColliderEntry& e = _colliders[slot];
-            if (e.attached && e.body == kNoSlot) {
-                SyncStatic(slot);
-            }
+        // By index: a static collider that changed size is detached and attached again in
+        // SyncStatic, which leaves the list as it was.
+        for (std::size_t i = 0; i < _statics.size(); ++i) {
+            SyncStatic(_statics[i]);
         }
     }
     for (BodyEntry& b : _bodies) {

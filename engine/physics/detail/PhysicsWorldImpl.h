@@ -203,6 +203,9 @@ private:
     std::unique_ptr<btOverlapFilterCallback> _filter;
 
     std::vector<ColliderEntry> _colliders;
+    // The slots of the attached colliders with no body (static ones), ascending: each step syncs
+    // them in slot order without going through every collider.
+    std::vector<std::uint32_t> _statics;
     std::vector<std::uint32_t> _freeColliders;
     std::vector<BodyEntry> _bodies;
     std::vector<std::uint32_t> _freeBodies;
