@@ -30,6 +30,8 @@ namespace driftholm {
 namespace {
 
 constexpr const char* StartPath = "Canvas/StartScreen/Start";
+constexpr const char* TermsPath = "Canvas/Terms";
+constexpr const char* TermsAcceptPath = "Canvas/Terms/Accept";
 constexpr const char* NextPath = "Canvas/ScoreMenu/Next";
 constexpr const char* RevivePath = "Canvas/ScoreMenu/Revive";
 constexpr const char* HealthPath = "Canvas/ScoreMenu/Upgrades/Health";
@@ -353,6 +355,12 @@ bool Bot::StepStartScreen() {
         if (done()) {
             return false;
         }
+    }
+    // On a first start the terms cover the screen: a player accepts them before pressing start
+    // (in the same step, so that the level starts when it always did).
+    if (const engine::GameObject* terms = _engine.scene().Find(TermsPath);
+        terms != nullptr && terms->activeInHierarchy()) {
+        _click(TermsAcceptPath);
     }
     if (_click(StartPath)) {
         _inLevel = true;

@@ -1,6 +1,8 @@
 #include "game/GameDump.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -415,6 +417,23 @@ float ShownAlpha(const engine::ui::Graphic& graphic) {
     return alpha;
 }
 
+// A panel still arriving (its entrance playing) moves, grows and fades on purpose: it is judged
+// once it has arrived.
+bool Arriving(const engine::Transform& from) {
+    for (const engine::Transform* t = &from; t != nullptr; t = t->parent()) {
+        if (const auto* entrance = t->gameObject().GetComponent<UI::Entrance>();
+            entrance != nullptr && entrance->playing()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Overlap(const engine::ui::Rect& a, const engine::ui::Rect& b, float slack) {
+    return a.min.x < b.max.x - slack && b.min.x < a.max.x - slack && a.min.y < b.max.y - slack &&
+           b.min.y < a.max.y - slack;
+}
+
 bool UnderMask(const engine::Transform& from, const engine::Transform& top) {
     for (const engine::Transform* t = from.parent(); t != nullptr && t != &top; t = t->parent()) {
         if (t->gameObject().GetComponent<engine::ui::RectMask2D>() != nullptr) {
@@ -447,7 +466,7 @@ void DumpInterfaceFaults(engine::Engine& engine, nlohmann::ordered_json& dump) {
             // A backdrop (CoverScreen) dims the notch on purpose.
             if (rect == nullptr || !graphic->enabled() || ShownAlpha(*graphic) <= Shown ||
                 UnderMask(graphic->transform(), helper->transform()) ||
-                graphic->GetComponent<UI::CoverScreen>() != nullptr) {
+                graphic->GetComponent<UI::CoverScreen>() != nullptr || Arriving(graphic->transform())) {
                 continue;
             }
             const engine::ui::Rect r = rect->ScreenRect(screen);
@@ -457,8 +476,37 @@ void DumpInterfaceFaults(engine::Engine& engine, nlohmann::ordered_json& dump) {
             }
         }
     }
+    // Two controls of one screen that cover each other: a press could land on the wrong one, and
+    // their labels print over each other. Lists under a mask scroll their entries under one another
+    // and are left out.
+    nlohmann::ordered_json overlapping = nlohmann::ordered_json::array();
+    for (UI::CanvasHelper* helper : engine.scene().FindObjectsOfType<UI::CanvasHelper>(false)) {
+        std::vector<std::pair<const engine::ui::Selectable*, engine::ui::Rect>> controls;
+        for (engine::ui::Selectable* control :
+             helper->GetComponentsInChildren<engine::ui::Selectable>(false)) {
+            const auto* rect = control->GetComponent<engine::ui::RectTransform>();
+            const auto* look = control->GetComponent<engine::ui::Graphic>();
+            if (rect == nullptr || !control->enabled() || (look != nullptr && ShownAlpha(*look) <= Shown) ||
+                UnderMask(control->transform(), helper->transform()) || Arriving(control->transform())) {
+                continue;
+            }
+            controls.emplace_back(control, rect->ScreenRect(screen));
+        }
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const engine::Transform& a = controls[i].first->transform();
+                const engine::Transform& b = controls[j].first->transform();
+                if (!a.IsChildOf(b) && !b.IsChildOf(a) &&
+                    Overlap(controls[i].second, controls[j].second, Slack)) {
+                    overlapping.push_back(engine::ui::ScenePath(a.gameObject()) + " | " +
+                                          engine::ui::ScenePath(b.gameObject()));
+                }
+            }
+        }
+    }
     dump["interfaceFaults"] = {{"textOverflow", std::move(overflow)},
-                               {"outsideSafeArea", std::move(outside)}};
+                               {"outsideSafeArea", std::move(outside)},
+                               {"overlapping", std::move(overlapping)}};
 }
 
 void DumpSoundAndHaptics(engine::Engine& engine, nlohmann::ordered_json& dump) {

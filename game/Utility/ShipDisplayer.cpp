@@ -63,6 +63,33 @@ void ShipLabelPlacement::Separate(std::span<engine::Vector3> targets, engine::Ve
     }
 }
 
+void ShipLabelPlacement::Stack(std::span<engine::Vector3> targets, engine::Vector2 size,
+                               std::vector<std::size_t>& order) {
+    order.resize(targets.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return targets[a].y < targets[b].y; });
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        engine::Vector3& box = targets[order[k]];
+        // Each move clears the box it hit and goes up only, so the boxes below bound the moves.
+        for (std::size_t tries = 0; tries <= k; ++tries) {
+            const engine::Vector3* hit = nullptr;
+            for (std::size_t j = 0; j < k && hit == nullptr; ++j) {
+                const engine::Vector3& below = targets[order[j]];
+                if (std::abs(box.x - below.x) < size.x && std::abs(box.y - below.y) < size.y) {
+                    hit = &below;
+                }
+            }
+            if (hit == nullptr) {
+                break;
+            }
+            box.y = hit->y + size.y;
+        }
+    }
+}
+
 ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport, engine::Vector3 farEdge,
                                             float labelScale, engine::Vector2 canvas) {
     ShipLabelPlacement out = From(viewport, canvas);
@@ -135,33 +162,51 @@ void ShipDisplayer::OnDestroy() {
                   [this](const engine::Ref<ShipDisplayer>& label) { return !label || label.get() == this; });
 }
 
-void ShipDisplayer::StackFarLabels(double stepTime) {
+void ShipDisplayer::StackLabels(double stepTime) {
     if (stepTime == _stackedAt) {
         return;
     }
     _stackedAt = stepTime;
     MeasureCanvas();
-    // The goals live in one reused buffer: no allocation once it has grown to the ships' number.
-    static std::vector<engine::Vector3> goals;
+    // The goals live in reused buffers: no allocation once they have grown to the ships' number.
+    static std::vector<engine::Vector3> farGoals;
+    static std::vector<engine::Vector3> nearGoals;
     static std::vector<ShipDisplayer*> far;
-    goals.clear();
+    static std::vector<ShipDisplayer*> near;
+    static std::vector<std::size_t> order;
+    farGoals.clear();
+    nearGoals.clear();
     far.clear();
-    float scale = 0.0f;
+    near.clear();
+    float farScale = 0.0f;
+    float nearScale = 0.0f;
     for (const engine::Ref<ShipDisplayer>& ref : _labels) {
         ShipDisplayer* label = ref.get();
-        if (label != nullptr && label->_isInit && label->_far && label->gameObject().activeInHierarchy()) {
-            far.push_back(label);
-            goals.push_back(label->_farGoal);
-            scale = std::max(scale, label->_scale);
-        } else if (label != nullptr) {
-            label->_stackOffset = engine::Vector3(0.0f);
+        if (label == nullptr) {
+            continue;
         }
+        label->_stackOffset = engine::Vector3(0.0f);
+        label->_stackedFar = label->_far;
+        if (!label->_isInit || !label->gameObject().activeInHierarchy()) {
+            continue;
+        }
+        (label->_far ? far : near).push_back(label);
+        (label->_far ? farGoals : nearGoals).push_back(label->_farGoal);
+        float& scale = label->_far ? farScale : nearScale;
+        scale = std::max(scale, label->_scale);
     }
     ShipLabelPlacement::Separate(
-        goals,
-        engine::Vector2(ShipLabelPlacement::FarLabelWidth, ShipLabelPlacement::FarLabelHeight) * scale);
+        farGoals,
+        engine::Vector2(ShipLabelPlacement::FarLabelWidth, ShipLabelPlacement::FarLabelHeight) * farScale);
+    ShipLabelPlacement::Stack(
+        nearGoals,
+        engine::Vector2(ShipLabelPlacement::NearLabelWidth, ShipLabelPlacement::NearLabelHeight) * nearScale,
+        order);
     for (std::size_t i = 0; i < far.size(); ++i) {
-        far[i]->_stackOffset = goals[i] - far[i]->_farGoal;
+        far[i]->_stackOffset = farGoals[i] - far[i]->_farGoal;
+    }
+    for (std::size_t i = 0; i < near.size(); ++i) {
+        near[i]->_stackOffset = nearGoals[i] - near[i]->_farGoal;
     }
 }
 
@@ -259,7 +304,7 @@ Core::Ship* ShipDisplayer::ship() const {
 
 void ShipDisplayer::FixedUpdate() {
     if (_isInit) {
-        StackFarLabels(time().fixedTime);
+        StackLabels(time().fixedTime);
         UpdatePosition();
     }
 }
@@ -301,10 +346,11 @@ void ShipDisplayer::UpdatePosition() {
     }
     _rawPoint = placement.rawPoint;
     _pointOnCamera = placement.target;
-    // An off-screen label keeps clear of the others on the edge (StackFarLabels).
     _far = !placement.onScreen;
     _farGoal = placement.target;
-    if (_far) {
+    // Kept clear of the other labels of its kind (StackLabels); a label that just crossed the
+    // screen's edge waits a step for an offset among its new kind.
+    if (_far == _stackedFar) {
         _pointOnCamera += _stackOffset;
     }
     // The label glides from where it was last put; once it has arrived it is left alone.

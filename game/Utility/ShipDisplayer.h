@@ -92,6 +92,16 @@ struct ShipLabelPlacement {
     // apart: taken in order, a box that overlaps one already placed steps towards the screen's
     // middle row, one box height at a time, until it overlaps none. Boxes apart stay where they are.
     static void Separate(std::span<engine::Vector3> targets, engine::Vector2 size);
+
+    // A label on screen at scale 1: the name over the stats row.
+    static constexpr float NearLabelWidth = 160.0f;
+    static constexpr float NearLabelHeight = 56.0f;
+    // Islands side by side in a battle put their labels over each other. Stacks the boxes
+    // (centred at `targets`, each `size`) upwards, away from their islands: taken from the lowest,
+    // a box that overlaps one below it moves up to stand just above it. `order` is scratch room
+    // for the targets' indices. Boxes apart stay where they are.
+    static void Stack(std::span<engine::Vector3> targets, engine::Vector2 size,
+                      std::vector<std::size_t>& order);
 };
 
 // A ship's floating label on the overlay: its name and, while the ship is on screen, its health
@@ -163,16 +173,18 @@ private:
     void ShowNear();
     void ShowFar();
     void SetLocalPosition(engine::Vector3 position);
-    // Once per physics step, before the first label moves: the off-screen labels' goals of the
-    // step before are separated, and each keeps its offset from its own goal for this step.
-    static void StackFarLabels(double stepTime);
+    // Once per physics step, before the first label moves: the labels' goals of the step before
+    // are kept apart (off-screen ones separated along the edges, on-screen ones stacked upwards),
+    // and each keeps its offset from its own goal for this step.
+    static void StackLabels(double stepTime);
 
     // Every placed label, for the stacking; a label leaves when it is destroyed.
     static inline std::vector<engine::Ref<ShipDisplayer>> _labels;
     static inline double _stackedAt = -1.0;
     bool _far = false;
-    engine::Vector3 _farGoal{0.0f};
+    engine::Vector3 _farGoal{0.0f};  // where the placement puts the label, near or far
     engine::Vector3 _stackOffset{0.0f};
+    bool _stackedFar = false;  // whether the offset was worked out among the far labels or the near
 
     engine::Ref<engine::GameObject> _statsObject;
     engine::Ref<engine::GameObject> _distanceObject;

@@ -72,6 +72,7 @@ int SeaEffects::StartWreck(engine::Vector3 centre, engine::Quaternion rotation) 
         if (i < _wreckRails.size() && _wreckRails[i]) {
             _wreckRails[i]->Clear();
         }
+        HideWreckParts(i);
         tiles->transform().SetPosition(wreck.centre);
         tiles->transform().SetRotation(rotation);
         Splash(wreck.centre, 2.4f);
@@ -111,7 +112,17 @@ void SeaEffects::AddWreckRaft(int index, const engine::Transform& raft) {
             continue;
         }
         if (child.gameObject().GetComponent<engine::Collider>() == nullptr) {
-            tiles->EmitAt(frame.InverseTransformPoint(child.position()), 1);  // the deck
+            if (child.gameObject().GetComponent<engine::MeshRenderer>() != nullptr) {
+                tiles->EmitAt(frame.InverseTransformPoint(child.position()), 1);  // the deck
+                continue;
+            }
+            // A building, with its crew: every piece of it that shows goes down as it stood.
+            for (engine::MeshRenderer* look :
+                 child.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+                if (look->enabled() && !AddWreckPart(static_cast<std::size_t>(index), *look)) {
+                    break;
+                }
+            }
             continue;
         }
         if (rails == nullptr) {
@@ -127,6 +138,56 @@ void SeaEffects::AddWreckRaft(int index, const engine::Transform& raft) {
             rails->EmitTurned(frame.InverseTransformPoint(rail.position()), std::atan2(along.x, along.z));
         }
     }
+}
+
+bool SeaEffects::AddWreckPart(std::size_t wreck, const engine::MeshRenderer& look) {
+    if (wreck >= _wreckParts.size()) {
+        return false;
+    }
+    for (const engine::Ref<engine::MeshRenderer>& ref : _wreckParts[wreck]) {
+        engine::MeshRenderer* part = ref.get();
+        if (part == nullptr || part->gameObject().activeSelf()) {
+            continue;
+        }
+        const auto* shape = look.GetComponent<engine::MeshFilter>();
+        if (shape == nullptr) {
+            return true;  // nothing drawn: nothing to copy
+        }
+        part->GetComponent<engine::MeshFilter>()->SetMesh(shape->sharedMesh());
+        part->SetMaterials(look.materials());
+        part->SetTint(look.tint());
+        const engine::Transform& from = look.transform();
+        engine::Transform& t = part->transform();
+        const engine::Vector3 frameScale =
+            t.parent() != nullptr ? t.parent()->lossyScale() : engine::Vector3(1.0f);
+        t.SetPosition(from.position());
+        t.SetRotation(from.rotation());
+        t.SetLocalScale(from.lossyScale() / frameScale);
+        part->gameObject().SetActive(true);
+        return true;
+    }
+    return false;
+}
+
+void SeaEffects::HideWreckParts(std::size_t wreck) {
+    if (wreck >= _wreckParts.size()) {
+        return;
+    }
+    for (const engine::Ref<engine::MeshRenderer>& part : _wreckParts[wreck]) {
+        if (part) {
+            part->gameObject().SetActive(false);
+        }
+    }
+}
+
+int SeaEffects::SinkingParts() const {
+    int shown = 0;
+    for (const auto& parts : _wreckParts) {
+        for (const engine::Ref<engine::MeshRenderer>& part : parts) {
+            shown += part && part->gameObject().activeSelf() ? 1 : 0;
+        }
+    }
+    return shown;
 }
 
 void SeaEffects::Drift(engine::Transform& raft, engine::Vector3 from) {
@@ -285,6 +346,21 @@ void SeaEffects::Awake() {
             figure->gameObject().SetActive(false);
         }
     }
+    _wreckParts.assign(_wrecks.size(), {});
+    for (std::size_t i = 0; i < _wrecks.size(); ++i) {
+        engine::ParticleSystem* tiles = _wrecks[i].get();
+        if (tiles == nullptr) {
+            continue;
+        }
+        _wreckParts[i].reserve(PartsPerWreck);
+        for (int k = 0; k < PartsPerWreck; ++k) {
+            engine::GameObject& part = scene().CreateGameObject("Part", &tiles->transform());
+            part.SetLayer(tiles->gameObject().layer());
+            part.AddComponent<engine::MeshFilter>();
+            _wreckParts[i].emplace_back(&part.AddComponent<engine::MeshRenderer>());
+            part.SetActive(false);
+        }
+    }
 }
 
 void SeaEffects::OnDestroy() {
@@ -311,6 +387,7 @@ void SeaEffects::Update() {
             if (i < _wreckRails.size() && _wreckRails[i]) {
                 _wreckRails[i]->Clear();
             }
+            HideWreckParts(i);
             continue;
         }
         // Settles and leans first, then goes down ever faster; the water closes over it with a

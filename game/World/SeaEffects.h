@@ -51,6 +51,8 @@ public:
     // A raft let go by a defeated island glides this long from where it lay to where it floats.
     static constexpr float DriftTime = 2.0f;  // seconds
     static constexpr int MaxDriftingPieces = 192;
+    // The buildings (and whatever else stands on a deck) a wreck carries down with it, at most.
+    static constexpr int PartsPerWreck = 24;
     // A fallen soldier topples over within ToppleTime, then sinks and fades out within FadeTime.
     // A calmer picture lets it lie down slower and fade out more gently.
     static constexpr float ToppleTime = 0.4f;      // seconds
@@ -71,8 +73,8 @@ public:
     int StartWreck(engine::Vector3 centre, engine::Quaternion rotation);
     // One of its tiles, where it lay in the world, goes down with wreck `wreck`.
     void AddWreckTile(int wreck, engine::Vector3 worldPosition);
-    // A whole raft goes down with wreck `wreck`: its deck as a tile and each of its rails still
-    // shown as a rail, where and how they lay.
+    // A whole raft goes down with wreck `wreck`: its deck as a tile, each of its rails still
+    // shown as a rail, and the building on it as it stood, where and how they lay.
     void AddWreckRaft(int wreck, const engine::Transform& raft);
     // A raft let go: it now floats where it is, and is seen gliding there from `from` (its deck
     // and rails move; the raft itself, its colliders and its position stay where the game put it).
@@ -88,6 +90,8 @@ public:
     int DriftingRafts() const;
     int LiveSplashes() const;
     int LiveBubbles() const;
+    // The pieces of buildings going down with the wrecks now.
+    int SinkingParts() const;
     // Fallen figures still shown, and how many there can be at once.
     int FallingFigures() const;
     int FigureCapacity() const { return static_cast<int>(_fallen.size()); }
@@ -124,6 +128,10 @@ private:
     };
 
     void StartFigure(const engine::MeshRenderer& look);
+    // Shows a copy of `look` riding wreck `wreck`, where it stands now; false when the wreck's
+    // parts are all in use.
+    bool AddWreckPart(std::size_t wreck, const engine::MeshRenderer& look);
+    void HideWreckParts(std::size_t wreck);
     void UpdateFigures(float dt);
     void AddPiece(engine::Transform& piece, engine::Vector3 offset, bool trail);
     float NextRandom();  // 0..1, the effects' own sequence
@@ -138,9 +146,12 @@ private:
     std::vector<engine::Ref<engine::ParticleSystem>> _wrecks;      // tiles, in each wreck's own frame
     std::vector<engine::Ref<engine::ParticleSystem>> _wreckRails;  // rails, under the tiles' objects
     std::vector<Wreck> _wreckStates;                               // one per entry of _wrecks
-    std::vector<engine::Ref<engine::MeshRenderer>> _fallen;        // the fallen figures, switched off
-    std::vector<Figure> _figures;                                  // one per entry of _fallen
-    std::vector<Piece> _pieces;                                    // reserved to MaxDriftingPieces
+    // Per wreck, its pool of copies of building pieces, children of its tiles' object so that they
+    // lean and sink with it; made when the effects wake, switched off while unused.
+    std::vector<std::vector<engine::Ref<engine::MeshRenderer>>> _wreckParts;
+    std::vector<engine::Ref<engine::MeshRenderer>> _fallen;  // the fallen figures, switched off
+    std::vector<Figure> _figures;                            // one per entry of _fallen
+    std::vector<Piece> _pieces;                              // reserved to MaxDriftingPieces
     std::uint32_t _seed = 0x2545F491u;
 };
 

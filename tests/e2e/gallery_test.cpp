@@ -87,8 +87,12 @@ std::vector<std::string> Check(const json& gallery, const Shot& shot) {
         return {"no dump"};
     }
     const json& dump = dumps.back();
-    for (const char* list : {"textOverflow", "outsideSafeArea"}) {
-        for (const auto& path : dump["interfaceFaults"][list]) {
+    const json& faults = dump["interfaceFaults"];
+    for (const char* list : {"textOverflow", "outsideSafeArea", "overlapping"}) {
+        if (!faults.contains(list)) {
+            continue;
+        }
+        for (const auto& path : faults[list]) {
             problems.push_back(std::string(list) + ": " + path.get<std::string>());
         }
     }
@@ -194,7 +198,7 @@ TEST(GalleryTest, TheScreensFitInEveryLanguage) {
         const auto dumps = result.Dumps();
         EXPECT_EQ(dumps.size(), 7u) << language;
         for (std::size_t i = 0; i < dumps.size(); ++i) {
-            for (const char* list : {"textOverflow", "outsideSafeArea"}) {
+            for (const char* list : {"textOverflow", "outsideSafeArea", "overlapping"}) {
                 for (const auto& path : dumps[i]["interfaceFaults"][list]) {
                     ADD_FAILURE() << language << ", dump " << i + 1 << ": " << list << ": "
                                   << path.get<std::string>();
@@ -259,16 +263,19 @@ TEST(GalleryTest, TheChecksFindABlankPictureAndEachFaultOfTheDump) {
     ASSERT_NE(stbi_write_png(shot.picture.string().c_str(), width, height, 3, rgb.data(), width * 3), 0);
     shot.result.status = 0;
     shot.result.out = R"({"interfaceFaults":{"textOverflow":["Canvas/Settings/Reset/Label"],)"
-                      R"("outsideSafeArea":["Canvas/HUD/Money"]},"missingGlyphs":["U+2694"]})"
+                      R"("outsideSafeArea":["Canvas/HUD/Money"],)"
+                      R"("overlapping":["Canvas/Settings/Export | Canvas/Settings/Import"]},)"
+                      R"("missingGlyphs":["U+2694"]})"
                       "\n";
     const auto problems = Check(gallery, shot);
-    const std::vector<std::string> expected{"textOverflow: Canvas/Settings/Reset/Label",
-                                            "outsideSafeArea: Canvas/HUD/Money", "no glyph for U+2694"};
-    ASSERT_EQ(problems.size(), 4u);
+    const std::vector<std::string> expected{
+        "textOverflow: Canvas/Settings/Reset/Label", "outsideSafeArea: Canvas/HUD/Money",
+        "overlapping: Canvas/Settings/Export | Canvas/Settings/Import", "no glyph for U+2694"};
+    ASSERT_EQ(problems.size(), 5u);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(problems[i], expected[i]);
     }
-    EXPECT_EQ(problems[3].rfind("blank: 1 colours", 0), 0u) << problems[3];
+    EXPECT_EQ(problems[4].rfind("blank: 1 colours", 0), 0u) << problems[4];
 
     Shot failed = shot;
     failed.result.status = 2;

@@ -257,7 +257,7 @@ std::string LevelOutcome(const std::string& recording, const json& dump) {
 // random draws, the physics or the autopilot that alters it fails here even when it repeats
 // exactly. To store a meant change: run
 // `build/tests/e2e/e2e_harness_test --gtest_filter='*WholeLevel*'` and paste the hash it prints.
-constexpr std::uint64_t BotLevelGolden = 0xaa0d8992f712b57a;
+constexpr std::uint64_t BotLevelGolden = 0x2cd2b57df57e5e85;
 
 TEST(ReplayTest, AWholeLevelTheBotPlaysUnderAFixedSeedEndsAsStored) {
     TempDir dir;

@@ -400,7 +400,8 @@ TEST_F(InterfaceTest, ThePlainBackKeyHandlingQuitsAtOnceAndLogsTheOtherKeys) {
 }
 
 // The dump's interfaceFaults, which the screenshot gallery checks: a control pushed into the notch
-// and a text too long for its box are named, a hidden one and a backdrop that dims the notch are not.
+// and a text too long for its box are named, a hidden one and a backdrop that dims the notch are not;
+// so are two controls laid over each other, and a panel is judged once it has arrived.
 TEST_F(InterfaceTest, TheDumpNamesTextsThatOverflowAndGraphicsOutsideTheSafeArea) {
     engine.input().SetScreenSize({1080, 2400});
     engine.input().SetSafeArea({{0, 102}, {1080, 2268}});
@@ -425,6 +426,32 @@ TEST_F(InterfaceTest, TheDumpNamesTextsThatOverflowAndGraphicsOutsideTheSafeArea
     const auto outside = faults()["outsideSafeArea"];
     EXPECT_NE(std::find(outside.begin(), outside.end(), "Canvas/HUD/Money"), outside.end()) << outside.dump();
     EXPECT_EQ(faults()["textOverflow"], nlohmann::ordered_json::array({"Canvas/Settings/Reset/Label"}));
+
+    // Export laid over Import: the two are named together.
+    EXPECT_EQ(faults()["overlapping"], nlohmann::ordered_json::array());
+    auto& exportButton = *At("Canvas/Settings/Export").GetComponent<engine::ui::RectTransform>();
+    const engine::Vector2 exportAt = exportButton.anchoredPosition();
+    exportButton.SetAnchoredPosition(
+        At("Canvas/Settings/Import").GetComponent<engine::ui::RectTransform>()->anchoredPosition() +
+        engine::Vector2(40, 20));
+    Frames(1);
+    EXPECT_EQ(faults()["overlapping"],
+              nlohmann::ordered_json::array({"Canvas/Settings/Export | Canvas/Settings/Import"}));
+    exportButton.SetAnchoredPosition(exportAt);
+
+    // A panel on its way in is judged once it has arrived.
+    auto& close = *At("Canvas/Settings/Close").GetComponent<engine::ui::RectTransform>();
+    close.SetAnchoredPosition(close.anchoredPosition() + engine::Vector2(0, 2000));
+    At("Canvas/Settings").SetActive(false);
+    At("Canvas/Settings").SetActive(true);
+    Frames(1);
+    const auto arriving = faults()["outsideSafeArea"];
+    EXPECT_EQ(std::find(arriving.begin(), arriving.end(), "Canvas/Settings/Close"), arriving.end())
+        << arriving.dump();
+    Frames(60);
+    const auto arrived = faults()["outsideSafeArea"];
+    EXPECT_NE(std::find(arrived.begin(), arrived.end(), "Canvas/Settings/Close"), arrived.end())
+        << arrived.dump();
 
     At("Canvas/HUD").AddComponent<engine::ui::CanvasGroup>().SetAlpha(0.0f);
     At("Canvas/Settings").SetActive(false);

@@ -237,6 +237,9 @@ TEST_F(ShipLabelTest, TheLabelStandsAboveTheFarEdgeOfEveryIslandShape) {
         // ... and close to it: the label belongs to this island.
         const float edge = (_camera->WorldToViewportPoint(label.farEdgePoint()).y - 0.5f) * 1920.0f;
         EXPECT_LT(labelBottom - edge, 40.0f);
+        // Out of the way of the next case's island, which lies in the same place.
+        _ship->gameObject().SetActive(false);
+        label.gameObject().SetActive(false);
     }
 }
 
@@ -263,6 +266,28 @@ TEST_F(ShipLabelTest, OffScreenLabelsInOneDirectionStackOnTheEdge) {
     const float edge = (_camera->WorldToViewportPoint(second.farEdgePoint()).y - 0.5f) * 1920.0f;
     EXPECT_NEAR(second.localPosition().y,
                 edge + ShipLabelPlacement::EdgeClearance * second.transform().localScale().y, 1.0f);
+}
+
+// Two islands side by side in a battle: their labels would print over each other above them;
+// instead the upper one stands on the lower one, and the lower stays above its own island.
+TEST_F(ShipLabelTest, LabelsOfIslandsSideBySideStackUpwards) {
+    Overlay();
+    const engine::Vector3 at = AtViewport(0.5f, 0.45f);
+    ShipDisplayer& first = LabelledShip(1, at.x, at.z);
+    ShipDisplayer& second = LabelledShip(1, at.x + 0.6f, at.z + 0.4f);
+    Frames(90);  // the stacking and the glide settle
+    ASSERT_TRUE(Child(first, "Stats").activeSelf()) << "on screen";
+    ASSERT_TRUE(Child(second, "Stats").activeSelf());
+    const engine::Vector3 a = first.localPosition();
+    const engine::Vector3 b = second.localPosition();
+    const float scale = std::max(first.transform().localScale().y, second.transform().localScale().y);
+    EXPECT_GE(std::abs(a.y - b.y), ShipLabelPlacement::NearLabelHeight * scale - 1.0f)
+        << "one above the other";
+    const ShipDisplayer& lower = a.y < b.y ? first : second;
+    const float edge = (_camera->WorldToViewportPoint(lower.farEdgePoint()).y - 0.5f) * 1920.0f;
+    EXPECT_NEAR(lower.localPosition().y,
+                edge + ShipLabelPlacement::EdgeClearance * lower.transform().localScale().y, 1.0f)
+        << "the lower label keeps its place";
 }
 
 TEST(ShipLabelPlacementTest, TheLabelScalesWithTheCameraDistanceWithinBounds) {

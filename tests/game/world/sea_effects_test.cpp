@@ -4,6 +4,9 @@
 
 #include "engine/presentation/Particles.h"
 #include "engine/render/Render.h"
+#include "game/Core/MovementSystem.h"
+#include "game/Core/Raft.h"
+#include "game/Core/Ship.h"
 #include "game/World/DeathSystems.h"
 #include "game/World/SeaEffects.h"
 #include "game/World/ZoneEdge.h"
@@ -114,6 +117,56 @@ TEST_F(SeaEffectsTest, ABeatenIslandSinksAsATiltingWreckAndItsLooseRaftsGlideOff
     Seconds(0.5);
     EXPECT_EQ(fx.SinkingWrecks(), 0);
     EXPECT_TRUE(wreck.particles().empty()) << "gone under for good";
+}
+
+// The buildings on the rafts a wreck hides go down on it as they stood, and leave with it.
+TEST_F(SeaEffectsTest, AWrecksBuildingsGoDownWithIt) {
+    SeaEffects& fx = Effects();
+    auto& object = engine.scene().CreateGameObject("Ship");
+    object.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    auto& ship = object.AddComponent<Core::Ship>();
+    ship.AddSystem<Core::MovementSystem>();
+    ship.AddSystem<Units::UnitSystem>();
+    ship.AddSystem<Units::testing::QuietListener>();
+    ship.AddSystem<DisablingSystem>();
+    for (int i = 0; i < 8; ++i) {
+        auto& raft = engine.content().InstantiateAs<Core::Raft>(
+            engine.content().GetPrefab("prefabs/rafts/medicine"), &ship.transform());
+        raft.transform().SetLocalPosition({2.0f * static_cast<float>(i), 0.0f, 0.0f});
+        ship.Rafts.emplace_back(&raft);
+    }
+    Frames(1);
+    std::vector<engine::Vector3> tents;
+    for (const auto& raft : ship.Rafts) {
+        tents.push_back(raft->transform().Find("Tent/Visual")->position());
+    }
+    EXPECT_EQ(fx.SinkingParts(), 0);
+
+    ship.Disable();
+    int hidden = 0;
+    for (const auto& raft : ship.Rafts) {
+        hidden += raft->gameObject().activeSelf() ? 0 : 1;
+    }
+    ASSERT_GT(hidden, 0);
+    EXPECT_GE(fx.SinkingParts(), hidden) << "every hidden tent shows on the wreck";
+    engine::Transform& wreck = Part(fx, "Wreck0").transform();
+    const engine::Transform* part = nullptr;
+    for (int i = 0; i < wreck.childCount() && part == nullptr; ++i) {
+        if (wreck.GetChild(i).gameObject().activeSelf() && wreck.GetChild(i).gameObject().name() == "Part") {
+            part = &wreck.GetChild(i);
+        }
+    }
+    ASSERT_NE(part, nullptr);
+    const auto nearest =
+        std::min_element(tents.begin(), tents.end(), [&](engine::Vector3 a, engine::Vector3 b) {
+            return engine::math::Distance(a, part->position()) < engine::math::Distance(b, part->position());
+        });
+    EXPECT_NEAR(engine::math::Distance(*nearest, part->position()), 0.0f, 1e-3f) << "where the tent stood";
+
+    Seconds(1.5);
+    EXPECT_LT(part->position().y, nearest->y - 0.2f) << "it sinks with the wreck";
+    Seconds(SeaEffects::WreckTime);
+    EXPECT_EQ(fx.SinkingParts(), 0) << "gone under with it";
 }
 
 // Every splash, pop and bubble of the sea comes from one fixed pool per look: a crowd of them is
