@@ -2,6 +2,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -159,6 +160,17 @@ protected:
         return label;
     }
 
+    // Two one-raft islands, the second `dx`, `dz` from the first at viewport point `x`, `y`, once
+    // their labels have settled (the stacking and the glide); the second is `_ship`.
+    std::pair<ShipDisplayer*, ShipDisplayer*> TwoLabelledShips(float x, float y, float dx, float dz) {
+        Overlay();
+        const engine::Vector3 at = AtViewport(x, y);
+        ShipDisplayer& first = LabelledShip(1, at.x, at.z);
+        ShipDisplayer& second = LabelledShip(1, at.x + dx, at.z + dz);
+        Frames(90);
+        return {&first, &second};
+    }
+
     // The world point that the camera shows at this viewport point.
     engine::Vector3 AtViewport(float x, float y) const {
         engine::Vector3 p = _camera->ViewportToWorldPoint({x, y, 20});
@@ -246,11 +258,9 @@ TEST_F(ShipLabelTest, TheLabelStandsAboveTheFarEdgeOfEveryIslandShape) {
 // Two islands off the right edge in nearly one direction: their labels would print one name over
 // the other at the edge; instead the second steps below the first and both stay readable.
 TEST_F(ShipLabelTest, OffScreenLabelsInOneDirectionStackOnTheEdge) {
-    Overlay();
-    const engine::Vector3 far = AtViewport(1.6f, 0.62f);
-    ShipDisplayer& first = LabelledShip(1, far.x, far.z);
-    ShipDisplayer& second = LabelledShip(1, far.x + 0.5f, far.z + 0.3f);
-    Frames(90);  // the stacking and the glide settle
+    const auto [firstLabel, secondLabel] = TwoLabelledShips(1.6f, 0.62f, 0.5f, 0.3f);
+    ShipDisplayer& first = *firstLabel;
+    ShipDisplayer& second = *secondLabel;
     ASSERT_FALSE(Child(first, "Stats").activeSelf()) << "off screen";
     ASSERT_FALSE(Child(second, "Stats").activeSelf());
     const engine::Vector3 a = first.localPosition();
@@ -271,11 +281,9 @@ TEST_F(ShipLabelTest, OffScreenLabelsInOneDirectionStackOnTheEdge) {
 // Two islands side by side in a battle: their labels would print over each other above them;
 // instead the upper one stands on the lower one, and the lower stays above its own island.
 TEST_F(ShipLabelTest, LabelsOfIslandsSideBySideStackUpwards) {
-    Overlay();
-    const engine::Vector3 at = AtViewport(0.5f, 0.45f);
-    ShipDisplayer& first = LabelledShip(1, at.x, at.z);
-    ShipDisplayer& second = LabelledShip(1, at.x + 0.6f, at.z + 0.4f);
-    Frames(90);  // the stacking and the glide settle
+    const auto [firstLabel, secondLabel] = TwoLabelledShips(0.5f, 0.45f, 0.6f, 0.4f);
+    const ShipDisplayer& first = *firstLabel;
+    const ShipDisplayer& second = *secondLabel;
     ASSERT_TRUE(Child(first, "Stats").activeSelf()) << "on screen";
     ASSERT_TRUE(Child(second, "Stats").activeSelf());
     const engine::Vector3 a = first.localPosition();
