@@ -303,22 +303,12 @@ std::string BattleOutcome(const std::vector<nlohmann::json>& dumps) {
     static constexpr const char* Ship[] = {
         "name",      "position", "velocity", "rafts", "raftPositions", "direction", "speed",   "units",
         "deadUnits", "health",   "damage",   "alive", "healthMod",     "damageMod", "battles", "sinking"};
-    const auto ship = [](const nlohmann::json& in) {
-        nlohmann::json out = nlohmann::json::object();
-        for (const char* key : Ship) {
-            out[key] = in.at(key);
-        }
-        return out;
-    };
     std::string text;
     for (const auto& dump : dumps) {
-        nlohmann::json line = nlohmann::json::object();
-        for (const char* key : Top) {
-            line[key] = dump.at(key);
-        }
-        line["player"] = ship(dump.at("player"));
+        nlohmann::json line = support::Pick(dump, Top);
+        line["player"] = support::Pick(dump.at("player"), Ship);
         for (const auto& each : dump.at("ships")) {
-            line["ships"].push_back(ship(each));
+            line["ships"].push_back(support::Pick(each, Ship));
         }
         text += line.dump();
         text += '\n';

@@ -89,23 +89,13 @@ std::string StageOutcome(const std::vector<nlohmann::json>& dumps) {
         "looseRafts", "looseUnits", "looseBuildings", "pickups", "unlocked"};
     static constexpr const char* Ship[] = {"name",  "position",  "rafts",     "raftPositions",
                                            "units", "buildings", "healthMod", "damageMod"};
-    const auto ship = [](const nlohmann::json& in) {
-        nlohmann::json out = nlohmann::json::object();
-        for (const char* key : Ship) {
-            out[key] = in.at(key);
-        }
-        return out;
-    };
     std::string text;
     for (const auto& dump : dumps) {
-        nlohmann::json line = nlohmann::json::object();
-        for (const char* key : Top) {
-            line[key] = dump.at(key);
-        }
+        nlohmann::json line = support::Pick(dump, Top);
         for (const auto& each : dump.at("ships")) {
-            line["ships"].push_back(ship(each));
+            line["ships"].push_back(support::Pick(each, Ship));
         }
-        line["boss"] = dump.at("boss").is_null() ? nlohmann::json() : ship(dump.at("boss"));
+        line["boss"] = dump.at("boss").is_null() ? nlohmann::json() : support::Pick(dump.at("boss"), Ship);
         text += line.dump();
         text += '\n';
     }

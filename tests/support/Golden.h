@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace support {
 
@@ -49,6 +51,16 @@ inline ::testing::AssertionResult MatchesGolden(std::string_view text, std::uint
     return ::testing::AssertionFailure()
            << "the outcome changed (" << text.size() << " bytes hash to " << HashText(now) << ", stored "
            << HashText(stored) << "). If the change is meant, set " << where << " to " << HashText(now);
+}
+
+// The fields `keys` of the dump object `in`: a stored outcome keeps only what it depends on, so
+// that a new dump field does not count as a changed outcome.
+inline nlohmann::json Pick(const nlohmann::json& in, std::span<const char* const> keys) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const char* key : keys) {
+        out[key] = in.at(key);
+    }
+    return out;
 }
 
 }  // namespace support
