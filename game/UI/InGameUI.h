@@ -49,6 +49,12 @@ public:
 
     // The wallet display shows the stored money as a plain number.
     void UpdateMoney();
+    // The same for the scene's interface, where there is one.
+    static void RefreshMoney() {
+        if (InGameUI* ui = Instance()) {
+            ui->UpdateMoney();
+        }
+    }
     // Collected floating money: the wallet grows by `count` and the display follows.
     void TakeChest(int count);
     // The three toggles' handlers: each flips its stored key and applies it.

@@ -32,12 +32,6 @@ engine::Prefs& Store() {
     return engine::Engine::Current().prefs();
 }
 
-void RefreshMoney() {
-    if (InGameUI* ui = InGameUI::Instance()) {
-        ui->UpdateMoney();
-    }
-}
-
 // The headline's colours: gold for a cleared stage, red for a defeat.
 constexpr engine::Color WinTitleColor{1.0f, 0.824f, 0.247f, 1.0f};
 constexpr engine::Color LoseTitleColor{1.0f, 0.353f, 0.322f, 1.0f};
@@ -240,7 +234,7 @@ engine::Routine ScoreMenu::ScenarioWin() {
     if (RewardBonus) {
         RewardBonus->ResetAdsWatch();
     }
-    RefreshMoney();
+    InGameUI::RefreshMoney();
     if (NextButton) {
         NextButton->SetInteractable(false);
     }

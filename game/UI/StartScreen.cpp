@@ -30,12 +30,6 @@ engine::Prefs& Store() {
     return engine::Engine::Current().prefs();
 }
 
-void RefreshMoney() {
-    if (InGameUI* ui = InGameUI::Instance()) {
-        ui->UpdateMoney();
-    }
-}
-
 bool Blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
@@ -145,7 +139,7 @@ void StartScreen::ShowName(const std::string& name) {
 
 void StartScreen::Start() {
     Store().SetInt(ExtraMoneyKey, 0);
-    RefreshMoney();
+    InGameUI::RefreshMoney();
     audio = GetComponent<engine::AudioSource>();
     // The island's label is made when its ship starts, after this screen first showed: it takes
     // the name now.
@@ -302,7 +296,7 @@ void StartScreen::ApplySkin(int i) {
             skin.Locked->SetActive(false);
         }
     }
-    RefreshMoney();
+    InGameUI::RefreshMoney();
     if (PurchaseSound) {
         PlaySound(PurchaseSound.shared());
     }
