@@ -69,8 +69,11 @@ void ShipLabelPlacement::Stack(std::span<engine::Vector3> targets, engine::Vecto
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return targets[a].y < targets[b].y; });
+    // Ties keep the labels' order; std::sort with the index as tie-break does what a stable sort
+    // would without the scratch buffer a stable sort takes from the heap every step.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return targets[a].y < targets[b].y || (targets[a].y == targets[b].y && a < b);
+    });
     for (std::size_t k = 1; k < order.size(); ++k) {
         engine::Vector3& box = targets[order[k]];
         // Each move clears the box it hit and goes up only, so the boxes below bound the moves.
