@@ -887,6 +887,8 @@ std::vector<engine::ContentError> ValidateContent(const std::filesystem::path& c
 
 bool CheckContentBeforeStart(const char* command, std::ostream& err) {
     const std::filesystem::path contentDir = FindContentDir();
+    // The game about to start reads the files the check has just parsed: it takes them as parsed.
+    engine::Content::ShareParsedFiles(true);
     std::vector<engine::ContentError> errors;
     {
         // The check's own engine logs what it reads; only its verdict is of interest here.

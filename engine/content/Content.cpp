@@ -3,10 +3,15 @@
 
 #include "engine/content/Content.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -59,6 +64,41 @@ void AbandonConstruction(Scene& scene, const std::vector<GameObject*>& tops) {
     for (GameObject* top : tops) {
         scene.Destroy(*top);
     }
+}
+
+// What tells a file unchanged on disk since it was parsed.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+bool StampOf(const std::filesystem::path& path, FileStamp& out) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    out = {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    return true;
+}
+
+// The parsed files every content of the process shares while sharing is on, by path on disk.
+struct SharedFile {
+    std::shared_ptr<PrefabAsset> document;
+    FileStamp stamp;
+};
+struct SharedFiles {
+    std::mutex mutex;
+    std::atomic<bool> on = false;
+    std::unordered_map<std::string, SharedFile> files;
+};
+
+SharedFiles& TheSharedFiles() {
+    static SharedFiles shared;
+    return shared;
 }
 
 bool HasObjectEntries(const detail::Json& scene) {
@@ -183,15 +223,50 @@ std::filesystem::path Content::FilePath(std::string_view contentPath) const {
     return _root / (std::string(contentPath) + std::string(JsonExtension));
 }
 
+void Content::ShareParsedFiles(bool on) {
+    SharedFiles& shared = TheSharedFiles();
+    const std::lock_guard lock(shared.mutex);
+    shared.on = on;
+    if (!on) {
+        shared.files.clear();
+    }
+}
+
+std::shared_ptr<PrefabAsset> Content::ReadDocument(std::string_view contentPath,
+                                                   detail::LoadFailure& failure) {
+    const std::filesystem::path path = FilePath(contentPath);
+    SharedFiles& shared = TheSharedFiles();
+    FileStamp stamp;
+    const bool sharing = shared.on.load(std::memory_order_relaxed) && StampOf(path, stamp);
+    if (sharing) {
+        const std::lock_guard lock(shared.mutex);
+        const auto it = shared.files.find(path.native());
+        if (it != shared.files.end() && it->second.stamp == stamp) {
+            return it->second.document;
+        }
+    }
+    auto document = std::make_shared<PrefabAsset>();
+    document->path = std::string(contentPath);
+    document->file = FileName(contentPath);
+    if (!detail::ParseFile(path, document->file, document->root, failure)) {
+        return nullptr;
+    }
+    if (sharing) {
+        const std::lock_guard lock(shared.mutex);
+        if (shared.on) {
+            shared.files.insert_or_assign(path.native(), SharedFile{document, stamp});
+        }
+    }
+    return document;
+}
+
 PrefabRef Content::TryGetPrefab(std::string_view path, detail::LoadFailure& failure) {
     const std::string key = NormalPath(path);
     if (const auto it = _prefabs.find(key); it != _prefabs.end()) {
         return it->second;
     }
-    auto prefab = std::make_shared<PrefabAsset>();
-    prefab->path = key;
-    prefab->file = FileName(key);
-    if (!detail::ParseFile(FilePath(key), prefab->file, prefab->root, failure)) {
+    auto prefab = ReadDocument(key, failure);
+    if (!prefab) {
         return nullptr;
     }
     _prefabs.emplace(key, prefab);
@@ -323,11 +398,12 @@ std::shared_ptr<void> Content::LoadAssetInto(std::string_view path, const detail
         cache.emplace(key, CachedAsset{type.type, asset, {}});
         return asset;
     }
-    detail::Json doc;
-    const std::string fileName = FileName(key);
-    if (!detail::ParseFile(FilePath(key), fileName, doc, failure.file)) {
+    const std::shared_ptr<const PrefabAsset> document = ReadDocument(key, failure.file);
+    if (!document) {
         return nullptr;
     }
+    const detail::Json& doc = document->root;
+    const std::string& fileName = document->file;
     auto asset = type.create();
     // Cached before its fields are read, so that assets naming each other end the cycle here.
     cache.emplace(key, CachedAsset{type.type, asset, {}});
@@ -451,12 +527,13 @@ void Content::LoadNamedTable(NamedTable& table, detail::ErrorSink& sink) {
     if (!std::filesystem::exists(FilePath(table.file), ec)) {
         return;
     }
-    detail::Json doc;
     detail::LoadFailure failure;
-    if (!detail::ParseFile(FilePath(table.file), FileName(table.file), doc, failure)) {
+    const std::shared_ptr<const PrefabAsset> document = ReadDocument(table.file, failure);
+    if (!document) {
         sink.errors.push_back(failure.AsError());
         return;
     }
+    const detail::Json& doc = document->root;
     detail::ContentReader reader(*this, sink, FileName(table.file));
     if (!doc.is_object()) {
         reader.Error("expected an object");
@@ -486,11 +563,12 @@ bool Content::IsKnownTag(std::string_view tag) const {
 
 void Content::LoadProject() {
     detail::ErrorSink sink;
-    detail::Json doc;
     detail::LoadFailure failure;
-    if (!detail::ParseFile(FilePath("project"), FileName("project"), doc, failure)) {
+    const std::shared_ptr<const PrefabAsset> document = ReadDocument("project", failure);
+    if (!document) {
         sink.errors.push_back(failure.AsError());
     } else {
+        const detail::Json& doc = document->root;
         detail::ContentReader reader(*this, sink, FileName("project"));
         if (!doc.is_object()) {
             reader.Error("expected an object");
@@ -583,9 +661,19 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
         textCheck->second(text, check);
         return;
     }
+    // The file as parsed; a name that its content path does not give back (".json") is read as is.
+    const auto read = [&]() -> std::shared_ptr<const PrefabAsset> {
+        if (contentPath.size() + JsonExtension.size() == relative.size()) {
+            return ReadDocument(contentPath, failure);
+        }
+        auto document = std::make_shared<PrefabAsset>();
+        document->path = contentPath;
+        document->file = FileName(contentPath);
+        return detail::ParseFile(_root / relative, document->file, document->root, failure) ? document
+                                                                                            : nullptr;
+    };
     if (syntaxOnly) {
-        detail::Json doc;
-        if (!detail::ParseFile(_root / relative, FileName(contentPath), doc, failure)) {
+        if (!read()) {
             sink.errors.push_back(failure.AsError());
         }
         return;
@@ -616,11 +704,12 @@ void Content::ValidateFile(const std::string& relative, detail::ErrorSink& sink)
     }
     // A data asset. One that names its type is read as that type; one that does not is checked
     // for syntax here and read in full wherever a template, scene or asset refers to it.
-    detail::Json doc;
-    if (!detail::ParseFile(_root / relative, FileName(contentPath), doc, failure)) {
+    const std::shared_ptr<const PrefabAsset> document = read();
+    if (!document) {
         sink.errors.push_back(failure.AsError());
         return;
     }
+    const detail::Json& doc = document->root;
     const auto declared = doc.is_object() ? doc.find("type") : doc.end();
     if (!doc.is_object() || declared == doc.end()) {
         return;

@@ -204,6 +204,12 @@ public:
     // running any game callback. The `validate` command prints these.
     std::vector<ContentError> ValidateAll();
 
+    // While on, the contents of this process share the files they parse: a file read once (and
+    // unchanged on disk since, by size and modification time) is not read and parsed again. The
+    // content check before the game starts and the game's own loading then read each file once.
+    // Off by default.
+    static void ShareParsedFiles(bool on);
+
 private:
     friend class detail::Build;
     friend class detail::ContentReader;
@@ -252,6 +258,9 @@ private:
     // "content/<path>.json" as errors name it, and where it lies on disk.
     std::string FileName(std::string_view contentPath) const;
     std::filesystem::path FilePath(std::string_view contentPath) const;
+    // The parsed file at a content path ("prefabs/x", no ".json"), from the shared files when they
+    // are on; null with `failure` filled when it is missing or not valid JSON. Not cached here.
+    std::shared_ptr<PrefabAsset> ReadDocument(std::string_view contentPath, detail::LoadFailure& failure);
     // Loads and caches a template (or scene file); null with `failure` filled when unreadable.
     PrefabRef TryGetPrefab(std::string_view path, detail::LoadFailure& failure);
     // Loads an asset into `cache`, reporting its field and check errors to `sink`; null with

@@ -4,6 +4,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,11 @@ namespace {
 
 void AppendEscaped(std::string& pointer, std::string_view key) {
     pointer += '/';
+    // Content keys almost never hold the two characters a pointer escapes: append them whole.
+    if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
+        pointer.append(key);
+        return;
+    }
     for (const char c : key) {
         if (c == '~') {
             pointer += "~0";
@@ -101,8 +108,10 @@ Reader::Step Reader::At(std::string_view key) {
 
 Reader::Step Reader::At(std::size_t index) {
     const std::size_t restore = _pointer.size();
-    _pointer += '/';
-    _pointer += std::to_string(index);
+    char digits[24];
+    digits[0] = '/';
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits, index).ptr;
+    _pointer.append(digits, end);
     return Step(*this, restore);
 }
 

@@ -66,6 +66,39 @@ TEST(ContentValidate, NamesLateFailuresInTheFileThatCausesThem) {
             "content/prefabs/boom.json: /components/1/material: unknown material 'Smok'"));
 }
 
+// The check before the game starts and the game itself read one folder: with sharing on, the game
+// takes the check's parsed files, and a file changed since is read again, broken or not.
+TEST(ContentValidate, SharedFilesAreParsedOnceAndReadAgainWhenTheyChange) {
+    struct SharingOn {
+        SharingOn() { engine::Content::ShareParsedFiles(true); }
+        ~SharingOn() { engine::Content::ShareParsedFiles(false); }
+    } sharing;
+    ContentDir dir;
+    dir.Write("prefabs/gun.json", R"({"components": [{"type": "Probe", "label": "first"}]})");
+    engine::PrefabRef checked;
+    {
+        engine::Engine check(support::ContentConfig(dir.root()));
+        RegisterTestTypes(check.content());
+        EXPECT_TRUE(check.content().ValidateAll().empty());
+        checked = check.content().GetPrefab("prefabs/gun");
+    }
+    engine::Engine game(support::ContentConfig(dir.root()));
+    RegisterTestTypes(game.content());
+    EXPECT_EQ(game.content().GetPrefab("prefabs/gun"), checked);
+
+    dir.Write("prefabs/gun.json", R"({"components": [{"type": "Probe", "label": "second one"}]})");
+    engine::Engine later(support::ContentConfig(dir.root()));
+    RegisterTestTypes(later.content());
+    EXPECT_EQ(later.content().InstantiateAs<Probe>(later.content().GetPrefab("prefabs/gun")).label,
+              "second one");
+
+    dir.Write("prefabs/gun.json", R"({"components": [)");
+    engine::Engine broken(support::ContentConfig(dir.root()));
+    RegisterTestTypes(broken.content());
+    EXPECT_THAT(broken.content().ValidateAll(),
+                ElementsAre(::testing::Field(&engine::ContentError::file, "content/prefabs/gun.json")));
+}
+
 TEST(ContentValidate, AMissingRootIsOneError) {
     engine::Engine engine(
         support::ContentConfig(std::filesystem::path(DRIFTHOLM_SOURCE_DIR) / "tests/engine/content/nowhere"));
