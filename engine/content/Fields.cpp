@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/content/ContentDetail.h"
+#include "engine/content/JsonParse.h"
 
 namespace engine::detail {
 
@@ -409,10 +410,25 @@ bool ParseFile(const std::filesystem::path& path, const std::string& fileName, J
         failure = {true, fileName, {}};
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    } else if (size < 0) {  // not a file that tells its size: read it to its end
+        in.clear();
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        text = whole.str();
+    }
+    if (QuickParseJson(text, out)) {
+        return true;
+    }
     try {
-        out = Json::parse(text.str());
+        out = Json::parse(text);
     } catch (const Json::parse_error& e) {
         // Drop the library's "[json.exception.parse_error.101] " prefix: authors need the position.
         std::string what = e.what();
