@@ -25,7 +25,8 @@ constexpr std::size_t MaxIntegerDigits = 18;
 
 class QuickParser {
 public:
-    explicit QuickParser(std::string_view text) : _p(text.data()), _end(text.data() + text.size()) {}
+    explicit QuickParser(std::string_view text)
+        : _p(text.data()), _end(text.data() + text.size()), _members(MaxDepth + 1) {}
 
     bool Document(Json& out) {
         SkipSpace();
@@ -97,12 +98,15 @@ private:
         }
         ++_p;  // '{'
         out = Json::object();
-        auto& members = out.get_ref<Json::object_t&>();
         SkipSpace();
         if (_p != _end && *_p == '}') {
             ++_p;
             return true;
         }
+        // The members gather in a list of this depth's own and move into the object once counted:
+        // the object's list would copy its values each time it grew (its keys are const).
+        std::vector<std::pair<std::string, Json>>& members = _members[static_cast<std::size_t>(depth)];
+        members.clear();
         while (true) {
             SkipSpace();
             if (_p == _end || *_p != '"') {
@@ -138,6 +142,12 @@ private:
             }
             if (*_p == '}') {
                 ++_p;
+                auto& object = out.get_ref<Json::object_t&>();
+                object.reserve(members.size());
+                for (auto& [name, member] : members) {
+                    object.emplace_back(std::move(name), std::move(member));
+                }
+                members.clear();
                 return true;
             }
             return false;
@@ -350,6 +360,8 @@ private:
 
     const char* _p;
     const char* _end;
+    // By depth, sized once: a list in use must not move while a deeper object is read.
+    std::vector<std::vector<std::pair<std::string, Json>>> _members;
 };
 
 }  // namespace

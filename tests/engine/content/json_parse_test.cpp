@@ -60,6 +60,17 @@ TEST(QuickJson, ReadsWhatTheGeneralParserReads) {
         ASSERT_TRUE(QuickParseJson(text, quick)) << text;
         ExpectSame(quick, Json::parse(text), text);
     }
+    // Objects inside objects inside lists, two hundred deep, each with members after the nested one.
+    std::string deep;
+    for (int i = 0; i < 100; ++i) {
+        deep += R"({"a": [)";
+    }
+    for (int i = 0; i < 100; ++i) {
+        deep += R"(], "b": {"c": 1}})";
+    }
+    Json quick;
+    ASSERT_TRUE(QuickParseJson(deep, quick));
+    ExpectSame(quick, Json::parse(deep), "deep");
 }
 
 // Errors, and valid text whose exact reading is the general parser's business (a repeated key keeps
