@@ -14,6 +14,21 @@
 
 namespace engine::detail {
 
+// The keys a node of a tree may have, found in one pass over its members (null: not given).
+struct NodeKeys {
+    const Json* prefab = nullptr;
+    const Json* name = nullptr;
+    const Json* tag = nullptr;
+    const Json* layer = nullptr;
+    const Json* active = nullptr;
+    const Json* transform = nullptr;
+    const Json* components = nullptr;
+    const Json* children = nullptr;
+    const Json* overrides = nullptr;
+    const Json* keepAcrossLoads = nullptr;
+    bool other = false;  // a key none of these
+};
+
 namespace {
 
 // "prefabs/rafts/tower" -> "tower": the default name of a template's root.
@@ -25,6 +40,47 @@ std::string_view Stem(std::string_view path) {
 const Json* Member(const Json& object, std::string_view key) {
     const auto it = object.find(key);
     return it != object.end() ? &*it : nullptr;
+}
+
+NodeKeys KeysOf(const Json& node) {
+    NodeKeys keys;
+    for (const auto& [key, value] : node.get_ref<const Json::object_t&>()) {
+        const Json** slot = nullptr;
+        switch (key.size()) {
+        case 3:
+            slot = key == "tag" ? &keys.tag : nullptr;
+            break;
+        case 4:
+            slot = key == "name" ? &keys.name : nullptr;
+            break;
+        case 5:
+            slot = key == "layer" ? &keys.layer : nullptr;
+            break;
+        case 6:
+            slot = key == "prefab" ? &keys.prefab : key == "active" ? &keys.active : nullptr;
+            break;
+        case 8:
+            slot = key == "children" ? &keys.children : nullptr;
+            break;
+        case 9:
+            slot = key == "transform" ? &keys.transform : key == "overrides" ? &keys.overrides : nullptr;
+            break;
+        case 10:
+            slot = key == "components" ? &keys.components : nullptr;
+            break;
+        case 15:
+            slot = key == "keepAcrossLoads" ? &keys.keepAcrossLoads : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (slot != nullptr) {
+            *slot = &value;
+        } else {
+            keys.other = true;
+        }
+    }
+    return keys;
 }
 
 // The object at a path relative to `root`: "." is the root itself, "Turret/Barrel" a grandchild.
@@ -165,14 +221,17 @@ GameObject* Build::Node(TreeReader& reader, const Json& node, Transform* parent,
         reader.Error("expected an object");
         return nullptr;
     }
-    if (node.contains("prefab")) {
-        return &Instance(reader, node, parent, role);
+    const NodeKeys keys = KeysOf(node);
+    if (keys.prefab != nullptr) {
+        return &Instance(reader, node, keys, parent, role);
     }
-    ReportUnknownKeys(
-        reader, node,
-        {"name", "tag", "layer", "active", "transform", "components", "children", "keepAcrossLoads"});
+    if (keys.other || keys.overrides != nullptr) {
+        ReportUnknownKeys(
+            reader, node,
+            {"name", "tag", "layer", "active", "transform", "components", "children", "keepAcrossLoads"});
+    }
     std::string name(defaultName);
-    if (const Json* j = Member(node, "name")) {
+    if (const Json* j = keys.name) {
         const auto step = reader.At("name");
         ReadValue(reader, *j, name);
     }
@@ -180,21 +239,24 @@ GameObject* Build::Node(TreeReader& reader, const Json& node, Transform* parent,
     if (role == Role::TemplateRoot) {
         reader.SetRoot(object);
     }
-    ApplyCommon(reader, node, object, role);
+    ApplyCommon(reader, keys, object, role);
     return &object;
 }
 
 // A node that places another template: `{ "prefab": "prefabs/ships/player", overrides... }`. The
 // template is built as it is authored (its errors name its own file, its references are relative to
 // its root); the overrides are read in the including file.
-GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* parent, Role role) {
-    ReportUnknownKeys(reader, node,
-                      {"prefab", "name", "tag", "layer", "active", "transform", "components", "children",
-                       "overrides", "keepAcrossLoads"});
+GameObject& Build::Instance(TreeReader& reader, const Json& node, const NodeKeys& keys, Transform* parent,
+                           Role role) {
+    if (keys.other) {
+        ReportUnknownKeys(reader, node,
+                          {"prefab", "name", "tag", "layer", "active", "transform", "components", "children",
+                           "overrides", "keepAcrossLoads"});
+    }
     const std::string* path = nullptr;
     {
         const auto step = reader.At("prefab");
-        path = ReadString(reader, node["prefab"]);
+        path = ReadString(reader, *keys.prefab);
     }
     PrefabRef prefab;
     if (path != nullptr) {
@@ -217,7 +279,7 @@ GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* par
         // siblings and the references to it still mean what the author meant.
         object = &Create(path != nullptr ? std::string(Stem(*path)) : "GameObject", parent);
     }
-    if (const Json* j = Member(node, "name")) {
+    if (const Json* j = keys.name) {
         const auto step = reader.At("name");
         std::string name = object->name();
         ReadValue(reader, *j, name);
@@ -226,9 +288,9 @@ GameObject& Build::Instance(TreeReader& reader, const Json& node, Transform* par
     if (role == Role::TemplateRoot) {
         reader.SetRoot(*object);
     }
-    ApplyCommon(reader, node, *object, role);
+    ApplyCommon(reader, keys, *object, role);
     // A template that could not be read has nothing to override; its file is reported already.
-    if (const Json* j = Member(node, "overrides"); j != nullptr && prefab) {
+    if (const Json* j = keys.overrides; j != nullptr && prefab) {
         const auto step = reader.At("overrides");
         ApplyOverrides(reader, *j, *object);
     }
@@ -299,8 +361,8 @@ void Build::ApplyOverrides(TreeReader& reader, const Json& j, GameObject& root) 
 
 // The keys a plain node and an instance share. On an instance they override the template's values,
 // add components after the template's and append children.
-void Build::ApplyCommon(TreeReader& reader, const Json& node, GameObject& object, Role role) {
-    if (const Json* j = Member(node, "tag")) {
+void Build::ApplyCommon(TreeReader& reader, const NodeKeys& keys, GameObject& object, Role role) {
+    if (const Json* j = keys.tag) {
         const auto step = reader.At("tag");
         if (const std::string* tag = ReadString(reader, *j)) {
             if (_content.IsKnownTag(*tag)) {
@@ -310,7 +372,7 @@ void Build::ApplyCommon(TreeReader& reader, const Json& node, GameObject& object
             }
         }
     }
-    if (const Json* j = Member(node, "layer")) {
+    if (const Json* j = keys.layer) {
         const auto step = reader.At("layer");
         if (const std::string* name = ReadString(reader, *j)) {
             const int layer = _content._engine.layers().NameToLayer(*name);
@@ -321,25 +383,25 @@ void Build::ApplyCommon(TreeReader& reader, const Json& node, GameObject& object
             }
         }
     }
-    if (const Json* j = Member(node, "transform")) {
+    if (const Json* j = keys.transform) {
         const auto step = reader.At("transform");
         ReadTransform(reader, *j, object.transform());
     }
-    if (const Json* j = Member(node, "components")) {
+    if (const Json* j = keys.components) {
         const auto step = reader.At("components");
         ReadComponents(reader, *j, object);
     }
-    if (const Json* j = Member(node, "children")) {
+    if (const Json* j = keys.children) {
         const auto step = reader.At("children");
         ReadChildren(reader, *j, object);
     }
-    if (const Json* j = Member(node, "active")) {
+    if (const Json* j = keys.active) {
         const auto step = reader.At("active");
         bool active = object.activeSelf();
         ReadValue(reader, *j, active);
         object.SetActive(active);  // during construction this runs no callback
     }
-    if (const Json* j = Member(node, "keepAcrossLoads")) {
+    if (const Json* j = keys.keepAcrossLoads) {
         const auto step = reader.At("keepAcrossLoads");
         bool keep = false;
         ReadValue(reader, *j, keep);

@@ -27,6 +27,8 @@ struct PrefabAsset {
 
 namespace detail {
 
+struct NodeKeys;  // Build.cpp
+
 // Why a file could not be read.
 struct LoadFailure {
     bool missing = false;  // otherwise: not valid JSON
@@ -147,8 +149,8 @@ private:
 
     GameObject* Node(TreeReader& reader, const Json& node, Transform* parent, Role role,
                      std::string_view defaultName);
-    GameObject& Instance(TreeReader& reader, const Json& node, Transform* parent, Role role);
-    void ApplyCommon(TreeReader& reader, const Json& node, GameObject& object, Role role);
+    GameObject& Instance(TreeReader& reader, const Json& node, const NodeKeys& keys, Transform* parent, Role role);
+    void ApplyCommon(TreeReader& reader, const NodeKeys& keys, GameObject& object, Role role);
     GameObject& Create(std::string name, Transform* parent);
     void ReadTransform(TreeReader& reader, const Json& j, Transform& transform);
     void ReadComponents(TreeReader& reader, const Json& j, GameObject& object);
