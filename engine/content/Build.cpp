@@ -47,32 +47,32 @@ NodeKeys KeysOf(const Json& node) {
     for (const auto& [key, value] : node.get_ref<const Json::object_t&>()) {
         const Json** slot = nullptr;
         switch (key.size()) {
-        case 3:
-            slot = key == "tag" ? &keys.tag : nullptr;
-            break;
-        case 4:
-            slot = key == "name" ? &keys.name : nullptr;
-            break;
-        case 5:
-            slot = key == "layer" ? &keys.layer : nullptr;
-            break;
-        case 6:
-            slot = key == "prefab" ? &keys.prefab : key == "active" ? &keys.active : nullptr;
-            break;
-        case 8:
-            slot = key == "children" ? &keys.children : nullptr;
-            break;
-        case 9:
-            slot = key == "transform" ? &keys.transform : key == "overrides" ? &keys.overrides : nullptr;
-            break;
-        case 10:
-            slot = key == "components" ? &keys.components : nullptr;
-            break;
-        case 15:
-            slot = key == "keepAcrossLoads" ? &keys.keepAcrossLoads : nullptr;
-            break;
-        default:
-            break;
+            case 3:
+                slot = key == "tag" ? &keys.tag : nullptr;
+                break;
+            case 4:
+                slot = key == "name" ? &keys.name : nullptr;
+                break;
+            case 5:
+                slot = key == "layer" ? &keys.layer : nullptr;
+                break;
+            case 6:
+                slot = key == "prefab" ? &keys.prefab : key == "active" ? &keys.active : nullptr;
+                break;
+            case 8:
+                slot = key == "children" ? &keys.children : nullptr;
+                break;
+            case 9:
+                slot = key == "transform" ? &keys.transform : key == "overrides" ? &keys.overrides : nullptr;
+                break;
+            case 10:
+                slot = key == "components" ? &keys.components : nullptr;
+                break;
+            case 15:
+                slot = key == "keepAcrossLoads" ? &keys.keepAcrossLoads : nullptr;
+                break;
+            default:
+                break;
         }
         if (slot != nullptr) {
             *slot = &value;
@@ -247,7 +247,7 @@ GameObject* Build::Node(TreeReader& reader, const Json& node, Transform* parent,
 // template is built as it is authored (its errors name its own file, its references are relative to
 // its root); the overrides are read in the including file.
 GameObject& Build::Instance(TreeReader& reader, const Json& node, const NodeKeys& keys, Transform* parent,
-                           Role role) {
+                            Role role) {
     if (keys.other) {
         ReportUnknownKeys(reader, node,
                           {"prefab", "name", "tag", "layer", "active", "transform", "components", "children",

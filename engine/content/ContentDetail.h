@@ -92,7 +92,7 @@ public:
     void DeferRef(std::string path, std::type_index wanted, std::function<bool(GameObject&)> bind) override;
 
 protected:
-    void Report(std::string message) override { _sink.Add(*_file, _pointer, std::move(message)); }
+    void Report(std::string message) override { _sink.Add(*_file, pointer(), std::move(message)); }
 
 private:
     Content& _content;
@@ -149,7 +149,8 @@ private:
 
     GameObject* Node(TreeReader& reader, const Json& node, Transform* parent, Role role,
                      std::string_view defaultName);
-    GameObject& Instance(TreeReader& reader, const Json& node, const NodeKeys& keys, Transform* parent, Role role);
+    GameObject& Instance(TreeReader& reader, const Json& node, const NodeKeys& keys, Transform* parent,
+                         Role role);
     void ApplyCommon(TreeReader& reader, const NodeKeys& keys, GameObject& object, Role role);
     GameObject& Create(std::string name, Transform* parent);
     void ReadTransform(TreeReader& reader, const Json& j, Transform& transform);

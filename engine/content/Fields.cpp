@@ -23,11 +23,6 @@ namespace {
 
 void AppendEscaped(std::string& pointer, std::string_view key) {
     pointer += '/';
-    // Content keys almost never hold the two characters a pointer escapes: append them whole.
-    if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
-        pointer.append(key);
-        return;
-    }
     for (const char c : key) {
         if (c == '~') {
             pointer += "~0";
@@ -102,18 +97,36 @@ bool ParseHexColor(std::string_view text, Color& out) {
 // --- Reader ---
 
 Reader::Step Reader::At(std::string_view key) {
-    const std::size_t restore = _pointer.size();
-    AppendEscaped(_pointer, key);
-    return Step(*this, restore);
+    const std::size_t depth = _segments.size();
+    _segments.push_back({_keys.size(), key.size(), 0, false});
+    _keys.append(key);
+    _spelt = false;
+    return Step(*this, depth);
 }
 
 Reader::Step Reader::At(std::size_t index) {
-    const std::size_t restore = _pointer.size();
-    char digits[24];
-    digits[0] = '/';
-    const auto end = std::to_chars(digits + 1, digits + sizeof digits, index).ptr;
-    _pointer.append(digits, end);
-    return Step(*this, restore);
+    const std::size_t depth = _segments.size();
+    _segments.push_back({_keys.size(), 0, index, true});
+    _spelt = false;
+    return Step(*this, depth);
+}
+
+const std::string& Reader::pointer() const {
+    if (!_spelt) {
+        _pointer.clear();
+        for (const Segment& segment : _segments) {
+            if (segment.isIndex) {
+                char digits[24];
+                digits[0] = '/';
+                const auto end = std::to_chars(digits + 1, digits + sizeof digits, segment.index).ptr;
+                _pointer.append(digits, end);
+            } else {
+                AppendEscaped(_pointer, std::string_view(_keys).substr(segment.keyStart, segment.keySize));
+            }
+        }
+        _spelt = true;
+    }
+    return _pointer;
 }
 
 // --- leaves ---

@@ -211,7 +211,7 @@ public:
     class Step {
     public:
         Step(Reader& reader, std::size_t restore) : _reader(reader), _restore(restore) {}
-        ~Step() { _reader._pointer.resize(_restore); }
+        ~Step() { _reader.Leave(_restore); }
         Step(const Step&) = delete;
         Step& operator=(const Step&) = delete;
 
@@ -221,7 +221,8 @@ public:
     };
     [[nodiscard]] Step At(std::string_view key);
     [[nodiscard]] Step At(std::size_t index);
-    const std::string& pointer() const { return _pointer; }
+    // "/components/2/_respawnTime". Spelt out only when asked: most reads never need it.
+    const std::string& pointer() const;
 
     // Null (and an error naming the value) for a missing or broken file.
     virtual PrefabRef Prefab(std::string_view path) = 0;
@@ -237,7 +238,25 @@ public:
 
 protected:
     virtual void Report(std::string message) = 0;
-    std::string _pointer;
+
+private:
+    // One step of the pointer: a key (its bytes in _keys) or an index into an array.
+    struct Segment {
+        std::size_t keyStart;
+        std::size_t keySize;
+        std::size_t index;
+        bool isIndex;
+    };
+    void Leave(std::size_t depth) {
+        _keys.resize(_segments[depth].keyStart);
+        _segments.resize(depth);
+        _spelt = false;
+    }
+
+    std::string _keys;               // the keys of the steps, as given, one after another
+    std::vector<Segment> _segments;  // the steps down from the document's root
+    mutable std::string _pointer;    // the steps spelt out, while _spelt
+    mutable bool _spelt = true;
 };
 
 // --- leaf readers (Fields.cpp): each checks the JSON type, reports and leaves `out` alone on error ---
