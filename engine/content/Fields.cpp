@@ -100,31 +100,28 @@ Reader::Step Reader::At(std::string_view key) {
     const std::size_t depth = _segments.size();
     _segments.push_back({_keys.size(), key.size(), 0, false});
     _keys.append(key);
-    _spelt = false;
     return Step(*this, depth);
 }
 
 Reader::Step Reader::At(std::size_t index) {
     const std::size_t depth = _segments.size();
     _segments.push_back({_keys.size(), 0, index, true});
-    _spelt = false;
     return Step(*this, depth);
 }
 
 const std::string& Reader::pointer() const {
-    if (!_spelt) {
-        _pointer.clear();
-        for (const Segment& segment : _segments) {
-            if (segment.isIndex) {
-                char digits[24];
-                digits[0] = '/';
-                const auto end = std::to_chars(digits + 1, digits + sizeof digits, segment.index).ptr;
-                _pointer.append(digits, end);
-            } else {
-                AppendEscaped(_pointer, std::string_view(_keys).substr(segment.keyStart, segment.keySize));
-            }
+    _pointer.resize(_speltDepth == 0 ? 0 : _segments[_speltDepth - 1].speltEnd);
+    for (; _speltDepth < _segments.size(); ++_speltDepth) {
+        const Segment& segment = _segments[_speltDepth];
+        if (segment.isIndex) {
+            char digits[24];
+            digits[0] = '/';
+            const auto end = std::to_chars(digits + 1, digits + sizeof digits, segment.index).ptr;
+            _pointer.append(digits, end);
+        } else {
+            AppendEscaped(_pointer, std::string_view(_keys).substr(segment.keyStart, segment.keySize));
         }
-        _spelt = true;
+        segment.speltEnd = _pointer.size();
     }
     return _pointer;
 }

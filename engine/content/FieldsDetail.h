@@ -170,7 +170,9 @@ struct FieldList {
 
     const detail::FieldEntry* Find(std::string_view name) const {
         for (const auto& entry : entries) {
-            if (entry.name == name) {
+            // Most names begin alike ("_speed"): the size and the last letter tell most apart.
+            if (entry.name.size() == name.size() && !name.empty() && entry.name.back() == name.back() &&
+                entry.name == name) {
                 return &entry;
             }
         }
@@ -246,17 +248,22 @@ private:
         std::size_t keySize;
         std::size_t index;
         bool isIndex;
+        mutable std::size_t speltEnd = 0;  // where its spelling ends in _pointer, once spelt
     };
     void Leave(std::size_t depth) {
         _keys.resize(_segments[depth].keyStart);
         _segments.resize(depth);
-        _spelt = false;
+        if (_speltDepth > depth) {
+            _speltDepth = depth;
+        }
     }
 
     std::string _keys;               // the keys of the steps, as given, one after another
     std::vector<Segment> _segments;  // the steps down from the document's root
-    mutable std::string _pointer;    // the steps spelt out, while _spelt
-    mutable bool _spelt = true;
+    // The first _speltDepth steps spelt out: the pointer of the next value read in the same
+    // object only adds its own key.
+    mutable std::string _pointer;
+    mutable std::size_t _speltDepth = 0;
 };
 
 // --- leaf readers (Fields.cpp): each checks the JSON type, reports and leaves `out` alone on error ---
