@@ -308,7 +308,7 @@ void Build::ApplyOverrides(TreeReader& reader, const Json& j, GameObject& root) 
         reader.Error("expected an object");
         return;
     }
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& [key, value] : j.get_ref<const Json::object_t&>()) {
         const auto step = reader.At(key);
         const std::string_view target = key;
         const auto slash = target.rfind('/');
@@ -483,7 +483,7 @@ void Build::ReadComponentFields(TreeReader& reader, const Json& entry, const Con
                                 Component& component, std::string_view reserved, bool replace) {
     auto* behaviour = component.isBehaviour() ? static_cast<Behaviour*>(&component) : nullptr;
     void* target = type.self(&component);
-    for (const auto& [key, value] : entry.items()) {
+    for (const auto& [key, value] : entry.get_ref<const Json::object_t&>()) {
         if (key == reserved) {
             continue;
         }

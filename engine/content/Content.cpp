@@ -144,7 +144,8 @@ void Content::RegisterComponentType(ComponentType type) {
     }
     _componentNames.emplace(type.type, type.name);
     std::string name = type.name;
-    _componentTypes.insert_or_assign(std::move(name), std::move(type));
+    const auto it = _componentTypes.insert_or_assign(std::move(name), std::move(type)).first;
+    _componentTypeIndex.insert_or_assign(std::string_view(it->first), &it->second);
 }
 
 bool Content::HasComponentType(std::string_view typeName) const {
@@ -152,8 +153,8 @@ bool Content::HasComponentType(std::string_view typeName) const {
 }
 
 const Content::ComponentType* Content::FindComponentType(std::string_view name) const {
-    const auto it = _componentTypes.find(name);
-    return it != _componentTypes.end() ? &it->second : nullptr;
+    const auto it = _componentTypeIndex.find(name);
+    return it != _componentTypeIndex.end() ? it->second : nullptr;
 }
 
 std::string_view Content::ComponentTypeName(std::type_index type) const {
@@ -539,7 +540,7 @@ void Content::LoadNamedTable(NamedTable& table, detail::ErrorSink& sink) {
         reader.Error("expected an object");
         return;
     }
-    for (const auto& [name, value] : doc.items()) {
+    for (const auto& [name, value] : doc.get_ref<const detail::Json::object_t&>()) {
         const auto step = reader.At(name);
         std::shared_ptr<void>& entry = table.entries[name];
         if (!entry) {
@@ -613,7 +614,7 @@ void Content::LoadProject() {
                 if (!j->is_object()) {
                     reader.Error("expected an object");
                 } else {
-                    for (const auto& [resource, target] : j->items()) {
+                    for (const auto& [resource, target] : j->get_ref<const detail::Json::object_t&>()) {
                         const auto at = reader.At(resource);
                         if (const std::string* path = detail::ReadString(reader, target)) {
                             std::error_code ec;

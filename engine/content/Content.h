@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -278,6 +279,8 @@ private:
     std::filesystem::path _root;
     std::string _rootName;  // the root folder's name, which begins every file name in errors
     std::map<std::string, ComponentType, std::less<>> _componentTypes;
+    // The same types by name for the builds' lookups (views of the keys above, which never move).
+    std::unordered_map<std::string_view, const ComponentType*> _componentTypeIndex;
     std::map<std::string, std::function<void(const TextAsset&, CheckContext&)>, std::less<>> _textChecks;
     std::map<std::type_index, std::string> _componentNames;
     std::map<std::string, const detail::AssetType*, std::less<>> _assetTypes;

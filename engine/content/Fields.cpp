@@ -342,7 +342,7 @@ void ReadFields(Reader& r, const Json& j, const FieldList& fields, void* target,
         r.Error("expected an object");
         return;
     }
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& [key, value] : j.get_ref<const Json::object_t&>()) {
         if (std::find(reserved.begin(), reserved.end(), key) != reserved.end()) {
             continue;
         }
@@ -356,7 +356,7 @@ void ReadFields(Reader& r, const Json& j, const FieldList& fields, void* target,
 }
 
 void ReportUnknownKeys(Reader& r, const Json& j, std::initializer_list<std::string_view> known) {
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& [key, value] : j.get_ref<const Json::object_t&>()) {
         if (std::find(known.begin(), known.end(), key) == known.end()) {
             const auto step = r.At(key);
             r.Error("unknown field");
