@@ -604,7 +604,7 @@ void Content::LoadProject() {
                 std::error_code ec;
                 for (std::size_t i = 0; i < _scenes.size(); ++i) {
                     if (!std::filesystem::is_regular_file(FilePath(_scenes[i]), ec)) {
-                        const auto at = reader.At(std::to_string(i));
+                        const auto at = reader.At(i);
                         reader.Error(fmt::format("missing file '{}'", FileName(_scenes[i])));
                     }
                 }

@@ -96,19 +96,6 @@ bool ParseHexColor(std::string_view text, Color& out) {
 
 // --- Reader ---
 
-Reader::Step Reader::At(std::string_view key) {
-    const std::size_t depth = _segments.size();
-    _segments.push_back({_keys.size(), key.size(), 0, false});
-    _keys.append(key);
-    return Step(*this, depth);
-}
-
-Reader::Step Reader::At(std::size_t index) {
-    const std::size_t depth = _segments.size();
-    _segments.push_back({_keys.size(), 0, index, true});
-    return Step(*this, depth);
-}
-
 const std::string& Reader::pointer() const {
     _pointer.resize(_speltDepth == 0 ? 0 : _segments[_speltDepth - 1].speltEnd);
     for (; _speltDepth < _segments.size(); ++_speltDepth) {
@@ -116,10 +103,10 @@ const std::string& Reader::pointer() const {
         if (segment.isIndex) {
             char digits[24];
             digits[0] = '/';
-            const auto end = std::to_chars(digits + 1, digits + sizeof digits, segment.index).ptr;
+            const auto end = std::to_chars(digits + 1, digits + sizeof digits, segment.sizeOrIndex).ptr;
             _pointer.append(digits, end);
         } else {
-            AppendEscaped(_pointer, std::string_view(_keys).substr(segment.keyStart, segment.keySize));
+            AppendEscaped(_pointer, std::string_view(segment.key, segment.sizeOrIndex));
         }
         segment.speltEnd = _pointer.size();
     }

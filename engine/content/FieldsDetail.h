@@ -221,8 +221,15 @@ public:
         Reader& _reader;
         std::size_t _restore;
     };
-    [[nodiscard]] Step At(std::string_view key);
-    [[nodiscard]] Step At(std::size_t index);
+    // The key must outlive the step (keys of the document being read, or literals).
+    [[nodiscard]] Step At(std::string_view key) {
+        _segments.push_back({key.data(), key.size(), false});
+        return Step(*this, _segments.size() - 1);
+    }
+    [[nodiscard]] Step At(std::size_t index) {
+        _segments.push_back({nullptr, index, true});
+        return Step(*this, _segments.size() - 1);
+    }
     // "/components/2/_respawnTime". Spelt out only when asked: most reads never need it.
     const std::string& pointer() const;
 
@@ -244,21 +251,18 @@ protected:
 private:
     // One step of the pointer: a key (its bytes in _keys) or an index into an array.
     struct Segment {
-        std::size_t keyStart;
-        std::size_t keySize;
-        std::size_t index;
+        const char* key;  // null for an index
+        std::size_t sizeOrIndex;
         bool isIndex;
         mutable std::size_t speltEnd = 0;  // where its spelling ends in _pointer, once spelt
     };
     void Leave(std::size_t depth) {
-        _keys.resize(_segments[depth].keyStart);
         _segments.resize(depth);
         if (_speltDepth > depth) {
             _speltDepth = depth;
         }
     }
 
-    std::string _keys;               // the keys of the steps, as given, one after another
     std::vector<Segment> _segments;  // the steps down from the document's root
     // The first _speltDepth steps spelt out: the pointer of the next value read in the same
     // object only adds its own key.
