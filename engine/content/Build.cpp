@@ -482,7 +482,8 @@ void Build::ReadComponents(TreeReader& reader, const Json& j, GameObject& object
 void Build::ReadComponentFields(TreeReader& reader, const Json& entry, const Content::ComponentType& type,
                                 Component& component, std::string_view reserved, bool replace) {
     auto* behaviour = component.isBehaviour() ? static_cast<Behaviour*>(&component) : nullptr;
-    void* target = type.self(&component);
+    // The component was made from this type, or found as one (an override's target).
+    void* target = type.known(&component);
     for (const auto& [key, value] : entry.get_ref<const Json::object_t&>()) {
         if (key == reserved) {
             continue;

@@ -74,6 +74,7 @@ public:
         type.name = typeName;
         type.create = [] { return std::unique_ptr<Component>(new T()); };
         type.self = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+        type.known = [](Component* c) -> void* { return static_cast<T*>(c); };
         type.fields = DescribeFields<T>();
         type.type = std::type_index(typeid(T));
         if constexpr (detail::HasCheck<T>) {
@@ -217,7 +218,8 @@ private:
     struct ComponentType {
         std::string name;
         std::function<std::unique_ptr<Component>()> create;
-        void* (*self)(Component*) = nullptr;  // the component as the T its fields describe
+        void* (*self)(Component*) = nullptr;   // the component as the T its fields describe
+        void* (*known)(Component*) = nullptr;  // the same for a component known to be a T
         void (*check)(const void* self, CheckContext&) = nullptr;  // T::Check, run by ValidateAll
         std::shared_ptr<const FieldList> fields;
         std::type_index type = std::type_index(typeid(void));
