@@ -3,14 +3,16 @@
 // and leaves the member at its default, so one typo costs one value, not the whole template.
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -401,26 +403,34 @@ std::string LoadFailure::AsReference() const {
 
 bool ParseFile(const std::filesystem::path& path, const std::string& fileName, Json& out,
                LoadFailure& failure) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
+    // Read with the system's own calls: a stream's buffer and locale cost more than the read itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         failure = {true, fileName, {}};
         return false;
     }
     std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    } else if (size < 0) {  // not a file that tells its size: read it to its end
-        in.clear();
-        std::ostringstream whole;
-        whole << in.rdbuf();
-        text = whole.str();
+    text.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == text.size()) {  // a file that grew, or one that does not tell its size
+            text.resize(text.size() + 4096);
+        }
+        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
     }
+    ::close(fd);
+    text.resize(filled);
     if (QuickParseJson(text, out)) {
         return true;
     }
