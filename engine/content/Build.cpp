@@ -141,8 +141,11 @@ public:
         : ContentReader(build._content, build._sink, &file), _build(build), _scene(scene) {}
 
     void DeferRef(std::string path, std::type_index wanted, std::function<bool(GameObject&)> bind) override {
+        const std::string& at = pointer();
+        const std::size_t start = _build._refPointers.size();
+        _build._refPointers += at;
         _build._refs.push_back(
-            {&file(), pointer(), std::move(path), wanted, std::move(bind), _root, _owner, _field});
+            {&file(), start, at.size(), std::move(path), wanted, std::move(bind), _root, _owner, _field});
     }
 
     bool scene() const { return _scene; }
@@ -548,13 +551,15 @@ void Build::ResolveRefs() {
     for (const PendingRef& ref : _refs) {
         GameObject* target = FindRefTarget(ref);
         if (target == nullptr) {
-            _sink.Add(*ref.file, ref.pointer, fmt::format("no object at path '{}'", ref.path));
+            _sink.Add(*ref.file, _refPointers.substr(ref.pointerStart, ref.pointerSize),
+                      fmt::format("no object at path '{}'", ref.path));
         } else if (!ref.bind(*target)) {
-            _sink.Add(*ref.file, ref.pointer,
+            _sink.Add(*ref.file, _refPointers.substr(ref.pointerStart, ref.pointerSize),
                       fmt::format("no component {} at path '{}'", TypeName(_content, ref.wanted), ref.path));
         }
     }
     _refs.clear();
+    _refPointers.clear();
 }
 
 void Build::RunChecks() {

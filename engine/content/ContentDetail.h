@@ -129,7 +129,8 @@ private:
     // Names and keys here point into cached templates, which outlive every build.
     struct PendingRef {
         const std::string* file;
-        std::string pointer;
+        std::size_t pointerStart;  // the JSON pointer of the value, in _refPointers
+        std::size_t pointerSize;
         std::string path;
         std::type_index wanted;
         std::function<bool(GameObject&)> bind;
@@ -166,6 +167,7 @@ private:
     Scene& _scene;
     ErrorSink& _sink;
     std::vector<PendingRef> _refs;
+    std::string _refPointers;  // the pointers of _refs, one after another: most are never spelt again
     bool _noteChecks = false;
     std::vector<PendingCheck> _checks;
     std::vector<Transform*> _sceneRoots;  // a scene file's top-level objects, which its paths start from
