@@ -446,9 +446,10 @@ void Build::ReadComponents(TreeReader& reader, const Json& j, GameObject& object
         reader.Error("expected an array");
         return;
     }
-    for (std::size_t i = 0; i < j.size(); ++i) {
+    const auto& entries = j.get_ref<const Json::array_t&>();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto step = reader.At(i);
-        const Json& entry = j[i];
+        const Json& entry = entries[i];
         if (!entry.is_object()) {
             reader.Error("expected an object");
             continue;
@@ -522,9 +523,10 @@ void Build::ReadChildren(TreeReader& reader, const Json& j, GameObject& object) 
         reader.Error("expected an array");
         return;
     }
-    for (std::size_t i = 0; i < j.size(); ++i) {
+    const auto& children = j.get_ref<const Json::array_t&>();
+    for (std::size_t i = 0; i < children.size(); ++i) {
         const auto step = reader.At(i);
-        Node(reader, j[i], &object.transform(), Role::Child, "GameObject");
+        Node(reader, children[i], &object.transform(), Role::Child, "GameObject");
     }
 }
 

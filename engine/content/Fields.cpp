@@ -49,16 +49,18 @@ bool ReadNumbers(Reader& r, const Json& j, float (&out)[N]) {
         r.Error(fmt::format("expected an array of {} numbers", N));
         return false;
     }
+    const auto& elements = j.get_ref<const Json::array_t&>();
     for (std::size_t i = 0; i < N; ++i) {
-        if (!j[i].is_number()) {
+        const Json& element = elements[i];
+        if (!element.is_number()) {
             r.Error(fmt::format("expected an array of {} numbers", N));
             return false;
         }
-        if (!FitsFloat(j[i])) {
+        if (!FitsFloat(element)) {
             r.Error(fmt::format("number {} of {} out of range for a float", i + 1, N));
             return false;
         }
-        out[i] = j[i].get<float>();
+        out[i] = element.get<float>();
     }
     return true;
 }
