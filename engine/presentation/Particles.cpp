@@ -143,6 +143,7 @@ void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
         const Vector3 axis(NextRandom() - 0.5f, NextRandom() - 0.5f, NextRandom() - 0.5f);
         const float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
         p.axis = len > 1e-3f ? axis / len : Vector3(0.0f, 1.0f, 0.0f);
+        p.movedTo = _frames;  // it first moves in the frame that ages it first
         _alive.push_back(p);
     }
 }
@@ -171,9 +172,14 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     if (_alive.empty()) {
+        _movedFrames = _frames;  // nothing waits to move
         return;
     }
-    const float keep = std::max(0.0f, 1.0f - drag * dt);
+    if (_frames - _movedFrames >= PendingFrames) {
+        CatchUp();  // the oldest waiting step is about to be overwritten
+    }
+    _frameSteps[_frames % PendingFrames] = dt;
+    ++_frames;
     std::size_t n = _alive.size();
     for (std::size_t i = 0; i < n;) {
         Particle& p = _alive[i];
@@ -183,19 +189,36 @@ void ParticleSystem::Simulate(float dt) {
             --n;
             continue;
         }
-        p.velocity.y -= gravity * dt;
-        p.velocity *= keep;
-        p.position += p.velocity * dt;
-        if (p.position.y < floor) {
-            // Debris lands on the water and floats there.
-            p.position.y = floor;
-            p.velocity = Vector3(p.velocity.x * 0.3f, 0.0f, p.velocity.z * 0.3f);
-            p.spinSpeed *= 0.9f;
-        }
-        p.spin += p.spinSpeed * dt;
         ++i;
     }
     _alive.resize(n);
+}
+
+void ParticleSystem::Move(Particle& p, float dt) const {
+    const float keep = std::max(0.0f, 1.0f - drag * dt);
+    p.velocity.y -= gravity * dt;
+    p.velocity *= keep;
+    p.position += p.velocity * dt;
+    if (p.position.y < floor) {
+        // Debris lands on the water and floats there.
+        p.position.y = floor;
+        p.velocity = Vector3(p.velocity.x * 0.3f, 0.0f, p.velocity.z * 0.3f);
+        p.spinSpeed *= 0.9f;
+    }
+    p.spin += p.spinSpeed * dt;
+}
+
+void ParticleSystem::CatchUp() const {
+    if (_movedFrames == _frames) {
+        return;
+    }
+    for (Particle& p : _alive) {
+        for (std::uint32_t frame = p.movedTo; frame != _frames; ++frame) {
+            Move(p, _frameSteps[frame % PendingFrames]);
+        }
+        p.movedTo = _frames;
+    }
+    _movedFrames = _frames;
 }
 
 void ParticleSystem::SetCapacity(int count) {

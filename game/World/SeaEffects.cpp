@@ -321,12 +321,12 @@ int SeaEffects::DriftingRafts() const {
 
 int SeaEffects::LiveSplashes() const {
     const engine::ParticleSystem* rings = _splash.get();
-    return rings != nullptr ? static_cast<int>(rings->particles().size()) : 0;
+    return rings != nullptr ? rings->liveCount() : 0;
 }
 
 int SeaEffects::LiveBubbles() const {
     const engine::ParticleSystem* bubbles = _bubbles.get();
-    return bubbles != nullptr ? static_cast<int>(bubbles->particles().size()) : 0;
+    return bubbles != nullptr ? bubbles->liveCount() : 0;
 }
 
 float SeaEffects::NextRandom() {
@@ -381,7 +381,7 @@ void SeaEffects::Update() {
             continue;
         }
         wreck.age += dt;
-        if (wreck.age >= WreckTime || tiles->particles().empty()) {
+        if (wreck.age >= WreckTime || tiles->liveCount() == 0) {
             wreck.sinking = false;
             tiles->Clear();
             if (i < _wreckRails.size() && _wreckRails[i]) {
@@ -403,8 +403,8 @@ void SeaEffects::Update() {
         frame.SetPosition(wreck.centre - engine::Vector3(0.0f, depth, 0.0f));
         // Bubbles rise where its tiles go under.
         wreck.owed += BubbleRate * stream * dt;
-        const auto particles = tiles->particles();
         while (wreck.owed >= 1.0f) {
+            const auto particles = tiles->particles();
             wreck.owed -= 1.0f;
             const std::size_t k =
                 std::min(particles.size() - 1,
