@@ -93,15 +93,23 @@ void ShipLabelPlacement::Stack(std::span<engine::Vector3> targets, engine::Vecto
     }
 }
 
+namespace {
+
+// An on-screen label stands on the island's far edge (its viewport point), lifted by the clearance.
+void StandOnEdge(ShipLabelPlacement& out, engine::Vector3 farEdge, float labelScale, engine::Vector2 canvas) {
+    const float lift = ShipLabelPlacement::EdgeClearance * labelScale / canvas.y;
+    out.rawPoint.y = farEdge.y - 0.5f + lift;
+    out.target.y = ClampedHeight(out.rawPoint.y, canvas.y);
+}
+
+}  // namespace
+
 ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport, engine::Vector3 farEdge,
                                             float labelScale, engine::Vector2 canvas) {
     ShipLabelPlacement out = From(viewport, canvas);
-    if (!out.onScreen) {
-        return out;
+    if (out.onScreen) {
+        StandOnEdge(out, farEdge, labelScale, canvas);
     }
-    const float lift = EdgeClearance * labelScale / canvas.y;
-    out.rawPoint.y = farEdge.y - 0.5f + lift;
-    out.target.y = ClampedHeight(out.rawPoint.y, canvas.y);
     return out;
 }
 
@@ -338,9 +346,13 @@ void ShipDisplayer::UpdatePosition() {
             transform().SetLocalScale(engine::Vector3(_scale));
         }
     }
-    const engine::Vector3 farEdge = _camera ? _camera->WorldToViewportPoint(FarEdgePoint(*ship, anchor))
-                                            : engine::Vector3(0.5f, 0.5f, 0.0f);
-    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale, _canvasSize);
+    ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, _canvasSize);
+    // Only a label on screen stands on the island's far edge: off screen the rafts are not read.
+    if (placement.onScreen) {
+        const engine::Vector3 farEdge = _camera ? _camera->WorldToViewportPoint(FarEdgePoint(*ship, anchor))
+                                                : engine::Vector3(0.5f, 0.5f, 0.0f);
+        StandOnEdge(placement, farEdge, _scale, _canvasSize);
+    }
     // The far display reads the offset kept from the step before.
     if (placement.onScreen) {
         ShowNear();
