@@ -49,6 +49,9 @@ void CameraTargetGroup::Update() {
     const float delta = time().deltaTime;
     const float grow = RadiusRate * delta;
     for (CameraTarget& t : targets) {
+        if (t.shownRadius == t.radius) {
+            continue;  // settled (most members, most frames)
+        }
         if (t.shownRadius < 0.0f) {
             t.shownRadius = t.radius;
         } else if (t.shownRadius < t.radius) {
@@ -95,15 +98,21 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     Sphere sphere;
     float total = 0.0f;
     Vector3 sum(0.0f);
-    _positions.clear();
-    _counted.clear();
+    // Sized to the members once they have grown: no allocation, and no size checks per member.
+    if (_counted.size() < targets.size()) {
+        _counted.resize(targets.size());
+    }
+    Counted* counted = _counted.data();
+    std::size_t count = 0;
     for (const CameraTarget& t : targets) {
         const Transform* target = t.target.get();
         if (target != nullptr && t.weight > 0.0f) {
             total += t.weight;
-            _positions.push_back(target->position());
-            _counted.push_back(&t);
-            sum += _positions.back() * t.weight;
+            Counted& c = counted[count++];
+            c.position = target->position();
+            c.weight = t.weight;
+            c.radius = t.shownRadius < 0.0f ? t.radius : t.shownRadius;
+            sum += c.position * t.weight;
         }
     }
     for (const Leaving& l : _leaving) {
@@ -118,9 +127,8 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
         const float w = std::min(weight, 1.0f);
         sphere.radius = std::max(sphere.radius, math::Distance(position, sphere.center) * w + radius * w);
     };
-    for (std::size_t i = 0; i < _counted.size(); ++i) {
-        const CameraTarget& t = *_counted[i];
-        reach(_positions[i], t.weight, t.shownRadius < 0.0f ? t.radius : t.shownRadius);
+    for (std::size_t i = 0; i < count; ++i) {
+        reach(counted[i].position, counted[i].weight, counted[i].radius);
     }
     for (const Leaving& l : _leaving) {
         reach(l.lastPosition, Eased(l.weight), l.radius);

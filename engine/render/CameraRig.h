@@ -79,10 +79,14 @@ private:
         float hold = 0.0f;  // seconds before it starts to fade
     };
     std::vector<Leaving> _leaving;
-    // The world positions of the targets counted in the last sphere, read once per sphere, and
-    // those targets (their handles are checked once per sphere too).
-    mutable std::vector<Vector3> _positions;
-    mutable std::vector<const CameraTarget*> _counted;
+    // The targets counted in the last sphere: each one's world position (read once per sphere),
+    // weight and shown radius. Never shrinks, so that a sphere allocates nothing.
+    struct Counted {
+        Vector3 position{0.0f};
+        float weight = 0.0f;
+        float radius = 0.0f;
+    };
+    mutable std::vector<Counted> _counted;
 };
 
 // Sits on the camera's object. Looks down at `pitch` degrees from `yaw`, keeps the group's centre
