@@ -149,49 +149,58 @@ void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
 }
 
 void ParticleSystem::Simulate(float dt) {
+    // Most effects wait switched off with nothing alive: that frame costs two checks.
     if (_playing) {
-        _playTime += dt;
-        if (!_burstDone && _playTime >= delay) {
-            _burstDone = true;
-            Emit(burstCount);
-        }
-        bool moving = true;
-        if (minSpeed > 0.0f) {
-            const Vector3 here = transform().position();
-            const Vector3 step = here - _lastPosition;
-            moving = _hasLastPosition && dt > 0.0f &&
-                     step.x * step.x + step.z * step.z > minSpeed * minSpeed * dt * dt;
-            _lastPosition = here;
-            _hasLastPosition = true;
-        }
-        if (rate > 0.0f && moving && _burstDone && _playTime - delay < duration) {
-            _owed += rate * dt;
-            const int due = static_cast<int>(_owed);
-            _owed -= static_cast<float>(due);
-            Emit(due);
-        }
+        Stream(dt);
     }
     if (_alive.empty()) {
         _movedFrames = _frames;  // nothing waits to move
         return;
     }
+    Age(dt);
+}
+
+void ParticleSystem::Stream(float dt) {
+    _playTime += dt;
+    if (!_burstDone && _playTime >= delay) {
+        _burstDone = true;
+        Emit(burstCount);
+    }
+    bool moving = true;
+    if (minSpeed > 0.0f) {
+        const Vector3 here = transform().position();
+        const Vector3 step = here - _lastPosition;
+        moving = _hasLastPosition && dt > 0.0f &&
+                 step.x * step.x + step.z * step.z > minSpeed * minSpeed * dt * dt;
+        _lastPosition = here;
+        _hasLastPosition = true;
+    }
+    if (rate > 0.0f && moving && _burstDone && _playTime - delay < duration) {
+        _owed += rate * dt;
+        const int due = static_cast<int>(_owed);
+        _owed -= static_cast<float>(due);
+        Emit(due);
+    }
+}
+
+void ParticleSystem::Age(float dt) {
     if (_frames - _movedFrames >= PendingFrames) {
         CatchUp();  // the oldest waiting step is about to be overwritten
     }
     _frameSteps[_frames % PendingFrames] = dt;
     ++_frames;
-    std::size_t n = _alive.size();
-    for (std::size_t i = 0; i < n;) {
-        Particle& p = _alive[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            p = _alive[n - 1];
-            --n;
+    // One that has lived its time takes the last one's place, which is looked at next.
+    Particle* p = _alive.data();
+    Particle* end = p + _alive.size();
+    while (p != end) {
+        p->age += dt;
+        if (p->age >= p->lifetime) {
+            *p = *--end;
             continue;
         }
-        ++i;
+        ++p;
     }
-    _alive.resize(n);
+    _alive.erase(_alive.begin() + (end - _alive.data()), _alive.end());  // only ever shrinks
 }
 
 void ParticleSystem::Move(Particle& p, float dt) const {

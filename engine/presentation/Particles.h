@@ -203,6 +203,9 @@ private:
     friend class SceneLists;
     float NextRandom();  // 0..1, the system's own sequence so that effects never touch the game's
     void EmitFrom(Vector3 origin, int count, float scale);
+    // Simulate's two halves, kept out of line so that an idle effect's frame stays a few checks.
+    [[gnu::noinline]] void Stream(float dt);  // the burst and the stream while playing
+    [[gnu::noinline]] void Age(float dt);     // ages the live particles, lets the old ones go
     // Moves every live particle through the frames it has not been moved for yet.
     void CatchUp() const;
     void Move(Particle& p, float dt) const;
