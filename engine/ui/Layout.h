@@ -127,11 +127,23 @@ public:
 
 private:
     void Attach();
+    float WorkOutScaleFactor(Vector2 screenSize) const;
     Vector2 _referenceResolution{1080.0f, 1920.0f};
     float _matchWidthOrHeight = 0.5f;
     CanvasScaleMode _scaleMode = CanvasScaleMode::MatchWidthOrHeight;
     int _sortingOrder = 0;
     Ref<EventSystem> _eventSystem;
+    // The last scale worked out and what it came from, bit for bit: every rectangle under the
+    // canvas asks for it, and the screen and the settings rarely change.
+    struct ScaleKnown {
+        bool known = false;
+        Vector2 screenSize{0.0f};
+        Vector2 referenceResolution{0.0f};
+        float matchWidthOrHeight = 0.0f;
+        CanvasScaleMode scaleMode = CanvasScaleMode::MatchWidthOrHeight;
+        float scale = 1.0f;
+    };
+    mutable ScaleKnown _scaleKnown;
 };
 
 // Fades and locks a subtree: alpha multiplies every graphic below, interactable false disables the
