@@ -134,6 +134,29 @@ public:
 private:
     void Apply(float delta);
 
+    // What the framing works out of the lens and the rig's settings alone, kept while they stay
+    // the same bit for bit (they do, frame after frame): the trigonometry is done once.
+    struct Lens {
+        bool known = false;
+        float fov = 0.0f;
+        float aspect = 0.0f;
+        float screenY = 0.0f;
+        float tanVertical = 0.0f;  // of the vertical half-angle
+        float sinHalf = 0.0f;      // of the half-angle the group's sphere must fit in
+    };
+    const Lens& LensFor(const Camera* camera) const;
+    struct Turn {
+        bool known = false;
+        float pitch = 0.0f;
+        float yaw = 0.0f;
+        Quaternion rotation = math::Identity;
+        Vector3 forward{0.0f};
+        Vector3 up{0.0f};
+    };
+    const Turn& TurnFor() const;
+    mutable Lens _lens;
+    mutable Turn _turn;
+
     Vector3 _focus{0.0f};
     float _distance = 0.0f;
     Vector3 _focusVelocity{0.0f};  // world units a second
