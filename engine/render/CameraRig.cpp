@@ -104,18 +104,22 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     if (_counted.size() < targets.size()) {
         _counted.resize(targets.size());
     }
+    // The positions are read first and summed after, so that no running sum lives across the
+    // reads; the sums still take the members in their order.
     Counted* counted = _counted.data();
     std::size_t count = 0;
     for (const CameraTarget& t : targets) {
         const Transform* target = t.target.get();
         if (target != nullptr && t.weight > 0.0f) {
-            total += t.weight;
             Counted& c = counted[count++];
             c.position = target->position();
             c.weight = t.weight;
             c.radius = t.shownRadius < 0.0f ? t.radius : t.shownRadius;
-            sum += c.position * t.weight;
         }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        total += counted[i].weight;
+        sum += counted[i].position * counted[i].weight;
     }
     for (const Leaving& l : _leaving) {
         total += Eased(l.weight);
