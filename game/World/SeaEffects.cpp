@@ -254,6 +254,9 @@ void SeaEffects::StartFigure(const engine::MeshRenderer& look) {
     engine::MeshRenderer& figure = *_fallen[pick];
     const engine::Transform& from = look.transform();
     Figure& f = _figures[pick];
+    if (!f.falling) {
+        ++_fallingCount;
+    }
     f = Figure{};
     f.falling = true;
     f.feet = from.position();
@@ -277,15 +280,19 @@ void SeaEffects::UpdateFigures(float dt) {
     const bool calm = engine::MotionSettings::reduceMotion;
     const float toppleTime = calm ? CalmToppleTime : ToppleTime;
     const float fadeTime = calm ? CalmFadeTime : FadeTime;
-    for (std::size_t i = 0; i < _fallen.size(); ++i) {
+    for (std::size_t i = 0; i < _fallen.size() && _fallingCount > 0; ++i) {
         Figure& f = _figures[i];
+        if (!f.falling) {
+            continue;  // most figures, most frames: their handle is not even looked at
+        }
         engine::MeshRenderer* figure = _fallen[i].get();
-        if (!f.falling || figure == nullptr) {
+        if (figure == nullptr) {
             continue;
         }
         f.age += dt;
         if (f.age >= toppleTime + fadeTime) {
             f.falling = false;
+            --_fallingCount;
             figure->gameObject().SetActive(false);
             continue;
         }
@@ -341,6 +348,7 @@ void SeaEffects::Awake() {
     _wreckStates.assign(_wrecks.size(), Wreck{});
     _pieces.reserve(MaxDriftingPieces);
     _figures.assign(_fallen.size(), Figure{});
+    _fallingCount = 0;
     for (const auto& figure : _fallen) {
         if (figure) {
             figure->gameObject().SetActive(false);
@@ -376,8 +384,11 @@ void SeaEffects::Update() {
     UpdateFigures(dt);
     for (std::size_t i = 0; i < _wrecks.size(); ++i) {
         Wreck& wreck = _wreckStates[i];
+        if (!wreck.sinking) {
+            continue;
+        }
         engine::ParticleSystem* tiles = _wrecks[i].get();
-        if (!wreck.sinking || tiles == nullptr) {
+        if (tiles == nullptr) {
             continue;
         }
         wreck.age += dt;
