@@ -347,7 +347,10 @@ Vector2 RectTransform::localPosition() const {
 }
 
 void RectTransform::SetLocalPosition(Vector2 position) {
-    const Rect parent = ParentRect(*this);
+    SetLocalPositionIn(position, ParentRect(*this));
+}
+
+void RectTransform::SetLocalPositionIn(Vector2 position, const Rect& parent) {
     SetAnchoredPosition(position -
                         (parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size()));
 }

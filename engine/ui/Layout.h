@@ -67,6 +67,9 @@ public:
     // the anchored position.
     Vector2 localPosition() const;
     void SetLocalPosition(Vector2 position);
+    // The same, for a caller that has just measured the parent's rectangle (its rect()): many
+    // children placed in one go under one parent measure it once.
+    void SetLocalPositionIn(Vector2 position, const Rect& parentRect);
     // Sets sizeDelta so that the rectangle has this size with its current anchors.
     void SetSize(Vector2 size);
 

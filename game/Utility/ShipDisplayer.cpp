@@ -224,7 +224,11 @@ void ShipDisplayer::StackLabels(double stepTime) {
 void ShipDisplayer::MeasureCanvas() {
     // The overlay's holder fills its canvas: its size is the canvas's in canvas units.
     const engine::ui::RectTransform* holder = _canvasRect.get();
-    _canvasSize = holder != nullptr ? holder->rect().size() : ShipLabelPlacement::ReferenceCanvas;
+    _holderRectKnown = holder != nullptr;
+    if (holder != nullptr) {
+        _holderRect = holder->rect();
+    }
+    _canvasSize = holder != nullptr ? _holderRect.size() : ShipLabelPlacement::ReferenceCanvas;
 }
 
 void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
@@ -459,7 +463,13 @@ void ShipDisplayer::SetLocalPosition(engine::Vector3 position) {
     _placed = position;
     _placedKnown = true;
     if (_rectTransform) {
-        _rectTransform->SetLocalPosition(engine::Vector2(position.x, position.y));
+        // Under the holder, its box as measured for this step places the label.
+        const engine::Vector2 at(position.x, position.y);
+        if (_holderRectKnown && _canvasPlace && transform().parent() == _canvasPlace.get()) {
+            _rectTransform->SetLocalPositionIn(at, _holderRect);
+        } else {
+            _rectTransform->SetLocalPosition(at);
+        }
     }
     transform().SetLocalPosition(position);
 }
