@@ -33,14 +33,7 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
     Touch();
 }
 
-Vector3 Transform::position() const {
-    if (_parent == nullptr) {
-        return _localPosition;
-    }
-    const std::uint64_t stamp = changeStamp();
-    if (stamp == _cachedPositionStamp) {
-        return _cachedPosition;
-    }
+Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
     Vector3 p = _localPosition;
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
         p = t->_localPosition + t->_localRotation * (t->_localScale * p);
@@ -50,12 +43,23 @@ Vector3 Transform::position() const {
     return p;
 }
 
-Quaternion Transform::rotation() const {
+Quaternion Transform::ComposeRotation(std::uint64_t stamp) const {
     Quaternion q = _localRotation;
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
         q = t->_localRotation * q;
     }
+    _cachedRotation = q;
+    _cachedRotationStamp = stamp;
     return q;
+}
+
+Quaternion Transform::InverseRotation() const {
+    const std::uint64_t stamp = changeStamp();
+    if (stamp != _cachedInverseStamp) {
+        _cachedInverseRotation = glm::inverse(rotation());
+        _cachedInverseStamp = stamp;
+    }
+    return _cachedInverseRotation;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -72,7 +76,7 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(_parent != nullptr ? glm::inverse(_parent->rotation()) * q : q);
+    _localRotation = glm::normalize(_parent != nullptr ? _parent->InverseRotation() * q : q);
     Touch();
 }
 
