@@ -126,6 +126,7 @@ void Scene::LeaveStep(Behaviour& behaviour, Step step) {
         list[slot] = nullptr;
         SetRuns(index, slot, false);
         _behaviourHoles = true;
+        _firstHole[index] = std::min<std::size_t>(_firstHole[index], slot);
     }
     behaviour._stepSlots[index] = UINT32_MAX;
 }
@@ -328,8 +329,12 @@ void Scene::RunDestruction() {
         for (std::size_t step = 0; step < StepCount; ++step) {
             std::vector<Behaviour*>& list = _steps[step];
             std::vector<std::uint64_t>& runs = _stepRuns[step];
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::size_t first = std::exchange(_firstHole[step], SIZE_MAX);
+            if (first >= list.size()) {
+                continue;
+            }
+            std::size_t kept = first;
+            for (std::size_t i = first; i < list.size(); ++i) {
                 if (list[i] != nullptr) {
                     // Reading bit i before writing bit kept (kept <= i) keeps both right.
                     const bool run = ((runs[i / 64] >> (i % 64)) & 1u) != 0;
@@ -556,8 +561,10 @@ bool Scene::Resume(RoutineRecord& record) {
             break;
         case WaitKind::FixedUpdate:
             record.readyFixedStep = _fixedStepIndex + 1;
+            _fixedUpdateWaits = true;
             break;
         case WaitKind::EndOfFrame:
+            _endOfFrameWaits = true;
             record.readyFrame =
                 (_inRoutinePhase && _phase == WaitKind::EndOfFrame) ? time.frameCount + 1 : time.frameCount;
             break;
@@ -572,13 +579,29 @@ bool Scene::Resume(RoutineRecord& record) {
 
 void Scene::ResumeRoutines(WaitKind phase) {
     _phase = phase;
+    // The physics step's and the frame end's passes only resume routines waiting for them.
+    bool* waits = phase == WaitKind::FixedUpdate  ? &_fixedUpdateWaits
+                  : phase == WaitKind::EndOfFrame ? &_endOfFrameWaits
+                                                  : nullptr;
+    if (waits != nullptr) {
+        if (!*waits) {
+            return;
+        }
+        *waits = false;  // until this pass (or a routine started during it) finds one
+    }
     _inRoutinePhase = true;
     const Time& time = _engine.time();
     // Routines started or re-suspended during this pass wait for the next one.
     const std::size_t count = _routines.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineRecord& r = *_routines[i];
-        if (r.dead || r.running) {
+        if (r.dead) {
+            continue;
+        }
+        if (r.running) {
+            if (waits != nullptr) {
+                *waits = true;  // it may suspend for this moment yet
+            }
             continue;
         }
         bool ready = false;
@@ -609,6 +632,9 @@ void Scene::ResumeRoutines(WaitKind phase) {
         }
         if (ready) {
             Resume(r);
+        }
+        if (waits != nullptr && !r.dead && r.kind == phase) {
+            *waits = true;
         }
     }
     _inRoutinePhase = false;

@@ -181,6 +181,13 @@ private:
     std::vector<PendingDestroy> _due;  // the destructions of one round; kept for its room
     int _constructionDepth = 0;
     bool _behaviourHoles = false;
+    // Per step, the lowest slot emptied since the last compaction: the entries before it stay put.
+    std::size_t _firstHole[StepCount] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    // Whether a routine may be waiting for the next physics step, or for the end of the frame: set
+    // when one starts to, cleared by a pass that finds none. The passes for those moments are
+    // skipped while no routine waits for them.
+    bool _fixedUpdateWaits = false;
+    bool _endOfFrameWaits = false;
     WaitKind _phase = WaitKind::NextFrame;
     bool _inRoutinePhase = false;
     std::uint64_t _nextRoutineId = 0;
