@@ -1,12 +1,67 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+namespace {
+
+// One step up the chain, local to parent space: position + rotation * (scale * p). The world
+// values of every object are made of these, so they run four lanes at a time where the machine
+// has them, with the very operations (and order) of the quaternion product, so that the result
+// is the same to the last bit.
+#if defined(__SSE2__)
+using Lanes = __m128;  // x, y, z and a zero
+
+inline Lanes ToLanes(const Vector3& v) {
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+inline Vector3 FromLanes(Lanes v) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, v);
+    return {out[0], out[1], out[2]};
+}
+// Lane i of a × b: a[i+1] * b[i+2] - b[i+1] * a[i+2], as the scalar cross product has it.
+inline Lanes Cross(Lanes a, Lanes b) {
+    const Lanes aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const Lanes aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const Lanes bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const Lanes bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    return _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(bYzx, aZxy));
+}
+// q * v: v + ((uv * w) + uuv) * 2 with uv = q.xyz × v and uuv = q.xyz × uv.
+inline Lanes Rotate(const Quaternion& q, Lanes v) {
+    const Lanes axis = _mm_setr_ps(q.x, q.y, q.z, 0.0f);
+    const Lanes uv = Cross(axis, v);
+    const Lanes uuv = Cross(axis, uv);
+    const Lanes sum = _mm_add_ps(_mm_mul_ps(uv, _mm_set1_ps(q.w)), uuv);
+    return _mm_add_ps(v, _mm_add_ps(sum, sum));
+}
+inline Lanes ToParent(const Vector3& position, const Quaternion& rotation, const Vector3& scale, Lanes p) {
+    return _mm_add_ps(ToLanes(position), Rotate(rotation, _mm_mul_ps(ToLanes(scale), p)));
+}
+#else
+using Lanes = Vector3;
+inline Lanes ToLanes(const Vector3& v) {
+    return v;
+}
+inline Vector3 FromLanes(const Lanes& v) {
+    return v;
+}
+inline Lanes ToParent(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
+                      const Lanes& p) {
+    return position + rotation * (scale * p);
+}
+#endif
+
+}  // namespace
 
 void Transform::Touch() {
     _stamp = scene().NextTransformStamp();
@@ -34,10 +89,11 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
 }
 
 Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
-    Vector3 p = _localPosition;
+    Lanes lanes = ToLanes(_localPosition);
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
-        p = t->_localPosition + t->_localRotation * (t->_localScale * p);
+        lanes = ToParent(t->_localPosition, t->_localRotation, t->_localScale, lanes);
     }
+    const Vector3 p = FromLanes(lanes);
     _cachedPosition = p;
     _cachedPositionStamp = stamp;
     return p;
@@ -107,11 +163,11 @@ Matrix4 Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 p = local;
+    Lanes p = ToLanes(local);
     for (const Transform* t = this; t != nullptr; t = t->_parent) {
-        p = t->_localPosition + t->_localRotation * (t->_localScale * p);
+        p = ToParent(t->_localPosition, t->_localRotation, t->_localScale, p);
     }
-    return p;
+    return FromLanes(p);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
