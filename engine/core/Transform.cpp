@@ -1,6 +1,8 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,20 +15,36 @@ namespace engine {
 
 namespace {
 
-// One step up the chain, local to parent space: position + rotation * (scale * p). The world
-// values of every object are made of these, so they run four lanes at a time where the machine
-// has them, with the very operations (and order) of the quaternion product, so that the result
-// is the same to the last bit.
+// One step up the chain, local to parent space: position + rotation * (scale * p); and the
+// product of two rotations. The world values of every object are made of these, so they run four
+// lanes at a time where the machine has them, with the very operations (and order) of the scalar
+// formulas, so that the results are the same to the last bit.
 #if defined(__SSE2__)
-using Lanes = __m128;  // x, y, z and a zero
+using Lanes = __m128;  // x, y, z and a zero; or a rotation's x, y, z, w
+
+static_assert(sizeof(Quaternion) == 16 && offsetof(Quaternion, x) == 0 && offsetof(Quaternion, w) == 12,
+              "rotations are read as x, y, z, w");
 
 inline Lanes ToLanes(const Vector3& v) {
     return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+// The three floats at `v`, which must be followed by four more bytes of the same object.
+inline Lanes ToLanesFollowed(const Vector3& v) {
+    const Lanes xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    return _mm_and_ps(_mm_loadu_ps(&v.x), xyz);
 }
 inline Vector3 FromLanes(Lanes v) {
     alignas(16) float out[4];
     _mm_store_ps(out, v);
     return {out[0], out[1], out[2]};
+}
+inline Lanes ToLanes(const Quaternion& q) {
+    return _mm_loadu_ps(&q.x);
+}
+inline Quaternion QuaternionFromLanes(Lanes q) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, q);
+    return {out[3], out[0], out[1], out[2]};  // w first
 }
 // Lane i of a × b: a[i+1] * b[i+2] - b[i+1] * a[i+2], as the scalar cross product has it.
 inline Lanes Cross(Lanes a, Lanes b) {
@@ -37,15 +55,38 @@ inline Lanes Cross(Lanes a, Lanes b) {
     return _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(bYzx, aZxy));
 }
 // q * v: v + ((uv * w) + uuv) * 2 with uv = q.xyz × v and uuv = q.xyz × uv.
-inline Lanes Rotate(const Quaternion& q, Lanes v) {
-    const Lanes axis = _mm_setr_ps(q.x, q.y, q.z, 0.0f);
+inline Lanes Rotate(Lanes q, Lanes v) {
+    const Lanes axis = _mm_and_ps(q, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
     const Lanes uv = Cross(axis, v);
     const Lanes uuv = Cross(axis, uv);
-    const Lanes sum = _mm_add_ps(_mm_mul_ps(uv, _mm_set1_ps(q.w)), uuv);
+    const Lanes sum = _mm_add_ps(_mm_mul_ps(uv, _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3))), uuv);
     return _mm_add_ps(v, _mm_add_ps(sum, sum));
 }
+// `position` and `scale` as for ToLanesFollowed.
 inline Lanes ToParent(const Vector3& position, const Quaternion& rotation, const Vector3& scale, Lanes p) {
-    return _mm_add_ps(ToLanes(position), Rotate(rotation, _mm_mul_ps(ToLanes(scale), p)));
+    return _mm_add_ps(ToLanesFollowed(position),
+                      Rotate(ToLanes(rotation), _mm_mul_ps(ToLanesFollowed(scale), p)));
+}
+// p * q. Each lane sums four products left to right, a subtraction being the addition of the
+// negated product, exactly as in
+//   w = p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z
+//   x = p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y
+//   y = p.w * q.y + p.y * q.w + p.z * q.x - p.x * q.z
+//   z = p.w * q.z + p.z * q.w + p.x * q.y - p.y * q.x
+inline Lanes Multiply(Lanes p, Lanes q) {
+    const Lanes lastNegated = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, INT32_MIN));
+    const Lanes allNegated = _mm_castsi128_ps(_mm_set1_epi32(INT32_MIN));
+    const Lanes first = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)), q);
+    const Lanes second = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 2, 1, 0)),
+                                               _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 3, 3, 3))),
+                                    lastNegated);
+    const Lanes third = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 0, 2, 1)),
+                                              _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 0, 2))),
+                                   lastNegated);
+    const Lanes fourth = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 1, 0, 2)),
+                                               _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 0, 2, 1))),
+                                    allNegated);
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(first, second), third), fourth);
 }
 #else
 using Lanes = Vector3;
@@ -89,7 +130,7 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
 }
 
 Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
-    Lanes lanes = ToLanes(_localPosition);
+    Lanes lanes = ToLanesFollowed(_localPosition);
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
         lanes = ToParent(t->_localPosition, t->_localRotation, t->_localScale, lanes);
     }
@@ -100,10 +141,18 @@ Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
 }
 
 Quaternion Transform::ComposeRotation(std::uint64_t stamp) const {
+#if defined(__SSE2__)
+    Lanes lanes = ToLanes(_localRotation);
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        lanes = Multiply(ToLanes(t->_localRotation), lanes);
+    }
+    const Quaternion q = QuaternionFromLanes(lanes);
+#else
     Quaternion q = _localRotation;
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
         q = t->_localRotation * q;
     }
+#endif
     _cachedRotation = q;
     _cachedRotationStamp = stamp;
     return q;
