@@ -93,6 +93,9 @@ using Lanes = Vector3;
 inline Lanes ToLanes(const Vector3& v) {
     return v;
 }
+inline Lanes ToLanesFollowed(const Vector3& v) {
+    return v;
+}
 inline Vector3 FromLanes(const Lanes& v) {
     return v;
 }
@@ -101,6 +104,40 @@ inline Lanes ToParent(const Vector3& position, const Quaternion& rotation, const
     return position + rotation * (scale * p);
 }
 #endif
+
+// glm::normalize, step for step, except that a rotation whose squared length is exactly one is
+// returned as it is: normalising it would multiply every part by exactly one. Rotations handed
+// over already normalised often are.
+inline Quaternion Normalized(const Quaternion& q) {
+    const float squared = glm::dot(q, q);
+    if (squared == 1.0f) {
+        return q;
+    }
+    const float length = glm::sqrt(squared);
+    if (length <= 0.0f) {
+        return {1.0f, 0.0f, 0.0f, 0.0f};
+    }
+    const float oneOverLength = 1.0f / length;
+    return {q.w * oneOverLength, q.x * oneOverLength, q.y * oneOverLength, q.z * oneOverLength};
+}
+
+// p * q, the same to the last bit as glm's product.
+inline Quaternion Product(const Quaternion& p, const Quaternion& q) {
+#if defined(__SSE2__)
+    return QuaternionFromLanes(Multiply(ToLanes(p), ToLanes(q)));
+#else
+    return p * q;
+#endif
+}
+
+// q * v for any v.
+inline Vector3 Rotated(const Quaternion& q, const Vector3& v) {
+#if defined(__SSE2__)
+    return FromLanes(Rotate(ToLanes(q), ToLanes(v)));
+#else
+    return q * v;
+#endif
+}
 
 }  // namespace
 
@@ -114,7 +151,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    _localRotation = Normalized(q);
     Touch();
 }
 
@@ -125,7 +162,7 @@ void Transform::SetLocalScale(const Vector3& s) {
 
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
     _localPosition = p;
-    _localRotation = glm::normalize(q);
+    _localRotation = Normalized(q);
     Touch();
 }
 
@@ -181,7 +218,7 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(_parent != nullptr ? _parent->InverseRotation() * q : q);
+    _localRotation = Normalized(_parent != nullptr ? Product(_parent->InverseRotation(), q) : q);
     Touch();
 }
 
@@ -222,7 +259,7 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     // Undo the chain from the top down: collect it first.
     Vector3 p = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
-    p = glm::inverse(_localRotation) * (p - _localPosition);
+    p = Rotated(glm::inverse(_localRotation), p - _localPosition);
     const auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
     return {safeDiv(p.x, _localScale.x), safeDiv(p.y, _localScale.y), safeDiv(p.z, _localScale.z)};
 }
@@ -268,7 +305,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(worldPos) : worldPos;
         _localRotation =
-            glm::normalize(_parent != nullptr ? glm::inverse(_parent->rotation()) * worldRot : worldRot);
+            Normalized(_parent != nullptr ? glm::inverse(_parent->rotation()) * worldRot : worldRot);
         const Vector3 parentScale = _parent != nullptr ? _parent->lossyScale() : Vector3(1.0f);
         const auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
         _localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),

@@ -46,6 +46,31 @@ TEST_F(TransformTest, ReparentingKeepsWorldPoseOrLocalValues) {
     ExpectNear(child.position(), {1, 0, 0});
 }
 
+// Local rotations are stored normalised exactly as glm normalises them, whether or not the
+// rotation handed over was of unit length already.
+TEST_F(TransformTest, LocalRotationsAreNormalisedAsGlmDoes) {
+    const auto same = [](const Quaternion& a, const Quaternion& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const Quaternion cases[] = {
+        {1.0f, 0.0f, 0.0f, 0.0f},        // exactly of unit length
+        {0.0f, -0.0f, 1.0f, 0.0f},       // likewise, with a negative zero
+        {2.0f, 0.0f, 0.0f, 0.0f},        //
+        {0.5f, 0.5f, 0.5f, 0.5000001f},  // a hair too long
+        {0.3f, -0.1f, 0.7f, 0.2f},       //
+        math::Euler({12.5f, -70.25f, 3.0f}),
+        {0.0f, 0.0f, 0.0f, 0.0f},  // no rotation at all: the identity
+    };
+    for (const Quaternion& q : cases) {
+        child.SetLocalRotation(q);
+        EXPECT_TRUE(same(child.localRotation(), glm::normalize(q)));
+        child.SetLocalPositionAndRotation({1, 2, 3}, q);
+        EXPECT_TRUE(same(child.localRotation(), glm::normalize(q)));
+        child.SetRotation(q);  // at the top level: the same
+        EXPECT_TRUE(same(child.localRotation(), glm::normalize(q)));
+    }
+}
+
 TEST_F(TransformTest, SiblingOrderAndChangeStamps) {
     Transform& second = engine.scene().CreateGameObject("Second").transform();
     child.SetParent(&parent);
@@ -114,6 +139,12 @@ TEST_F(TransformTest, WorldValuesMatchThePlainFormulasBitForBit) {
             const Quaternion expected = glm::normalize(glm::inverse(plainRotation(child)) * wanted);
             grandchild.SetRotation(wanted);
             EXPECT_TRUE(same(grandchild.localRotation(), expected));
+            // And a world point is taken back down the chain as before.
+            Vector3 down = glm::inverse(parent.localRotation()) * (a.euler - parent.localPosition());
+            down /= parent.localScale();
+            down = glm::inverse(child.localRotation()) * (down - child.localPosition());
+            down /= child.localScale();
+            EXPECT_TRUE(same(child.InverseTransformPoint(a.euler), down));
         }
     }
 }
