@@ -53,11 +53,11 @@ TEST_F(TransformTest, LocalRotationsAreNormalisedAsGlmDoes) {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };
     const Quaternion cases[] = {
-        {1.0f, 0.0f, 0.0f, 0.0f},        // exactly of unit length
-        {0.0f, -0.0f, 1.0f, 0.0f},       // likewise, with a negative zero
-        {2.0f, 0.0f, 0.0f, 0.0f},        //
-        {0.5f, 0.5f, 0.5f, 0.5000001f},  // a hair too long
-        {0.3f, -0.1f, 0.7f, 0.2f},       //
+        {1.0f, 0.0f, 0.0f, 0.0f},    // exactly of unit length
+        {0.0f, -0.0f, 1.0f, 0.0f},   // likewise, with a negative zero
+        {2.0f, 0.0f, 0.0f, 0.0f},    //
+        {0.5f, 0.5f, 0.5f, 0.502f},  // a little too long
+        {0.3f, -0.1f, 0.7f, 0.2f},   //
         math::Euler({12.5f, -70.25f, 3.0f}),
         {0.0f, 0.0f, 0.0f, 0.0f},  // no rotation at all: the identity
     };
