@@ -10,6 +10,7 @@
 namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {
+    _components.reserve(4);  // most objects hold a few components: room for them in one go
     auto transform = std::make_unique<Transform>();
     _transform = transform.get();
     transform->Join(*this);

@@ -544,8 +544,10 @@ bool Scene::Resume(RoutineRecord& record) {
         const auto error = std::exchange(promise.error, nullptr);
         Guarded([&] { std::rethrow_exception(error); });
         record.dead = true;
+        _routinesEnded = true;
     } else if (handle.done()) {
         record.dead = true;
+        _routinesEnded = true;
     }
     if (record.dead) {
         record.routine = Routine();  // frees the frame now; the record itself goes at the next sweep
@@ -624,6 +626,7 @@ void Scene::ResumeRoutines(WaitKind phase) {
                     bool satisfied = false;
                     if (!Guarded([&] { satisfied = r.predicate(); })) {
                         r.dead = true;
+                        _routinesEnded = true;
                         r.routine = Routine();
                     }
                     ready = satisfied;
@@ -638,13 +641,22 @@ void Scene::ResumeRoutines(WaitKind phase) {
         }
     }
     _inRoutinePhase = false;
-    std::erase_if(_routines, [](const auto& r) { return r->dead && !r->running; });
+    if (_routinesEnded) {
+        // Those ended while running go at a later sweep.
+        bool runningEnded = false;
+        std::erase_if(_routines, [&](const auto& r) {
+            runningEnded = runningEnded || (r->dead && r->running);
+            return r->dead && !r->running;
+        });
+        _routinesEnded = runningEnded;
+    }
 }
 
 void Scene::KillRoutinesOf(Behaviour& owner, bool delayedCalls) {
     for (auto& r : _routines) {
         if (r->owner == &owner && !r->dead && (delayedCalls || !r->delayedCall)) {
             r->dead = true;
+            _routinesEnded = true;
             if (!r->running) {
                 r->routine = Routine();
             }
@@ -656,6 +668,7 @@ void Scene::StopRoutine(Behaviour& owner, RoutineHandle handle) {
     for (auto& r : _routines) {
         if (r->id == handle.id && r->owner == &owner && !r->dead) {
             r->dead = true;
+            _routinesEnded = true;
             if (!r->running) {
                 r->routine = Routine();
             }

@@ -188,6 +188,7 @@ private:
     // skipped while no routine waits for them.
     bool _fixedUpdateWaits = false;
     bool _endOfFrameWaits = false;
+    bool _routinesEnded = false;  // a routine ended since the last sweep of their records
     WaitKind _phase = WaitKind::NextFrame;
     bool _inRoutinePhase = false;
     std::uint64_t _nextRoutineId = 0;
