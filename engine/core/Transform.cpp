@@ -198,7 +198,11 @@ Quaternion Transform::ComposeRotation(std::uint64_t stamp) const {
 Quaternion Transform::InverseRotation() const {
     const std::uint64_t stamp = changeStamp();
     if (stamp != _cachedInverseStamp) {
-        _cachedInverseRotation = glm::inverse(rotation());
+        // rotation(), without walking the chain for its stamp a second time.
+        const Quaternion world = _parent == nullptr              ? _localRotation
+                                 : stamp == _cachedRotationStamp ? _cachedRotation
+                                                                 : ComposeRotation(stamp);
+        _cachedInverseRotation = glm::inverse(world);
         _cachedInverseStamp = stamp;
     }
     return _cachedInverseRotation;
