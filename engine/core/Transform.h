@@ -100,6 +100,8 @@ private:
     // glm::inverse(rotation()), remembered the same way: setting a child's world rotation needs it.
     Quaternion InverseRotation() const;
 
+    // Composing world values reads the position and the scale four floats at a time: each must be
+    // followed by another member (the rotation, the parent), not be the last.
     Vector3 _localPosition{0.0f};
     Quaternion _localRotation = math::Identity;
     Vector3 _localScale{1.0f};
