@@ -11,17 +11,18 @@
 namespace engine {
 
 struct Scene::RoutineRecord {
-    std::uint64_t id = 0;
-    Behaviour* owner = nullptr;  // valid while the record lives: owners kill their records first
-    Routine routine;
-    WaitKind kind = WaitKind::NextFrame;
-    double until = 0.0;
-    std::int64_t readyFrame = 0;
-    std::int64_t readyFixedStep = 0;
-    std::function<bool()> predicate;
+    // What each pass reads of every record comes first, together.
     bool running = false;
     bool dead = false;
     bool delayedCall = false;  // survives its owner's deactivation
+    WaitKind kind = WaitKind::NextFrame;
+    std::int64_t readyFrame = 0;
+    std::int64_t readyFixedStep = 0;
+    double until = 0.0;
+    std::uint64_t id = 0;
+    Behaviour* owner = nullptr;  // valid while the record lives: owners kill their records first
+    Routine routine;
+    std::function<bool()> predicate;
 };
 
 Scene::Scene(Engine& engine) : _engine(engine) {}
