@@ -101,21 +101,22 @@ private:
     Quaternion InverseRotation() const;
 
     // Composing world values reads the position and the scale four floats at a time: each must be
-    // followed by another member (the rotation, the parent), not be the last.
+    // followed by another member (the rotation, the parent), not be the last. What a remembered
+    // position's check reads (parent, stamp, the remembered stamp and value) sits together.
     Vector3 _localPosition{0.0f};
     Quaternion _localRotation = math::Identity;
     Vector3 _localScale{1.0f};
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
     std::uint64_t _stamp = 0;
-    std::uint64_t _treeStamp = 0;  // kept up to date on top-level transforms only
     // The world values as last worked out, each with the chain's change stamp it was worked out at.
-    mutable Vector3 _cachedPosition{0.0f};
     mutable std::uint64_t _cachedPositionStamp = UINT64_MAX;
+    mutable Vector3 _cachedPosition{0.0f};
     mutable Quaternion _cachedRotation = math::Identity;
     mutable std::uint64_t _cachedRotationStamp = UINT64_MAX;
     mutable Quaternion _cachedInverseRotation = math::Identity;
     mutable std::uint64_t _cachedInverseStamp = UINT64_MAX;
+    std::vector<Transform*> _children;
+    std::uint64_t _treeStamp = 0;  // kept up to date on top-level transforms only
 };
 
 // Finds an object by a slash-separated path whose first name is one of `roots` and whose rest is
