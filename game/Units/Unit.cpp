@@ -95,6 +95,11 @@ void Unit::SetCurrentAction(const UnitAction& action) {
     if (onEnd) {
         onEnd();
     }
+    if (_updating && !_retiredHeld) {
+        // Update is running callbacks of the record being replaced: keep them alive until it ends.
+        _retired = std::move(_currentAction);
+        _retiredHeld = true;
+    }
     _currentAction = action;
     const ActionCallback<void> onStart = _currentAction.OnStart;
     if (onStart) {
@@ -106,15 +111,20 @@ void Unit::Update() {
     if (!Enable) {
         return;
     }
-    // Copies of the two callbacks this frame runs: either may replace the current action.
-    const ActionCallback<bool> predicator = _currentAction.Predicator;
-    const ActionCallback<void> action = _currentAction.Action;
-    if (predicator && !predicator()) {
+    // The two callbacks this frame runs, from the record current now: either may replace the
+    // current action, and SetCurrentAction then keeps this record aside until the frame is done.
+    const std::function<bool()>* predicator = _currentAction.Predicator.get();
+    const std::function<void()>* action = _currentAction.Action.get();
+    _updating = true;
+    if (predicator != nullptr && !(*predicator)()) {
         SetCurrentAction(IdleAction());
-        return;
+    } else if (action != nullptr) {
+        (*action)();
     }
-    if (action) {
-        action();
+    _updating = false;
+    if (_retiredHeld) {
+        _retiredHeld = false;
+        _retired = {};
     }
 }
 
@@ -169,10 +179,6 @@ engine::Animator* Unit::animator() const {
 
 engine::Collider* Unit::collider() const {
     return _collider.get();
-}
-
-engine::Transform& Unit::UnitTransform() const {
-    return _transform ? *_transform : transform();
 }
 
 bool Unit::AttackPredicate() const {

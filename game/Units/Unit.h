@@ -99,7 +99,12 @@ protected:
     void SetIsInit(bool value) { _isInit = value; }
     void SetRadious(float value) { _radious = value; }
     // The object the unit moves and turns (the template's _transform, else its own).
-    engine::Transform& UnitTransform() const;
+    engine::Transform& UnitTransform() const {
+        if (engine::Transform* t = _transform.get()) {
+            return *t;
+        }
+        return transform();
+    }
 
     // The attack both kinds share: may it go on, and one frame of it. `turning` faces the target
     // (the whole soldier, or only a turret's head; none turns nothing).
@@ -124,6 +129,11 @@ private:
     friend class UnitSystem;
 
     UnitAction _currentAction;
+    // While Update runs the current record's callbacks, the record they belong to: should one of
+    // them switch actions, the record is moved here instead of being destroyed under it.
+    bool _updating = false;
+    bool _retiredHeld = false;
+    UnitAction _retired;
     Core::Container* currentContainer = nullptr;
     // The raft whose slot currentContainer is: a slot lives inside its raft, so it is only
     // touched while that raft exists.
