@@ -65,8 +65,7 @@ void Infantry::InitActions() {
         [this] {
             AttackStep(&UnitTransform());
             if (CurrentTarget) {
-                ShotTracer::Shooting(_shots, *this, UnitTransform().TransformPoint(RifleMouth),
-                                     *CurrentTarget);
+                ShotTracer::Shooting(_shots, *this, UnitTransform(), RifleMouth, *CurrentTarget);
             }
         },
         [this] { SetAnimatorBool("Shoot", true); },

@@ -38,7 +38,7 @@ void StaticUnit::InitActions() {
             AttackStep(_rotationObject.get());
             if (CurrentTarget) {
                 const engine::Transform& gun = _rotationObject ? *_rotationObject : UnitTransform();
-                ShotTracer::Shooting(_shots, *this, gun.TransformPoint(BarrelMouth), *CurrentTarget);
+                ShotTracer::Shooting(_shots, *this, gun, BarrelMouth, *CurrentTarget);
             }
         },
         [this] {
