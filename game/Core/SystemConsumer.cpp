@@ -84,6 +84,19 @@ void SystemConsumer::OnSystemAdd(IShipSystem& system, const std::shared_ptr<engi
     }
 }
 
+std::size_t SystemConsumer::NextLookupSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+void SystemConsumer::Remember(std::size_t slot, const void* system,
+                              const engine::detail::Anchor* anchor) const {
+    if (slot >= _found.size()) {
+        _found.resize(slot + 1);
+    }
+    _found[slot] = {system, anchor, _additions};
+}
+
 void SystemConsumer::ForgetDestroyed() {
     std::erase_if(_shipSystems, [](const Held& held) { return !held.Live(); });
     std::erase_if(_componentAnchors, [](const auto& anchor) { return !anchor->alive; });

@@ -190,6 +190,28 @@ TEST_F(SystemConsumerTest, AComponentSystemLeavesItsShipWhenDestroyed) {
     EXPECT_EQ(ship.systems(), (std::vector<IShipSystem*>{&first, &late}));
 }
 
+// Lookups are remembered per kind: each answer must follow the systems added since and the
+// component systems destroyed since, whichever was asked before.
+TEST_F(SystemConsumerTest, LookupsAskedAgainSeeLaterAdditionsAndDeaths) {
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), nullptr);
+    EXPECT_EQ(ship.FindSystem<PartSystem>(), nullptr);
+    auto& part = engine.scene().CreateGameObject("Part", &object.transform()).AddComponent<PartSystem>();
+    ship.AddSystem(static_cast<IShipSystem&>(part));
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), static_cast<IUpdateableSystem*>(&part));
+    EXPECT_EQ(ship.FindSystem<PartSystem>(), &part);
+    auto& a = ship.AddSystem<A>();
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), static_cast<IUpdateableSystem*>(&part)) << "the first";
+    EXPECT_EQ(ship.FindSystem<A>(), &a);
+
+    engine.scene().Destroy(part.gameObject());
+    engine.Frame(0.02f);
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), static_cast<IUpdateableSystem*>(&a))
+        << "the destroyed part is passed over with no system added since";
+    EXPECT_EQ(ship.FindSystem<PartSystem>(), nullptr);
+    EXPECT_FALSE(ship.HasSystem<PartSystem>());
+    EXPECT_EQ(&ship.GetSystem<A>(), &a);
+}
+
 TEST_F(SystemConsumerTest, DisableRaisesItsEventAfterTheSystems) {
     ship.AddSystem<Switch>();
     engine.Frame(0.02f);
