@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -134,6 +136,16 @@ private:
     bool _updating = false;
     bool _retiredHeld = false;
     UnitAction _retired;
+    // What the attack last turned: the part, its parent and the parent chain's change stamp then,
+    // the way to the target, and the rotation the part was given. Only compared, never followed.
+    struct Aim {
+        const engine::Transform* turning = nullptr;
+        const engine::Transform* above = nullptr;
+        std::uint64_t aboveStamp = 0;
+        engine::Vector3 towards{0.0f};
+        engine::Quaternion local{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    Aim _aim;
     Core::Container* currentContainer = nullptr;
     // The raft whose slot currentContainer is: a slot lives inside its raft, so it is only
     // touched while that raft exists.
