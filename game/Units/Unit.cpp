@@ -1,6 +1,5 @@
 #include "game/Units/Unit.h"
 
-#include <cstring>
 #include <functional>
 
 #include "engine/core/Core.h"
@@ -13,12 +12,6 @@
 namespace Kesto::Units {
 
 namespace {
-
-// Bit for bit the same (a zero's sign and a NaN count): what a pure function of the value gives.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // Whether `container` is one of the slots of `raft`.
 bool HoldsSlot(const Core::Raft& raft, const Core::Container* container) {
@@ -205,16 +198,9 @@ void Unit::AttackStep(engine::Transform* turning) {
     if (turning != nullptr) {
         const engine::Vector3 towards = target->WorldPosition() - turning->position();
         if (engine::math::SqrMagnitude(towards) > 0.0f) {
-            // Two ships locked in a fight stand still: the unit faces exactly as it did last frame,
-            // and turning it again would only mark it moved. The facing is worked out afresh once
-            // the way to the target, anything above the turning part or its own rotation changed.
-            const engine::Transform* above = turning->parent();
-            const std::uint64_t aboveStamp = above != nullptr ? above->changeStamp() : 0;
-            if (turning != _aim.turning || above != _aim.above || aboveStamp != _aim.aboveStamp ||
-                !SameBits(towards, _aim.towards) || !SameBits(turning->localRotation(), _aim.local)) {
-                turning->SetRotation(engine::math::LookRotation(towards));
-                _aim = {turning, above, aboveStamp, towards, turning->localRotation()};
-            }
+            // Two ships locked in a fight stand still: most frames the unit already faces so.
+            _aim.Turn(*turning, towards,
+                      [](const engine::Vector3& way) { return engine::math::LookRotation(way); });
         }
     }
     // Physics-step time although the step runs each frame: the damage rate was tuned that way.

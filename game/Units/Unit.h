@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "game/Core/Facing.h"
 #include "game/Core/Raft.h"
 #include "game/Units/UnitAction.h"
 
@@ -136,16 +135,7 @@ private:
     bool _updating = false;
     bool _retiredHeld = false;
     UnitAction _retired;
-    // What the attack last turned: the part, its parent and the parent chain's change stamp then,
-    // the way to the target, and the rotation the part was given. Only compared, never followed.
-    struct Aim {
-        const engine::Transform* turning = nullptr;
-        const engine::Transform* above = nullptr;
-        std::uint64_t aboveStamp = 0;
-        engine::Vector3 towards{0.0f};
-        engine::Quaternion local{1.0f, 0.0f, 0.0f, 0.0f};
-    };
-    Aim _aim;
+    Core::Facing _aim;  // what the attack turns towards the target
     Core::Container* currentContainer = nullptr;
     // The raft whose slot currentContainer is: a slot lives inside its raft, so it is only
     // touched while that raft exists.
