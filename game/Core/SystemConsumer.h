@@ -55,8 +55,10 @@ public:
 
     // Internal to the ship core: the ship's raft-contact handler, set once on creation.
     RaftConnect OnRaftConnect;
-    // Internal: the updateable systems, newest first.
-    engine::Event<> OnUpdateSystem;
+    // One physics step of every updateable system, newest first; one added meanwhile waits for
+    // the next step, and a component system already destroyed is passed over.
+    void UpdateSystems();
+    bool HasUpdateableSystems() const { return !_updateable.empty(); }
     // From the template; when absent (empty) no system is created from it.
     std::vector<SavableSystem> SavedSystems;
 
@@ -184,7 +186,15 @@ private:
     }
     void Remember(std::size_t slot, const void* system, const engine::detail::Anchor* anchor) const;
 
+    // The updateable systems in order of addition, each with the anchor of its component (none
+    // for the ship's own), which keeps that anchor readable.
+    struct Updateable {
+        IUpdateableSystem* system = nullptr;
+        std::shared_ptr<engine::detail::Anchor> anchor;
+    };
+
     std::vector<Held> _shipSystems;
+    std::vector<Updateable> _updateable;
     std::uint64_t _additions = 0;
     mutable std::vector<Found> _found;                        // by LookupSlot
     std::vector<std::unique_ptr<IShipSystem>> _ownedSystems;  // the ones the ship created itself

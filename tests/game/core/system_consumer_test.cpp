@@ -32,6 +32,22 @@ using A = Stepper<'A'>;
 using B = Stepper<'B'>;
 using C = Stepper<'C'>;
 
+// A system that gives its ship two more systems during its first step.
+struct Grower : AbstractShipSystem, IUpdateableSystem {
+    SystemConsumer* ship = nullptr;
+    void Init(SystemConsumer& s) override {
+        AbstractShipSystem::Init(s);
+        ship = &s;
+    }
+    void SystemUpdateAction() override {
+        g_journal.push_back("grow");
+        if (!ship->HasSystem<B>()) {
+            ship->AddSystem<B>();
+            ship->AddSystem<C>();
+        }
+    }
+};
+
 struct Switch : AbstractShipSystem, IDisableSystem, IEnableSystem {
     void DisableShip() override { g_journal.push_back("disable"); }
     void EnableShip() override { g_journal.push_back("enable"); }
@@ -70,6 +86,16 @@ TEST_F(SystemConsumerTest, UpdateableSystemsRunNewestFirstEachStep) {
     ship.AddSystem<C>();
     engine.Frame(0.02f);  // Start, then one physics step
     EXPECT_EQ(g_journal, (std::vector<std::string>{"C", "B", "A"}));
+}
+
+TEST_F(SystemConsumerTest, SystemsAddedDuringAStepAreSteppedFromTheNextOne) {
+    ship.AddSystem<A>();
+    ship.AddSystem<Grower>();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"grow", "A"}));
+    g_journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"C", "B", "grow", "A"}));
 }
 
 TEST_F(SystemConsumerTest, SystemsSeeOnlyEarlierOnesDuringInit) {
