@@ -40,10 +40,6 @@ void Infantry::Awake() {
     SetCurrentAction(IdleAction());
 }
 
-Vector3 Infantry::WorldPosition() const {
-    return UnitTransform().position();
-}
-
 Vector3 Infantry::LocalPosition() const {
     return UnitTransform().localPosition();
 }

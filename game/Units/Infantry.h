@@ -19,7 +19,6 @@ public:
 
     UnitAction IdleActionSaved;
 
-    engine::Vector3 WorldPosition() const override;
     engine::Vector3 LocalPosition() const override;
     UnitAction IdleAction() override { return IdleActionSaved; }
     void InitActions() override;

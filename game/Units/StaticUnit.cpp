@@ -22,10 +22,6 @@ void StaticUnit::Start() {
     SetCurrentAction(IdleAction());
 }
 
-engine::Vector3 StaticUnit::WorldPosition() const {
-    return UnitTransform().position();
-}
-
 engine::Vector3 StaticUnit::LocalPosition() const {
     return UnitTransform().localPosition();
 }

@@ -185,9 +185,11 @@ bool Unit::AttackPredicate() const {
     if (healty <= 0.0f || !CurrentTarget) {
         return false;
     }
+    const Unit* target = CurrentTarget.get();
     const float reach = _radious * _radious;
-    return engine::math::SqrMagnitude(WorldPosition() - CurrentTarget->WorldPosition()) < reach &&
-           CurrentTarget->healty > 0.0f;
+    const engine::Vector3 self = WorldPosition();
+    const engine::Vector3 other = target->WorldPosition();
+    return engine::math::SqrMagnitude(self - other) < reach && target->healty > 0.0f;
 }
 
 void Unit::AttackStep(engine::Transform* turning) {

@@ -57,7 +57,8 @@ public:
     Core::Container* CurrentContainer() const override;
     void SetCurrentContainer(Core::Container* container) override;
 
-    virtual engine::Vector3 WorldPosition() const = 0;
+    // Where the unit stands: the world position of the object it moves (see UnitTransform).
+    engine::Vector3 WorldPosition() const { return UnitTransform().position(); }
     virtual engine::Vector3 LocalPosition() const = 0;
     virtual UnitAction IdleAction() = 0;
     virtual void InitActions() = 0;
