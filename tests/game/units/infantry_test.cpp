@@ -130,6 +130,23 @@ TEST_F(InfantryTest, AttackComesBeforeMoving) {
     EXPECT_EQ(soldier.CurrentAction(), soldier.MoveAction);
 }
 
+// An idle soldier asks whatever checks its records hold now, not the ones it was made with.
+TEST_F(InfantryTest, AnIdleSoldierAsksTheChecksItsRecordsHoldNow) {
+    Infantry& soldier = Standing(*ship);
+    Infantry& enemy = Standing(*enemyShip);
+    soldier.CurrentTarget = &enemy;
+    soldier.AttackAction.Predicator = [] { return false; };
+    soldier.MoveAction.Predicator = [] { return true; };
+    Frames(1);
+    EXPECT_EQ(soldier.CurrentAction(), soldier.MoveAction) << "a target, but the attack's check says no";
+
+    soldier.SetCurrentAction(soldier.IdleAction());
+    soldier.CurrentTarget.reset();
+    soldier.AttackAction.Predicator = [] { return true; };
+    Frames(1);
+    EXPECT_EQ(soldier.CurrentAction(), soldier.AttackAction) << "no target, but the attack's check says yes";
+}
+
 TEST_F(InfantryTest, AnAttackTakesDamageTimesThePhysicsStepEachFrameAndFacesTheTarget) {
     Infantry& soldier = Standing(*ship);
     Infantry& enemy = Standing(*enemyShip);
