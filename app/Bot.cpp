@@ -252,9 +252,7 @@ void Bot::Reuse(const TreeChart& old) {
 // Charts the subtree and returns whether it holds any kind the bot reads (else it leaves no trace).
 bool Bot::ChartFrom(const engine::Transform& transform) {
     const engine::GameObject& object = transform.gameObject();
-    const std::size_t at = _route.size();
     const auto first = static_cast<std::uint32_t>(_readings.size());
-    _route.push_back({&object, 0, first, first});
     const auto& components = object.components();
     for (std::size_t i = 1; i < components.size(); ++i) {  // the first is the Transform
         engine::Component* component = components[i].get();
@@ -287,10 +285,16 @@ bool Bot::ChartFrom(const engine::Transform& transform) {
             _readings.push_back({KindChest, engine::ComponentCast<Kesto::World::MoneyDebris>(component)});
         }
     }
-    _route[at].lastReading = static_cast<std::uint32_t>(_readings.size());
-    const bool reads = _route[at].lastReading != first;
+    const auto last = static_cast<std::uint32_t>(_readings.size());
+    const bool reads = last != first;
+    const auto& children = transform.children();
+    if (!reads && children.empty()) {
+        return false;  // most of a model: a bare leaf
+    }
+    const std::size_t at = _route.size();
+    _route.push_back({&object, 0, first, last});
     bool leads = false;
-    for (const engine::Transform* child : transform.children()) {
+    for (const engine::Transform* child : children) {
         leads = ChartFrom(*child) || leads;
     }
     if (!reads && !leads) {

@@ -138,14 +138,6 @@ void Raft::Inactivate(bool resetSides) {
     _isInit = false;
 }
 
-engine::Vector3 Raft::Position() const {
-    return transform().localPosition();
-}
-
-engine::Vector3 Raft::WorldPosition() const {
-    return transform().position();
-}
-
 bool Raft::HasPlace() const {
     for (const Container& c : Containers) {
         if (c.IsEmpty()) {

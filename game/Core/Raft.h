@@ -6,6 +6,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -106,8 +107,10 @@ public:
     // until the next Init), otherwise only the side effects go off.
     void Inactivate(bool resetSides);
 
-    engine::Vector3 Position() const;  // relative to the parent (inside the ship)
-    engine::Vector3 WorldPosition() const;
+    // Relative to the parent (inside the ship), and in the world. Inline: the labels and the
+    // joins read them for every raft many times a step.
+    engine::Vector3 Position() const { return transform().localPosition(); }
+    engine::Vector3 WorldPosition() const { return transform().position(); }
     bool HasPlace() const;
     int ContainersCount() const { return static_cast<int>(Containers.size()); }
     bool HasEnoughPlace(int requiredContainers) const;

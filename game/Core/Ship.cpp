@@ -96,8 +96,8 @@ void Ship::Start() {
 }
 
 void Ship::FixedUpdate() {
-    if (isEnable && !OnUpdateSystem.Empty() && gameObject().activeInHierarchy()) {
-        OnUpdateSystem.Raise();
+    if (isEnable && HasUpdateableSystems() && gameObject().activeInHierarchy()) {
+        UpdateSystems();
     }
 }
 

@@ -71,17 +71,33 @@ void SystemConsumer::OnSystemAdd(IShipSystem& system, const std::shared_ptr<engi
     ++_additions;
     system.Init(*this);
     if (auto* updateable = dynamic_cast<IUpdateableSystem*>(&system)) {
-        if (anchor) {
-            // Stepped only while its component exists.
-            OnUpdateSystem.Prepend([updateable, anchor] {
-                if (anchor->alive) {
-                    updateable->SystemUpdateAction();
-                }
-            });
-        } else {
-            OnUpdateSystem.Prepend([updateable] { updateable->SystemUpdateAction(); });
+        _updateable.push_back({updateable, anchor});  // stepped only while its component exists
+    }
+}
+
+void SystemConsumer::UpdateSystems() {
+    // By index and from the count now: a system may add another one (appended, so not stepped
+    // until the next step) and the list may move meanwhile; the anchors themselves stay put.
+    for (std::size_t i = _updateable.size(); i-- > 0;) {
+        IUpdateableSystem* system = _updateable[i].system;
+        const engine::detail::Anchor* anchor = _updateable[i].anchor.get();
+        if (anchor == nullptr || anchor->alive) {
+            system->SystemUpdateAction();
         }
     }
+}
+
+std::size_t SystemConsumer::NextLookupSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+void SystemConsumer::Remember(std::size_t slot, const void* system,
+                              const engine::detail::Anchor* anchor) const {
+    if (slot >= _found.size()) {
+        _found.resize(slot + 1);
+    }
+    _found[slot] = {system, anchor, _additions};
 }
 
 void SystemConsumer::ForgetDestroyed() {

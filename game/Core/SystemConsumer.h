@@ -55,8 +55,10 @@ public:
 
     // Internal to the ship core: the ship's raft-contact handler, set once on creation.
     RaftConnect OnRaftConnect;
-    // Internal: the updateable systems, newest first.
-    engine::Event<> OnUpdateSystem;
+    // One physics step of every updateable system, newest first; one added meanwhile waits for
+    // the next step, and a component system already destroyed is passed over.
+    void UpdateSystems();
+    bool HasUpdateableSystems() const { return !_updateable.empty(); }
     // From the template; when absent (empty) no system is created from it.
     std::vector<SavableSystem> SavedSystems;
 
@@ -79,13 +81,8 @@ public:
 
     template <class T>
     T& GetSystem() const {
-        for (const Held& held : _shipSystems) {
-            if (!held.Live()) {
-                continue;
-            }
-            if (auto* t = engine::CachedCast<T>(held.system)) {
-                return *t;
-            }
+        if (T* t = FindSystem<T>()) {
+            return *t;
         }
         throw engine::Error("No such system in ship");
     }
@@ -107,26 +104,32 @@ public:
         return out;
     }
     // The system GetSystem would return, or null where HasSystem is false: one look instead of two.
+    // The answer is remembered per kind asked for, until the ship is given another system or the
+    // component system it names is destroyed (entries only ever die, so no other answer changes).
     template <class T>
     T* FindSystem() const {
+        const std::size_t slot = LookupSlot<T>();
+        if (slot < _found.size()) {
+            const Found& found = _found[slot];
+            if (found.additions == _additions && (found.anchor == nullptr || found.anchor->alive)) {
+                return static_cast<T*>(const_cast<void*>(found.system));
+            }
+        }
         for (const Held& held : _shipSystems) {
             if (!held.Live()) {
                 continue;
             }
             if (auto* t = engine::CachedCast<T>(held.system)) {
+                Remember(slot, t, held.anchor);
                 return t;
             }
         }
+        Remember(slot, nullptr, nullptr);
         return nullptr;
     }
     template <class T>
     bool HasSystem() const {
-        for (const Held& held : _shipSystems) {
-            if (held.Live() && engine::CachedCast<T>(held.system) != nullptr) {
-                return true;
-            }
-        }
-        return false;
+        return FindSystem<T>() != nullptr;
     }
 
     // Creates the saved systems in list order; an unknown key is an error and stops the rest.
@@ -167,8 +170,33 @@ private:
     // Drops the entries of destroyed components (addition time only, never per step).
     void ForgetDestroyed();
 
+    // One remembered FindSystem answer: the system (as the kind asked for), the anchor of the
+    // component it is (null for the ship's own), and the additions count it was found at.
+    struct Found {
+        const void* system = nullptr;
+        const engine::detail::Anchor* anchor = nullptr;
+        std::uint64_t additions = UINT64_MAX;
+    };
+    // A small number per kind FindSystem is asked for, the same for every ship.
+    static std::size_t NextLookupSlot();
+    template <class T>
+    static std::size_t LookupSlot() {
+        static const std::size_t slot = NextLookupSlot();
+        return slot;
+    }
+    void Remember(std::size_t slot, const void* system, const engine::detail::Anchor* anchor) const;
+
+    // The updateable systems in order of addition, each with the anchor of its component (none
+    // for the ship's own), which keeps that anchor readable.
+    struct Updateable {
+        IUpdateableSystem* system = nullptr;
+        std::shared_ptr<engine::detail::Anchor> anchor;
+    };
+
     std::vector<Held> _shipSystems;
+    std::vector<Updateable> _updateable;
     std::uint64_t _additions = 0;
+    mutable std::vector<Found> _found;                        // by LookupSlot
     std::vector<std::unique_ptr<IShipSystem>> _ownedSystems;  // the ones the ship created itself
     // Keeps the anchor of every component system readable for as long as its entry is listed.
     std::vector<std::shared_ptr<engine::detail::Anchor>> _componentAnchors;

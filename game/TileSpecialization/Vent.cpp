@@ -37,7 +37,9 @@ void VentSpec::FixedUpdate() {
         return;
     }
     if (engine::math::SqrMagnitude(movement->Direction) > MovingSqrLength) {
-        _rotator->SetRotation(engine::math::LookRotation(movement->Direction, engine::math::Up));
+        _facing.Turn(*_rotator, movement->Direction, [](const engine::Vector3& way) {
+            return engine::math::LookRotation(way, engine::math::Up);
+        });
     }
 }
 

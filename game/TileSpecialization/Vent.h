@@ -3,6 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/Battle/SystemRef.h"
+#include "game/Core/Facing.h"
 #include "game/TileSpecialization/BuildingBehaviour.h"
 
 namespace engine {
@@ -41,6 +42,7 @@ private:
     float _speedIncreaceFactor = 1.0f;  // units per second added to the ship's speed
     Battle::SystemRef<Core::MovementSystem> _movement;
     engine::EventToken _muteToken;
+    Core::Facing _facing;  // the rotor along the ship's way
 };
 
 }  // namespace Kesto::TileSpecialization

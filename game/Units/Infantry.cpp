@@ -40,18 +40,16 @@ void Infantry::Awake() {
     SetCurrentAction(IdleAction());
 }
 
-Vector3 Infantry::WorldPosition() const {
-    return UnitTransform().position();
-}
-
 Vector3 Infantry::LocalPosition() const {
     return UnitTransform().localPosition();
 }
 
 void Infantry::InitActions() {
     IdleActionSaved = {nullptr, [this] { IdleStep(); }, nullptr, nullptr};
+    _moveCheck = [this] { return WantsToMove(); };
+    _attackCheck = [this] { return AttackPredicate(); };
     MoveAction = {
-        [this] { return WantsToMove(); },
+        _moveCheck,
         [this] { MoveStep(); },
         [this] {
             if (WantsToMove()) {
@@ -61,12 +59,11 @@ void Infantry::InitActions() {
         [this] { SetAnimatorBool("Run", false); },
     };
     AttackAction = {
-        [this] { return AttackPredicate(); },
+        _attackCheck,
         [this] {
             AttackStep(&UnitTransform());
             if (CurrentTarget) {
-                ShotTracer::Shooting(_shots, *this, UnitTransform().TransformPoint(RifleMouth),
-                                     *CurrentTarget);
+                ShotTracer::Shooting(_shots, *this, UnitTransform(), RifleMouth, *CurrentTarget);
             }
         },
         [this] { SetAnimatorBool("Shoot", true); },
@@ -82,10 +79,18 @@ bool Infantry::WantsToMove() const {
 }
 
 void Infantry::IdleStep() {
-    // Shooting comes before running.
-    if (AttackAction.Predicator && AttackAction.Predicator()) {
+    // Shooting comes before running. The records' own checks are called directly; a check put
+    // in their place is called through its record.
+    const bool attacks = AttackAction.Predicator == _attackCheck
+                             ? AttackPredicate()
+                             : AttackAction.Predicator && AttackAction.Predicator();
+    if (attacks) {
         SetCurrentAction(AttackAction);
-    } else if (MoveAction.Predicator && MoveAction.Predicator()) {
+        return;
+    }
+    const bool moves = MoveAction.Predicator == _moveCheck ? WantsToMove()
+                                                           : MoveAction.Predicator && MoveAction.Predicator();
+    if (moves) {
         SetCurrentAction(MoveAction);
     }
 }

@@ -19,7 +19,6 @@ public:
 
     UnitAction IdleActionSaved;
 
-    engine::Vector3 WorldPosition() const override;
     engine::Vector3 LocalPosition() const override;
     UnitAction IdleAction() override { return IdleActionSaved; }
     void InitActions() override;
@@ -53,6 +52,9 @@ private:
     engine::Vector3 _dirMove{0.0f};
     engine::LayerMask _deadOverlapMask = engine::LayerMask::None();
     engine::Material* _unitMaterial = nullptr;
+    // The checks InitActions gave the attack and the move records.
+    ActionCallback<bool> _attackCheck;
+    ActionCallback<bool> _moveCheck;
 };
 
 }  // namespace Kesto::Units

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Tracer.h"
 #include "game/Units/Unit.h"
 
@@ -24,19 +25,23 @@ std::uint64_t GunSeed(engine::Vector3 muzzle, std::int64_t frame) {
 
 }  // namespace
 
-void ShotTracer::Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, engine::Vector3 muzzle,
-                          const Unit& target) {
-    if (!shots) {
+void ShotTracer::Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, const engine::Transform& gun,
+                          engine::Vector3 mouth, const Unit& target) {
+    ShotTracer* tracer = shots.get();
+    if (tracer == nullptr) {
         shots = shooter.GetComponent<ShotTracer>();
+        tracer = shots.get();
     }
-    if (!shots) {
-        shots = &shooter.gameObject().AddComponent<ShotTracer>();
-        shots->_random.Seed(GunSeed(muzzle, shooter.time().frameCount));
+    if (tracer == nullptr) {
+        const engine::Vector3 muzzle = gun.TransformPoint(mouth);
+        tracer = &shooter.gameObject().AddComponent<ShotTracer>();
+        shots = tracer;
+        tracer->_random.Seed(GunSeed(muzzle, shooter.time().frameCount));
     }
-    shots->Step(muzzle, target.WorldPosition() + engine::math::Up * TargetChestHeight);
+    tracer->Step(gun, mouth, target);
 }
 
-void ShotTracer::Step(engine::Vector3 muzzle, engine::Vector3 aim) {
+void ShotTracer::Step(const engine::Transform& gun, engine::Vector3 mouth, const Unit& target) {
     const double now = time().time;
     if (now - _lastStep > static_cast<double>(MaxGap)) {
         // A new burst: the attack runs every frame, so a pause this long means it had stopped.
@@ -51,7 +56,7 @@ void ShotTracer::Step(engine::Vector3 muzzle, engine::Vector3 aim) {
         _tracer = &gameObject().AddComponent<engine::Tracer>();
         _tracer->fadeTime = FadeTime;
     }
-    _tracer->Fire(muzzle, aim);
+    _tracer->Fire(gun.TransformPoint(mouth), target.WorldPosition() + engine::math::Up * TargetChestHeight);
 }
 
 }  // namespace Kesto::Units

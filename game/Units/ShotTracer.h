@@ -7,7 +7,8 @@
 
 namespace engine {
 class Tracer;
-}
+class Transform;
+}  // namespace engine
 
 namespace Kesto::Units {
 
@@ -28,14 +29,16 @@ public:
     // Aim point above a target's unit origin: a soldier's chest, the body of a turret.
     static constexpr float TargetChestHeight = 0.35f;
 
-    // One frame of `shooter` attacking `target` with its gun's mouth at `muzzle` (world): lays a
-    // tracer when the next one is due. The first call adds this component (and its tracer) to
-    // the shooter's object and keeps it in `shots`, the shooter's own reference to it.
-    static void Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, engine::Vector3 muzzle,
-                         const Unit& target);
+    // One frame of `shooter` attacking `target` with its gun's mouth at `mouth` in the frame of
+    // `gun`: lays a tracer when the next one is due. The first call adds this component (and its
+    // tracer) to the shooter's object and keeps it in `shots`, the shooter's own reference to it.
+    // The mouth and the aim are worked out only on the frames that need them (most frames lay
+    // no tracer).
+    static void Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, const engine::Transform& gun,
+                         engine::Vector3 mouth, const Unit& target);
 
 private:
-    void Step(engine::Vector3 muzzle, engine::Vector3 aim);
+    void Step(const engine::Transform& gun, engine::Vector3 mouth, const Unit& target);
 
     engine::Ref<engine::Tracer> _tracer;
     engine::Random _random;

@@ -22,10 +22,6 @@ void StaticUnit::Start() {
     SetCurrentAction(IdleAction());
 }
 
-engine::Vector3 StaticUnit::WorldPosition() const {
-    return UnitTransform().position();
-}
-
 engine::Vector3 StaticUnit::LocalPosition() const {
     return UnitTransform().localPosition();
 }
@@ -38,7 +34,7 @@ void StaticUnit::InitActions() {
             AttackStep(_rotationObject.get());
             if (CurrentTarget) {
                 const engine::Transform& gun = _rotationObject ? *_rotationObject : UnitTransform();
-                ShotTracer::Shooting(_shots, *this, gun.TransformPoint(BarrelMouth), *CurrentTarget);
+                ShotTracer::Shooting(_shots, *this, gun, BarrelMouth, *CurrentTarget);
             }
         },
         [this] {

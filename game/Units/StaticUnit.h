@@ -21,7 +21,6 @@ public:
     engine::Event<Unit*> OnAtackStarts;
     engine::Event<Unit*> OnAttackEnds;
 
-    engine::Vector3 WorldPosition() const override;
     engine::Vector3 LocalPosition() const override;
     // A turret does nothing until a commander names a target.
     UnitAction IdleAction() override { return {}; }

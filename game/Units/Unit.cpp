@@ -95,6 +95,11 @@ void Unit::SetCurrentAction(const UnitAction& action) {
     if (onEnd) {
         onEnd();
     }
+    if (_updating && !_retiredHeld) {
+        // Update is running callbacks of the record being replaced: keep them alive until it ends.
+        _retired = std::move(_currentAction);
+        _retiredHeld = true;
+    }
     _currentAction = action;
     const ActionCallback<void> onStart = _currentAction.OnStart;
     if (onStart) {
@@ -106,15 +111,20 @@ void Unit::Update() {
     if (!Enable) {
         return;
     }
-    // Copies of the two callbacks this frame runs: either may replace the current action.
-    const ActionCallback<bool> predicator = _currentAction.Predicator;
-    const ActionCallback<void> action = _currentAction.Action;
-    if (predicator && !predicator()) {
+    // The two callbacks this frame runs, from the record current now: either may replace the
+    // current action, and SetCurrentAction then keeps this record aside until the frame is done.
+    const std::function<bool()>* predicator = _currentAction.Predicator.get();
+    const std::function<void()>* action = _currentAction.Action.get();
+    _updating = true;
+    if (predicator != nullptr && !(*predicator)()) {
         SetCurrentAction(IdleAction());
-        return;
+    } else if (action != nullptr) {
+        (*action)();
     }
-    if (action) {
-        action();
+    _updating = false;
+    if (_retiredHeld) {
+        _retiredHeld = false;
+        _retired = {};
     }
 }
 
@@ -171,17 +181,15 @@ engine::Collider* Unit::collider() const {
     return _collider.get();
 }
 
-engine::Transform& Unit::UnitTransform() const {
-    return _transform ? *_transform : transform();
-}
-
 bool Unit::AttackPredicate() const {
     if (healty <= 0.0f || !CurrentTarget) {
         return false;
     }
+    const Unit* target = CurrentTarget.get();
     const float reach = _radious * _radious;
-    return engine::math::SqrMagnitude(WorldPosition() - CurrentTarget->WorldPosition()) < reach &&
-           CurrentTarget->healty > 0.0f;
+    const engine::Vector3 self = WorldPosition();
+    const engine::Vector3 other = target->WorldPosition();
+    return engine::math::SqrMagnitude(self - other) < reach && target->healty > 0.0f;
 }
 
 void Unit::AttackStep(engine::Transform* turning) {
@@ -192,7 +200,9 @@ void Unit::AttackStep(engine::Transform* turning) {
     if (turning != nullptr) {
         const engine::Vector3 towards = target->WorldPosition() - turning->position();
         if (engine::math::SqrMagnitude(towards) > 0.0f) {
-            turning->SetRotation(engine::math::LookRotation(towards));
+            // Two ships locked in a fight stand still: most frames the unit already faces so.
+            _aim.Turn(*turning, towards,
+                      [](const engine::Vector3& way) { return engine::math::LookRotation(way); });
         }
     }
     // Physics-step time although the step runs each frame: the damage rate was tuned that way.

@@ -5,6 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "game/Core/Facing.h"
 #include "game/Core/Raft.h"
 #include "game/Units/UnitAction.h"
 
@@ -56,7 +57,8 @@ public:
     Core::Container* CurrentContainer() const override;
     void SetCurrentContainer(Core::Container* container) override;
 
-    virtual engine::Vector3 WorldPosition() const = 0;
+    // Where the unit stands: the world position of the object it moves (see UnitTransform).
+    engine::Vector3 WorldPosition() const { return UnitTransform().position(); }
     virtual engine::Vector3 LocalPosition() const = 0;
     virtual UnitAction IdleAction() = 0;
     virtual void InitActions() = 0;
@@ -99,7 +101,12 @@ protected:
     void SetIsInit(bool value) { _isInit = value; }
     void SetRadious(float value) { _radious = value; }
     // The object the unit moves and turns (the template's _transform, else its own).
-    engine::Transform& UnitTransform() const;
+    engine::Transform& UnitTransform() const {
+        if (engine::Transform* t = _transform.get()) {
+            return *t;
+        }
+        return transform();
+    }
 
     // The attack both kinds share: may it go on, and one frame of it. `turning` faces the target
     // (the whole soldier, or only a turret's head; none turns nothing).
@@ -124,6 +131,12 @@ private:
     friend class UnitSystem;
 
     UnitAction _currentAction;
+    // While Update runs the current record's callbacks, the record they belong to: should one of
+    // them switch actions, the record is moved here instead of being destroyed under it.
+    bool _updating = false;
+    bool _retiredHeld = false;
+    UnitAction _retired;
+    Core::Facing _aim;  // what the attack turns towards the target
     Core::Container* currentContainer = nullptr;
     // The raft whose slot currentContainer is: a slot lives inside its raft, so it is only
     // touched while that raft exists.

@@ -23,6 +23,8 @@ public:
 
     explicit operator bool() const { return _callable != nullptr; }
     R operator()() const { return (*_callable)(); }
+    // The callable itself (null when absent), for a caller that keeps its record alive meanwhile.
+    const std::function<R()>* get() const { return _callable.get(); }
 
     friend bool operator==(const ActionCallback&, const ActionCallback&) = default;
 

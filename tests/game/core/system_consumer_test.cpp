@@ -32,6 +32,22 @@ using A = Stepper<'A'>;
 using B = Stepper<'B'>;
 using C = Stepper<'C'>;
 
+// A system that gives its ship two more systems during its first step.
+struct Grower : AbstractShipSystem, IUpdateableSystem {
+    SystemConsumer* ship = nullptr;
+    void Init(SystemConsumer& s) override {
+        AbstractShipSystem::Init(s);
+        ship = &s;
+    }
+    void SystemUpdateAction() override {
+        g_journal.push_back("grow");
+        if (!ship->HasSystem<B>()) {
+            ship->AddSystem<B>();
+            ship->AddSystem<C>();
+        }
+    }
+};
+
 struct Switch : AbstractShipSystem, IDisableSystem, IEnableSystem {
     void DisableShip() override { g_journal.push_back("disable"); }
     void EnableShip() override { g_journal.push_back("enable"); }
@@ -70,6 +86,16 @@ TEST_F(SystemConsumerTest, UpdateableSystemsRunNewestFirstEachStep) {
     ship.AddSystem<C>();
     engine.Frame(0.02f);  // Start, then one physics step
     EXPECT_EQ(g_journal, (std::vector<std::string>{"C", "B", "A"}));
+}
+
+TEST_F(SystemConsumerTest, SystemsAddedDuringAStepAreSteppedFromTheNextOne) {
+    ship.AddSystem<A>();
+    ship.AddSystem<Grower>();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"grow", "A"}));
+    g_journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"C", "B", "grow", "A"}));
 }
 
 TEST_F(SystemConsumerTest, SystemsSeeOnlyEarlierOnesDuringInit) {
@@ -188,6 +214,28 @@ TEST_F(SystemConsumerTest, AComponentSystemLeavesItsShipWhenDestroyed) {
     auto& late = engine.scene().CreateGameObject("Late", &object.transform()).AddComponent<PartSystem>();
     ship.AddSystem(static_cast<IShipSystem&>(late));
     EXPECT_EQ(ship.systems(), (std::vector<IShipSystem*>{&first, &late}));
+}
+
+// Lookups are remembered per kind: each answer must follow the systems added since and the
+// component systems destroyed since, whichever was asked before.
+TEST_F(SystemConsumerTest, LookupsAskedAgainSeeLaterAdditionsAndDeaths) {
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), nullptr);
+    EXPECT_EQ(ship.FindSystem<PartSystem>(), nullptr);
+    auto& part = engine.scene().CreateGameObject("Part", &object.transform()).AddComponent<PartSystem>();
+    ship.AddSystem(static_cast<IShipSystem&>(part));
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), static_cast<IUpdateableSystem*>(&part));
+    EXPECT_EQ(ship.FindSystem<PartSystem>(), &part);
+    auto& a = ship.AddSystem<A>();
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), static_cast<IUpdateableSystem*>(&part)) << "the first";
+    EXPECT_EQ(ship.FindSystem<A>(), &a);
+
+    engine.scene().Destroy(part.gameObject());
+    engine.Frame(0.02f);
+    EXPECT_EQ(ship.FindSystem<IUpdateableSystem>(), static_cast<IUpdateableSystem*>(&a))
+        << "the destroyed part is passed over with no system added since";
+    EXPECT_EQ(ship.FindSystem<PartSystem>(), nullptr);
+    EXPECT_FALSE(ship.HasSystem<PartSystem>());
+    EXPECT_EQ(&ship.GetSystem<A>(), &a);
 }
 
 TEST_F(SystemConsumerTest, DisableRaisesItsEventAfterTheSystems) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,17 +100,36 @@ TEST_F(BuildingsTest, TheFanPointsItsRotorAlongTheWayTheShipGoes) {
         Core::GameState state;
         Vector3 direction;
         Vector3 facing;
+        std::function<void()> meanwhile;  // what else happens before the frames
     } steps[] = {
-        {"going right", Core::GameState::InGame, {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
-        {"going back", Core::GameState::InGame, {0.0f, 0.0f, -0.5f}, {0.0f, 0.0f, -1.0f}},
-        {"hardly moving", Core::GameState::InGame, {0.09f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
-        {"muted", Core::GameState::Paused, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
-        {"unmuted", Core::GameState::InGame, {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},
+        {"going right", Core::GameState::InGame, {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, nullptr},
+        {"going back", Core::GameState::InGame, {0.0f, 0.0f, -0.5f}, {0.0f, 0.0f, -1.0f}, nullptr},
+        {"hardly moving", Core::GameState::InGame, {0.09f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, nullptr},
+        {"muted", Core::GameState::Paused, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, nullptr},
+        {"unmuted", Core::GameState::InGame, {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, nullptr},
+        // The same way as before: the rotor follows whatever else turned.
+        {"the fan's body turns",
+         Core::GameState::InGame,
+         {-1.0f, 0.0f, 0.0f},
+         {-1.0f, 0.0f, 0.0f},
+         [&] {
+             rotor.parent()->SetLocalRotation(engine::math::Euler({0.0f, 40.0f, 0.0f}));
+         }},
+        {"the rotor is knocked",
+         Core::GameState::InGame,
+         {-1.0f, 0.0f, 0.0f},
+         {-1.0f, 0.0f, 0.0f},
+         [&] {
+             rotor.SetLocalRotation(engine::math::Euler({0.0f, 90.0f, 0.0f}));
+         }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         fan.HandleGameStateChange(step.state);
         Movement(ship).Direction = step.direction;
+        if (step.meanwhile) {
+            step.meanwhile();
+        }
         Frames(2);
         const Vector3 forward = rotor.forward();
         EXPECT_NEAR(forward.x, step.facing.x, 1e-4f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Random.h"
 #include "engine/presentation/Particles.h"
@@ -129,6 +130,23 @@ TEST_F(InfantryTest, AttackComesBeforeMoving) {
     EXPECT_EQ(soldier.CurrentAction(), soldier.MoveAction);
 }
 
+// An idle soldier asks whatever checks its records hold now, not the ones it was made with.
+TEST_F(InfantryTest, AnIdleSoldierAsksTheChecksItsRecordsHoldNow) {
+    Infantry& soldier = Standing(*ship);
+    Infantry& enemy = Standing(*enemyShip);
+    soldier.CurrentTarget = &enemy;
+    soldier.AttackAction.Predicator = [] { return false; };
+    soldier.MoveAction.Predicator = [] { return true; };
+    Frames(1);
+    EXPECT_EQ(soldier.CurrentAction(), soldier.MoveAction) << "a target, but the attack's check says no";
+
+    soldier.SetCurrentAction(soldier.IdleAction());
+    soldier.CurrentTarget.reset();
+    soldier.AttackAction.Predicator = [] { return true; };
+    Frames(1);
+    EXPECT_EQ(soldier.CurrentAction(), soldier.AttackAction) << "no target, but the attack's check says yes";
+}
+
 TEST_F(InfantryTest, AnAttackTakesDamageTimesThePhysicsStepEachFrameAndFacesTheTarget) {
     Infantry& soldier = Standing(*ship);
     Infantry& enemy = Standing(*enemyShip);
@@ -147,6 +165,45 @@ TEST_F(InfantryTest, AnAttackTakesDamageTimesThePhysicsStepEachFrameAndFacesTheT
     Frames(3);
     EXPECT_NEAR(enemy.Healty(), 100.0f - 2 * 0.06f, 1e-4f);
     EXPECT_EQ(soldier.CurrentAction(), soldier.AttackAction);
+}
+
+// Standing still the soldier is not turned again; whatever moves, turns it or its ship, or the
+// target, it faces the target once more the next frame.
+TEST_F(InfantryTest, AnAttackerFacesItsTargetAgainAfterAnythingMoves) {
+    Infantry& soldier = Standing(*ship);
+    Infantry& enemy = Standing(*enemyShip);
+    soldier.Damage = 0.0f;
+    soldier.SetAttackTarget(enemy);
+    const auto faces = [&] {
+        const Vector3 towards = engine::math::Normalized(enemy.WorldPosition() - soldier.WorldPosition());
+        return glm::dot(soldier.transform().forward(), towards) > 1.0f - 1e-4f;
+    };
+    Frames(2);
+    ASSERT_TRUE(faces());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"its ship turns",
+         [&] {
+             ship->transform().SetRotation(engine::math::Euler({0.0f, 70.0f, 0.0f}));
+         }},
+        {"it is turned away", [&] { soldier.transform().SetLocalRotation(engine::math::Identity); }},
+        {"the target moves",
+         [&] {
+             enemy.transform().SetPosition(enemy.WorldPosition() + Vector3{6.0f, 0.0f, 0.0f});
+         }},
+        {"it moves",
+         [&] {
+             soldier.transform().SetLocalPosition({0.4f, Infantry::StandingHeight, -0.3f});
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        engine.Frame(1.0f / 60.0f);
+        EXPECT_TRUE(faces()) << c.what;
+        EXPECT_EQ(soldier.CurrentAction(), soldier.AttackAction) << c.what;
+    }
 }
 
 TEST_F(InfantryTest, AttackHoldsOnlyWithHealthTargetAndRange) {

@@ -32,7 +32,6 @@ public:
         return a;
     }
 
-    Vector3 WorldPosition() const override { return UnitTransform().position(); }
     Vector3 LocalPosition() const override { return UnitTransform().localPosition(); }
     UnitAction IdleAction() override { return idle; }
     void InitActions() override {}
