@@ -169,6 +169,7 @@ void PhysicsWorldImpl::WatchLayers() {
             RecomputeLayers(b);
             b.shapeDirty = true;  // RefreshBody sees the new layer sets
         } else {
+            e.version = ++_versionClock;
             Refilter(slot);
         }
     }
@@ -298,6 +299,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     b.solid = std::make_unique<btCompoundShape>(true, 4);
     b.triggers = std::make_unique<btCompoundShape>(true, 4);
     b.kinematic = rb._isKinematic;
+    b.version = ++_versionClock;
     const Transform& t = rb.transform();
     b.pos = t.position();
     b.rot = t.rotation();
@@ -568,6 +570,7 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
     e.object->forceActivationState(ISLAND_SLEEPING);
     _world->addCollisionObject(e.object.get());
     BuildWorldShape(e, e.pos, e.rot);
+    e.version = ++_versionClock;
 }
 
 void PhysicsWorldImpl::Detach(std::uint32_t slot) {
@@ -630,7 +633,7 @@ void PhysicsWorldImpl::RefreshBody(BodyEntry& b) {
     if (b.triggerInWorld) {
         _world->updateSingleAabb(b.triggerObject.get());
     }
-    ++b.version;
+    b.version = ++_versionClock;
 }
 
 void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
@@ -644,7 +647,7 @@ void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
     if (b.triggerInWorld) {
         _world->updateSingleAabb(b.triggerObject.get());
     }
-    ++b.version;
+    b.version = ++_versionClock;
 }
 
 // --- sync ---
@@ -805,6 +808,7 @@ void PhysicsWorldImpl::SyncStatic(std::uint32_t slot) {
     e.object->setWorldTransform(ToBt(e.pos, e.rot));
     _world->updateSingleAabb(e.object.get());
     BuildWorldShape(e, e.pos, e.rot);
+    e.version = ++_versionClock;
 }
 
 // --- step ---
@@ -905,7 +909,7 @@ void PhysicsWorldImpl::WriteBack() {
         if (b.triggerInWorld) {
             _world->updateSingleAabb(b.triggerObject.get());
         }
-        ++b.version;
+        b.version = ++_versionClock;
     }
     if (!any) {
         return;
@@ -975,19 +979,55 @@ btCompoundShape* PhysicsWorldImpl::CompoundOf(const btCollisionObject* object) {
 void PhysicsWorldImpl::CollectContacts() {
     _broadphase->calculateOverlappingPairs(_dispatcher.get());
     _touching.clear();
+    _nextMemoContacts.clear();
     btBroadphasePairArray& pairs = _broadphase->getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        const btBroadphasePair& pair = pairs[i];
-        // The cache keeps pairs until their enlarged broadphase boxes part; most of those no longer
-        // touch even by their true boxes.
+    const auto pairCount = static_cast<std::size_t>(pairs.size());
+    if (_nextMemos.size() < pairCount) {
+        _nextMemos.resize(pairCount);  // grows with the pair cache, then stays
+    }
+    const std::size_t memoCount = _memoCount;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < pairCount; ++i) {
+        btBroadphasePair& pair = pairs[static_cast<int>(i)];
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
         const btBroadphaseProxy* p1 = pair.m_pProxy1;
-        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
-            continue;
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
+            continue;  // solid pairs are Bullet's
         }
-        ProcessPair(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
-                    static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+        const std::uint64_t versionA = VersionOf(a);
+        const std::uint64_t versionB = VersionOf(b);
+        const std::size_t first = _touching.size();
+        const auto index = static_cast<std::size_t>(pair.m_internalTmpValue) - 1;
+        if (index < memoCount && _memos[index].a == a && _memos[index].b == b &&
+            _memos[index].versionA == versionA && _memos[index].versionB == versionB) {
+            const PairMemo& memo = _memos[index];
+            if (memo.count != 0) {
+                const auto from = _memoContacts.begin() + memo.first;
+                _touching.insert(_touching.end(), from, from + memo.count);
+            }
+        } else if (TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
+            // The cache keeps pairs until their enlarged broadphase boxes part; most of those no
+            // longer touch even by their true boxes.
+            ProcessPair(a, b);
+        }
+        PairMemo& next = _nextMemos[used++];
+        next.a = a;
+        next.b = b;
+        next.versionA = versionA;
+        next.versionB = versionB;
+        next.first = static_cast<std::uint32_t>(_nextMemoContacts.size());
+        next.count = static_cast<std::uint32_t>(_touching.size() - first);
+        if (next.count != 0) {
+            _nextMemoContacts.insert(_nextMemoContacts.end(),
+                                     _touching.begin() + static_cast<std::ptrdiff_t>(first), _touching.end());
+        }
+        pair.m_internalTmpValue = static_cast<int>(used);
     }
+    std::swap(_memos, _nextMemos);
+    std::swap(_memoContacts, _nextMemoContacts);
+    _memoCount = used;
     // A contact begins where a pair touches now and did not at the end of the last step. Only the
     // new ones are sorted: that fixes their order without sorting every pair that touches.
     _began.clear();
@@ -1008,10 +1048,12 @@ void PhysicsWorldImpl::CollectContacts() {
     _previous.Rebuild(_touching);
 }
 
+std::uint64_t PhysicsWorldImpl::VersionOf(const btCollisionObject* object) const {
+    const auto slot = static_cast<std::uint32_t>(object->getUserIndex2());
+    return object->getUserIndex() == kStatic ? _colliders[slot].version : _bodies[slot].version;
+}
+
 void PhysicsWorldImpl::ProcessPair(const btCollisionObject* a, const btCollisionObject* b) {
-    if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
-        return;  // solid pairs are Bullet's
-    }
     const int ka = a->getUserIndex();
     const int kb = b->getUserIndex();
     if (ka == kStatic && kb == kStatic) {
@@ -1156,7 +1198,10 @@ void PhysicsWorldImpl::IgnoreLayerCollision(int a, int b, bool ignore) {
         _collides[ua] |= 1u << b;
         _collides[ub] |= 1u << a;
     }
-    _refilterAll = _refilterAll || _collides[ua] != before;
+    if (_collides[ua] != before) {
+        _refilterAll = true;
+        _memoCount = 0;  // the layers decide every pair's answer
+    }
 }
 
 bool PhysicsWorldImpl::LayersCollide(int a, int b) const {

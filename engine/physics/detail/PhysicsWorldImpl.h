@@ -69,6 +69,9 @@ struct ColliderEntry {
     int axis = 1;
     Vector3 scale{1.0f};
     std::uint64_t seenStamp = 0;  // the transform's change stamp when its pose was last read
+    // Static colliders: drawn afresh from the world's clock whenever what the contact pass reads
+    // of them changes (pose, size, layer), so that a pair of unchanged objects keeps its answer.
+    std::uint64_t version = 0;
 };
 
 struct BodyEntry {
@@ -89,7 +92,8 @@ struct BodyEntry {
     Vector3 pos{0.0f};
     Quaternion rot{1.0f, 0.0f, 0.0f, 0.0f};
     std::uint64_t seenStamp = 0;
-    std::uint64_t version = 1;  // grows whenever the body's pose changes
+    // Drawn afresh from the world's clock whenever the body's pose or children change.
+    std::uint64_t version = 0;
     Vector3 kinematicVelocity{0.0f};
     Vector3 kinematicAngular{0.0f};
     // The layers present among the children of each compound, and the sets the broadphase last
@@ -178,6 +182,7 @@ private:
     void CompoundVsStatic(const btCollisionObject* compound, std::uint32_t staticSlot);
     void CompoundVsCompound(const btCollisionObject* x, const btCollisionObject* y);
     void TestPair(std::uint32_t x, std::uint32_t y);
+    std::uint64_t VersionOf(const btCollisionObject* object) const;
     std::uint32_t ObjectLayers(const btCollisionObject* object) const;
     bool LayerSetsMeet(std::uint32_t a, std::uint32_t b) const;
     void RecomputeLayers(BodyEntry& b);
@@ -278,6 +283,25 @@ private:
 
     std::vector<Touching> _touching;
     std::vector<Touching> _began;
+    // What each trigger pair of the broadphase gave at the last contact pass, with the versions of
+    // its two objects then: a pair whose objects are both unchanged gives the same contacts again
+    // without being tested. A pair finds its record through the spare integer Bullet keeps in
+    // every pair (zero in a new pair); the records are written afresh at every pass, so each
+    // pass's records serve the next one only.
+    struct PairMemo {
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
+        std::uint64_t versionA = 0;
+        std::uint64_t versionB = 0;
+        std::uint32_t first = 0;  // its contacts in the records' list of contacts
+        std::uint32_t count = 0;
+    };
+    std::vector<PairMemo> _memos;
+    std::size_t _memoCount = 0;  // the records the last pass wrote
+    std::vector<Touching> _memoContacts;
+    std::vector<PairMemo> _nextMemos;
+    std::vector<Touching> _nextMemoContacts;
+    std::uint64_t _versionClock = 0;
     KeySet _previous;
     std::vector<Contact> _pending;
     std::vector<std::uint32_t> _queryScratch;

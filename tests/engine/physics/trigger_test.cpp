@@ -59,6 +59,16 @@ void Place(GameObject* go, float x) {
     go->transform().SetPosition({x, 0.0f, 0.0f});
 }
 
+// A kinematic ship at rest at the origin with a solid arm at `arm` (its local position) and a
+// solid mast far ahead at z = 6.
+GameObject& StillShipWithArm(PhysicsFixture& f, const Vector3& arm) {
+    GameObject& ship = f.Object("Ship", {0.0f, 0.0f, 0.0f});
+    f.Body(ship, true);
+    GameObject& a = f.Logged(f.Box("Arm", arm, Vector3(1.0f), false, &ship.transform()));
+    f.Box("Mast", {0.0f, 0.0f, 6.0f}, Vector3(1.0f), false, &ship.transform());
+    return a;
+}
+
 const Scenario kScenarios[] = {
     {"EntersOnceWhileOverlapping",
      6,
@@ -148,6 +158,47 @@ const Scenario kScenarios[] = {
          s[10] = [] { arm->transform().SetLocalPosition({0.0f, 0.0f, 3.0f}); };
      },
      {"10 Arm<-Buoy", "10 Buoy<-Arm"}},
+    // A ship lying still keeps the answers of its pairs from step to step; each change on board
+    // must still be seen. Its mast, beyond the buoy, keeps the ship's bounds over the buoy, so the
+    // broadphase holds the pair from the start; then the arm or the buoy changes.
+    {"ChildMovedOnAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         arm = &StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         s[3] = [] { arm->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    {"ChildGrownOnAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         arm = &StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         s[3] = [] { arm->GetComponent<BoxCollider>()->SetSize({1.0f, 1.0f, 5.5f}); };
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    {"ChildMovedBetweenTwoStillBodies",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         arm = &StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         GameObject& other = f.Object("Other", {0.0f, 0.0f, 3.0f});
+         f.Body(other, true);
+         f.Logged(f.Box("Side", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true, &other.transform()));
+         s[3] = [] { arm->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"3 Arm<-Side", "3 Side<-Arm"}},
+    {"StaticGrownBesideAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* buoy;
+         StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         buoy = &f.Logged(f.Box("Buoy", {0.0f, 0.0f, 2.5f}, Vector3(1.0f), true));
+         s[3] = [] { buoy->GetComponent<BoxCollider>()->SetSize({1.0f, 1.0f, 4.5f}); };  // to the arm
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
     {"TwoTriggers",
      4,
      [](PhysicsFixture& f, Script& s) {
