@@ -978,8 +978,10 @@ btCompoundShape* PhysicsWorldImpl::CompoundOf(const btCollisionObject* object) {
 
 void PhysicsWorldImpl::CollectContacts() {
     _broadphase->calculateOverlappingPairs(_dispatcher.get());
+    // The last pass's list of touching pairs holds the contacts its records point at.
+    std::swap(_touching, _lastTouching);
     _touching.clear();
-    _nextMemoContacts.clear();
+    _began.clear();
     btBroadphasePairArray& pairs = _broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     const auto pairCount = static_cast<std::size_t>(pairs.size());
     if (_nextMemos.size() < pairCount) {
@@ -1002,40 +1004,35 @@ void PhysicsWorldImpl::CollectContacts() {
         const auto index = static_cast<std::size_t>(pair.m_internalTmpValue) - 1;
         if (index < memoCount && _memos[index].a == a && _memos[index].b == b &&
             _memos[index].versionA == versionA && _memos[index].versionB == versionB) {
+            // Touching at the last pass too, so none of these contacts begins now.
             const PairMemo& memo = _memos[index];
-            if (memo.count != 0) {
-                const auto from = _memoContacts.begin() + memo.first;
-                _touching.insert(_touching.end(), from, from + memo.count);
+            for (std::uint32_t k = 0; k < memo.count; ++k) {
+                _touching.push_back(_lastTouching[memo.first + k]);
             }
         } else if (TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
             // The cache keeps pairs until their enlarged broadphase boxes part; most of those no
             // longer touch even by their true boxes.
             ProcessPair(a, b);
+            // A contact begins where a pair touches now and did not at the end of the last step.
+            for (std::size_t k = first; k < _touching.size(); ++k) {
+                if (!_previous.Contains(_touching[k].key)) {
+                    _began.push_back(_touching[k]);
+                }
+            }
         }
         PairMemo& next = _nextMemos[used++];
         next.a = a;
         next.b = b;
         next.versionA = versionA;
         next.versionB = versionB;
-        next.first = static_cast<std::uint32_t>(_nextMemoContacts.size());
+        next.first = static_cast<std::uint32_t>(first);
         next.count = static_cast<std::uint32_t>(_touching.size() - first);
-        if (next.count != 0) {
-            _nextMemoContacts.insert(_nextMemoContacts.end(),
-                                     _touching.begin() + static_cast<std::ptrdiff_t>(first), _touching.end());
-        }
         pair.m_internalTmpValue = static_cast<int>(used);
     }
     std::swap(_memos, _nextMemos);
-    std::swap(_memoContacts, _nextMemoContacts);
     _memoCount = used;
-    // A contact begins where a pair touches now and did not at the end of the last step. Only the
-    // new ones are sorted: that fixes their order without sorting every pair that touches.
-    _began.clear();
-    for (const Touching& t : _touching) {
-        if (!_previous.Contains(t.key)) {
-            _began.push_back(t);
-        }
-    }
+    // Only the new contacts are sorted: that fixes their order without sorting every pair that
+    // touches.
     std::sort(_began.begin(), _began.end());
     std::uint64_t last = 0;
     for (const Touching& t : _began) {

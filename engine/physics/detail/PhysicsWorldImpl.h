@@ -293,14 +293,13 @@ private:
         const btCollisionObject* b = nullptr;
         std::uint64_t versionA = 0;
         std::uint64_t versionB = 0;
-        std::uint32_t first = 0;  // its contacts in the records' list of contacts
+        std::uint32_t first = 0;  // its contacts in the pass's list of touching pairs
         std::uint32_t count = 0;
     };
     std::vector<PairMemo> _memos;
     std::size_t _memoCount = 0;  // the records the last pass wrote
-    std::vector<Touching> _memoContacts;
     std::vector<PairMemo> _nextMemos;
-    std::vector<Touching> _nextMemoContacts;
+    std::vector<Touching> _lastTouching;  // the last pass's `_touching`, which its records point into
     std::uint64_t _versionClock = 0;
     KeySet _previous;
     std::vector<Contact> _pending;
