@@ -40,6 +40,31 @@ public:
                                                   getDispatchInfo(), dispatcher);
         }
     }
+    // Bullet looks for the kinematic bodies among all its objects, the many static colliders
+    // included; every body of ours is in its list of moving bodies.
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
+                body->saveKinematicState(timeStep);
+            }
+        }
+    }
+    // Predictive contacts come from swept tests of bodies given a motion threshold; ours have none,
+    // so Bullet's pass would only work out each body's next pose and throw it away. What remains
+    // of it is the reset of every body's hit fraction.
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+        }
+    }
 };
 
 // Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
