@@ -194,7 +194,7 @@ void PhysicsWorldImpl::WatchLayers() {
             RecomputeLayers(b);
             b.shapeDirty = true;  // RefreshBody sees the new layer sets
         } else {
-            e.version = ++_versionClock;
+            Renew(e);
             Refilter(slot);
         }
     }
@@ -324,7 +324,6 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     b.solid = std::make_unique<btCompoundShape>(true, 4);
     b.triggers = std::make_unique<btCompoundShape>(true, 4);
     b.kinematic = rb._isKinematic;
-    b.version = ++_versionClock;
     const Transform& t = rb.transform();
     b.pos = t.position();
     b.rot = t.rotation();
@@ -347,6 +346,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     b.triggerObject->setUserIndex2(static_cast<int>(slot));
     b.triggerObject->setWorldTransform(b.body->getWorldTransform());
     b.triggerObject->forceActivationState(ISLAND_SLEEPING);
+    Renew(b);
 
     rb._world = &_owner;
     rb._slot = slot;
@@ -595,7 +595,7 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
     e.object->forceActivationState(ISLAND_SLEEPING);
     _world->addCollisionObject(e.object.get());
     BuildWorldShape(e, e.pos, e.rot);
-    e.version = ++_versionClock;
+    Renew(e);
 }
 
 void PhysicsWorldImpl::Detach(std::uint32_t slot) {
@@ -658,7 +658,7 @@ void PhysicsWorldImpl::RefreshBody(BodyEntry& b) {
     if (b.triggerInWorld) {
         _world->updateSingleAabb(b.triggerObject.get());
     }
-    b.version = ++_versionClock;
+    Renew(b);
 }
 
 void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
@@ -672,7 +672,7 @@ void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
     if (b.triggerInWorld) {
         _world->updateSingleAabb(b.triggerObject.get());
     }
-    b.version = ++_versionClock;
+    Renew(b);
 }
 
 // --- sync ---
@@ -833,7 +833,7 @@ void PhysicsWorldImpl::SyncStatic(std::uint32_t slot) {
     e.object->setWorldTransform(ToBt(e.pos, e.rot));
     _world->updateSingleAabb(e.object.get());
     BuildWorldShape(e, e.pos, e.rot);
-    e.version = ++_versionClock;
+    Renew(e);
 }
 
 // --- step ---
@@ -934,7 +934,7 @@ void PhysicsWorldImpl::WriteBack() {
         if (b.triggerInWorld) {
             _world->updateSingleAabb(b.triggerObject.get());
         }
-        b.version = ++_versionClock;
+        Renew(b);
     }
     if (!any) {
         return;
@@ -1023,8 +1023,8 @@ void PhysicsWorldImpl::CollectContacts() {
         if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
             continue;  // solid pairs are Bullet's
         }
-        const std::uint64_t versionA = VersionOf(a);
-        const std::uint64_t versionB = VersionOf(b);
+        const int versionA = a->getUserIndex3();
+        const int versionB = b->getUserIndex3();
         const std::size_t first = _touching.size();
         const auto index = static_cast<std::size_t>(pair.m_internalTmpValue) - 1;
         if (index < memoCount && _memos[index].a == a && _memos[index].b == b &&
@@ -1070,9 +1070,15 @@ void PhysicsWorldImpl::CollectContacts() {
     _previous.Rebuild(_touching);
 }
 
-std::uint64_t PhysicsWorldImpl::VersionOf(const btCollisionObject* object) const {
-    const auto slot = static_cast<std::uint32_t>(object->getUserIndex2());
-    return object->getUserIndex() == kStatic ? _colliders[slot].version : _bodies[slot].version;
+void PhysicsWorldImpl::Renew(BodyEntry& b) {
+    b.version = ++_versionClock;
+    b.body->setUserIndex3(VersionTag(b.version));
+    b.triggerObject->setUserIndex3(VersionTag(b.version));
+}
+
+void PhysicsWorldImpl::Renew(ColliderEntry& e) {
+    e.version = ++_versionClock;
+    e.object->setUserIndex3(VersionTag(e.version));
 }
 
 void PhysicsWorldImpl::ProcessPair(const btCollisionObject* a, const btCollisionObject* b) {

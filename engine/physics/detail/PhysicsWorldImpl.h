@@ -34,6 +34,12 @@ namespace engine::detail {
 
 inline constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
+// A version as Bullet's objects keep it: its low half. Versions are only compared for equality
+// from one step to the next, which four billion changes in between would take to fool.
+inline int VersionTag(std::uint64_t version) {
+    return static_cast<int>(static_cast<std::uint32_t>(version));
+}
+
 // What a Bullet collision object stands for: kept in its user index, with the body's or the
 // collider's slot in user index 2.
 enum ObjectKind : int { kBodySolid = 1, kBodyTrigger = 2, kStatic = 3 };
@@ -182,7 +188,10 @@ private:
     void CompoundVsStatic(const btCollisionObject* compound, std::uint32_t staticSlot);
     void CompoundVsCompound(const btCollisionObject* x, const btCollisionObject* y);
     void TestPair(std::uint32_t x, std::uint32_t y);
-    std::uint64_t VersionOf(const btCollisionObject* object) const;
+    // A new version for what the contact pass reads of the body or static collider, also kept in
+    // its Bullet objects (user index 3) where the pass finds it without a lookup.
+    void Renew(BodyEntry& b);
+    void Renew(ColliderEntry& e);
     std::uint32_t ObjectLayers(const btCollisionObject* object) const;
     bool LayerSetsMeet(std::uint32_t a, std::uint32_t b) const;
     void RecomputeLayers(BodyEntry& b);
@@ -291,8 +300,8 @@ private:
     struct PairMemo {
         const btCollisionObject* a = nullptr;
         const btCollisionObject* b = nullptr;
-        std::uint64_t versionA = 0;
-        std::uint64_t versionB = 0;
+        int versionA = 0;  // the low halves of the two versions
+        int versionB = 0;
         std::uint32_t first = 0;  // its contacts in the pass's list of touching pairs
         std::uint32_t count = 0;
     };
