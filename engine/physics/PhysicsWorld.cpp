@@ -761,7 +761,10 @@ void PhysicsWorldImpl::Sync() {
         // By index: a static collider that changed size is detached and attached again in
         // SyncStatic, which leaves the list as it was.
         for (std::size_t i = 0; i < _statics.size(); ++i) {
-            SyncStatic(_statics[i]);
+            const ColliderEntry& e = _colliders[_statics[i]];
+            if (const std::uint64_t stamp = e.transform->changeStamp(); stamp != e.seenStamp) {
+                SyncStatic(_statics[i], stamp);  // most static colliders stay put
+            }
         }
     }
     for (BodyEntry& b : _bodies) {
@@ -816,14 +819,10 @@ void PhysicsWorldImpl::SyncChildren(BodyEntry& b, const std::vector<std::uint32_
     }
 }
 
-void PhysicsWorldImpl::SyncStatic(std::uint32_t slot) {
+void PhysicsWorldImpl::SyncStatic(std::uint32_t slot, std::uint64_t stamp) {
     ColliderEntry& e = _colliders[slot];
     const Transform& t = *e.transform;
-    const std::uint64_t cs = t.changeStamp();
-    if (cs == e.seenStamp) {
-        return;
-    }
-    e.seenStamp = cs;
+    e.seenStamp = stamp;
     if (t.lossyScale() != e.scale) {
         Detach(slot);
         Attach(slot, kNoSlot);

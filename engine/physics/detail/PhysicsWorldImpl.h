@@ -180,7 +180,8 @@ private:
     void SyncBody(BodyEntry& b);
     void SyncChildren(BodyEntry& b, const std::vector<std::uint32_t>& children, bool moved,
                       std::uint64_t before);
-    void SyncStatic(std::uint32_t slot);
+    // A static collider whose transform's change stamp is now `stamp`, newer than it saw last.
+    void SyncStatic(std::uint32_t slot, std::uint64_t stamp);
     void PrepareBodies(float dt, bool& anyDynamic);
     void WriteBack();
     void CollectContacts();
