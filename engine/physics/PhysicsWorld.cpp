@@ -27,6 +27,20 @@ bool IsTriggerObject(const btCollisionObject* o) {
     return !o->hasContactResponse();
 }
 
+// Bullet's narrow phase runs only for the pairs that can push something; trigger pairs are left to
+// the contact pass.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (IsTriggerObject(a) || IsTriggerObject(b)) {
+        return;
+    }
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) {
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Bullet's step without the bounds and pairs pass it opens with. The world keeps both current
 // itself, once per step: the sync for what the game moved, the write-back and the contact pass
 // after the step for what the step moved. The step's narrow phase then works on the pairs the
@@ -34,10 +48,23 @@ bool IsTriggerObject(const btCollisionObject* o) {
 class SteppedWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // The narrow phase over the pair cache, in the cache's order as Bullet's own pass goes, with the
+    // near callback called straight rather than through a callback object per pair.
     void performDiscreteCollisionDetection() override {
-        if (btDispatcher* dispatcher = getDispatcher()) {
-            dispatcher->dispatchAllCollisionPairs(getBroadphase()->getOverlappingPairCache(),
-                                                  getDispatchInfo(), dispatcher);
+        btDispatcher* dispatcher = getDispatcher();
+        if (dispatcher == nullptr) {
+            return;
+        }
+        const btDispatcherInfo& info = getDispatchInfo();
+        btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
+        if (info.m_deterministicOverlappingPairs) {
+            dispatcher->dispatchAllCollisionPairs(cache, info, dispatcher);
+            return;
+        }
+        auto& collisions = static_cast<btCollisionDispatcher&>(*dispatcher);
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            NearCallback(pairs[i], collisions, info);
         }
     }
     // Bullet looks for the kinematic bodies among all its objects, the many static colliders
@@ -76,20 +103,6 @@ struct PairFilter final : btOverlapFilterCallback {
     }
     const PhysicsWorldImpl& world;
 };
-
-// Bullet's narrow phase runs only for the pairs that can push something; trigger pairs are left to
-// the contact pass.
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (IsTriggerObject(a) || IsTriggerObject(b)) {
-        return;
-    }
-    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) {
-        return;
-    }
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
 
 // Solid children of compounds obey the layer matrix too. Bullet asks through a process-wide hook;
 // each shape knows its collider, and the collider its world.
