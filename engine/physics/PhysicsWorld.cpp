@@ -590,6 +590,7 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
         (e.trigger ? b.triggerChildren : b.solidChildren).push_back(slot);
         (e.trigger ? b.triggerLayers : b.solidLayers) |= 1u << e.layer;
         b.shapeDirty = true;
+        b.chainDirty = true;
         return;
     }
     e.pos = pos;
@@ -630,6 +631,7 @@ void PhysicsWorldImpl::Detach(std::uint32_t slot) {
         children.pop_back();
         RecomputeLayers(b);
         b.shapeDirty = true;
+        b.chainDirty = true;
     } else {
         _world->removeCollisionObject(e.object.get());
         e.object.reset();
@@ -798,19 +800,108 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
         b.seenStamp = stamp;
         ApplyBodyPose(b, true);
     }
+    // The chain holds while nothing in the body's tree was made, destroyed or moved to another
+    // parent: each of those marks the tree's root.
+    const Transform& root = b.transform->root();
+    if (&root != b.treeRoot || root.treeStamp() != b.treeSeen) {
+        b.treeRoot = &root;
+        b.treeSeen = root.treeStamp();
+        b.chainDirty = true;
+    }
+    if (b.chainDirty) {
+        BuildChain(b);
+    }
+    if (b.chainUsable) {
+        std::uint64_t newest = 0;
+        for (const BodyEntry::Link& link : b.chain) {
+            const std::uint64_t own = link.transform->ownStamp();
+            newest = own > newest ? own : newest;
+        }
+        if (!moved && newest <= before) {
+            return;  // nothing between the body and its colliders changed since the body's last look
+        }
+        // Each link's stamp from its parent's.
+        for (std::size_t k = 0; k < b.chain.size(); ++k) {
+            const BodyEntry::Link& link = b.chain[k];
+            const std::uint64_t own = link.transform->ownStamp();
+            const std::uint64_t up = link.up == kNoSlot ? stamp : b.chainStamps[link.up];
+            b.chainStamps[k] = own > up ? own : up;
+        }
+    }
     // A child whose own chain changed after the body's last move has a newer stamp than the body
     // had; one that only rode along with the body has the body's stamp.
     for (const std::vector<std::uint32_t>* children : {&b.solidChildren, &b.triggerChildren}) {
-        SyncChildren(b, *children, moved, before);
+        SyncChildren(b, *children, moved, before, stamp);
+    }
+}
+
+void PhysicsWorldImpl::BuildChain(BodyEntry& b) {
+    b.chainDirty = false;
+    b.chainUsable = true;
+    b.chain.clear();
+    std::size_t capacity = 64;
+    while (capacity < 8 * (b.solidChildren.size() + b.triggerChildren.size())) {
+        capacity *= 2;
+    }
+    _linkKeys.assign(capacity, nullptr);  // keeps its storage once grown
+    _linkValues.resize(capacity);
+    for (const std::vector<std::uint32_t>* children : {&b.solidChildren, &b.triggerChildren}) {
+        for (const std::uint32_t slot : *children) {
+            ColliderEntry& e = _colliders[slot];
+            e.link = LinkOf(b, e.transform);
+        }
+    }
+    b.chainStamps.resize(b.chain.size());
+}
+
+std::uint32_t PhysicsWorldImpl::LinkOf(BodyEntry& b, const Transform* t) {
+    // Up from `t` to the body or to a transform already linked; then link the way down.
+    _chainPath.clear();
+    std::uint32_t up = kNoSlot;
+    for (; t != b.transform; t = t->parent()) {
+        if (t == nullptr) {
+            b.chainUsable = false;
+            return kNoSlot;
+        }
+        if (const std::size_t i = FindLink(t); _linkKeys[i] == t) {
+            up = _linkValues[i];
+            break;
+        }
+        _chainPath.push_back(t);
+        if (b.chain.size() + _chainPath.size() >= _linkKeys.size() / 2) {
+            b.chainUsable = false;  // more than the map holds: walk up from each collider instead
+            return kNoSlot;
+        }
+    }
+    for (auto it = _chainPath.rbegin(); it != _chainPath.rend(); ++it) {
+        b.chain.push_back({*it, up});
+        up = static_cast<std::uint32_t>(b.chain.size() - 1);
+        const std::size_t i = FindLink(*it);
+        _linkKeys[i] = *it;
+        _linkValues[i] = up;
+    }
+    return up;
+}
+
+std::size_t PhysicsWorldImpl::FindLink(const Transform* t) const {
+    const std::size_t mask = _linkKeys.size() - 1;
+    const auto key = reinterpret_cast<std::uintptr_t>(t);
+    for (std::size_t i = static_cast<std::size_t>((key >> 4) * 0x9E3779B97F4A7C15ull >> 40) & mask;;
+         i = (i + 1) & mask) {
+        if (_linkKeys[i] == t || _linkKeys[i] == nullptr) {
+            return i;
+        }
     }
 }
 
 void PhysicsWorldImpl::SyncChildren(BodyEntry& b, const std::vector<std::uint32_t>& children, bool moved,
-                                    std::uint64_t before) {
+                                    std::uint64_t before, std::uint64_t stamp) {
     for (const std::uint32_t slot : children) {
         ColliderEntry& e = _colliders[slot];
         const Transform& ct = *e.transform;
-        const std::uint64_t cs = ct.changeStamp();
+        const std::uint64_t cs = !b.chainUsable      ? ct.changeStamp()
+                                 : e.link == kNoSlot ? stamp
+                                                     : b.chainStamps[e.link];
         if (!moved && (cs <= before || cs == e.seenStamp)) {
             continue;
         }

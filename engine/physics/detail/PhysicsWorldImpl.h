@@ -75,6 +75,8 @@ struct ColliderEntry {
     int axis = 1;
     Vector3 scale{1.0f};
     std::uint64_t seenStamp = 0;  // the transform's change stamp when its pose was last read
+    // Body children: its transform's place in the body's chain (kNoSlot: the body's own).
+    std::uint32_t link = kNoSlot;
     // Static colliders: drawn afresh from the world's clock whenever what the contact pass reads
     // of them changes (pose, size, layer), so that a pair of unchanged objects keeps its answer.
     std::uint64_t version = 0;
@@ -108,6 +110,20 @@ struct BodyEntry {
     std::uint32_t triggerLayers = 0;
     std::uint32_t solidLayersInWorld = 0;
     std::uint32_t triggerLayersInWorld = 0;
+    // Every transform between the body and its colliders, each after its parent, with the place
+    // of its parent (kNoSlot: the body). A collider's change stamp is its own and its chain's up
+    // to the body, so the sync works out each of these once instead of walking up from every
+    // collider. Made again whenever the colliders or the hierarchy change.
+    struct Link {
+        const Transform* transform = nullptr;
+        std::uint32_t up = kNoSlot;
+    };
+    std::vector<Link> chain;
+    std::vector<std::uint64_t> chainStamps;  // each link's change stamp at this sync
+    bool chainDirty = true;
+    const Transform* treeRoot = nullptr;  // the root of the body's tree and its tree stamp when the
+    std::uint64_t treeSeen = 0;           // chain was made
+    bool chainUsable = false;             // false: a collider was not found below the body; walk from each
 };
 
 class PhysicsWorldImpl {
@@ -179,7 +195,10 @@ private:
     // Per step.
     void SyncBody(BodyEntry& b);
     void SyncChildren(BodyEntry& b, const std::vector<std::uint32_t>& children, bool moved,
-                      std::uint64_t before);
+                      std::uint64_t before, std::uint64_t stamp);
+    void BuildChain(BodyEntry& b);
+    std::uint32_t LinkOf(BodyEntry& b, const Transform* t);
+    std::size_t FindLink(const Transform* t) const;
     // A static collider whose transform's change stamp is now `stamp`, newer than it saw last.
     void SyncStatic(std::uint32_t slot, std::uint64_t stamp);
     void PrepareBodies(float dt, bool& anyDynamic);
@@ -314,6 +333,11 @@ private:
     KeySet _previous;
     std::vector<Contact> _pending;
     std::vector<std::uint32_t> _queryScratch;
+    // Scratch of BuildChain: the way up from a collider, and the links made so far by transform
+    // (open addressing; the map is at most half full).
+    std::vector<const Transform*> _chainPath;
+    std::vector<const Transform*> _linkKeys;
+    std::vector<std::uint32_t> _linkValues;
 
     std::array<std::uint32_t, 32> _collides{};  // bit b of entry a: layers a and b touch
     Vector3 _gravity{0.0f};

@@ -199,6 +199,43 @@ const Scenario kScenarios[] = {
          s[3] = [] { buoy->GetComponent<BoxCollider>()->SetSize({1.0f, 1.0f, 4.5f}); };  // to the arm
      },
      {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    // Colliders deeper in the ship move with the parts that carry them: the deck here carries the
+    // arm, and game code moves the deck, or hands the arm to another deck and drops the old one.
+    {"ColliderCarriedByAMovedPartOfAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* deck;
+         GameObject& ship = f.Object("Ship", {0.0f, 0.0f, 0.0f});
+         f.Body(ship, true);
+         deck = &f.Object("Deck", {0.0f, 0.0f, 0.0f}, &ship.transform());
+         f.Logged(f.Box("Arm", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), false, &deck->transform()));
+         f.Box("Mast", {0.0f, 0.0f, 6.0f}, Vector3(1.0f), false, &ship.transform());
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         s[3] = [] { deck->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    {"ColliderHandedToAnotherPartOfAStillBody",
+     6,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         static GameObject* fore;
+         static GameObject* aft;
+         GameObject& ship = f.Object("Ship", {0.0f, 0.0f, 0.0f});
+         f.Body(ship, true);
+         aft = &f.Object("Aft", {0.0f, 0.0f, 0.0f}, &ship.transform());
+         fore = &f.Object("Fore", {0.0f, 0.0f, 0.0f}, &ship.transform());
+         arm = &f.Logged(f.Box("Arm", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), false, &aft->transform()));
+         f.Box("Mast", {0.0f, 0.0f, 6.0f}, Vector3(1.0f), false, &ship.transform());
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         Scene* scene = &f.engine.scene();
+         s[2] = [scene] {
+             arm->transform().SetParent(&fore->transform());
+             scene->Destroy(*aft);
+             scene->RunDestruction();
+         };
+         s[4] = [] { fore->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"4 Arm<-Buoy", "4 Buoy<-Arm"}},
     {"TwoTriggers",
      4,
      [](PhysicsFixture& f, Script& s) {
