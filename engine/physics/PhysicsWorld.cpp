@@ -1117,6 +1117,7 @@ void PhysicsWorldImpl::CollectContacts() {
     }
     const std::size_t memoCount = _memoCount;
     std::size_t used = 0;
+    bool retested = false;
     for (std::size_t i = 0; i < pairCount; ++i) {
         btBroadphasePair& pair = pairs[static_cast<int>(i)];
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
@@ -1141,6 +1142,7 @@ void PhysicsWorldImpl::CollectContacts() {
             // The cache keeps pairs until their enlarged broadphase boxes part; most of those no
             // longer touch even by their true boxes.
             ProcessPair(a, b);
+            retested = true;
             // A contact begins where a pair touches now and did not at the end of the last step.
             for (std::size_t k = first; k < _touching.size(); ++k) {
                 if (!_previous.Contains(_touching[k].key)) {
@@ -1170,7 +1172,10 @@ void PhysicsWorldImpl::CollectContacts() {
             last = t.key;
         }
     }
-    _previous.Rebuild(_touching);
+    // Given by the last pass's records alone and as many, the touching pairs are the last pass's.
+    if (retested || _touching.size() != _lastTouching.size()) {
+        _previous.Rebuild(_touching);
+    }
 }
 
 void PhysicsWorldImpl::Renew(BodyEntry& b) {
