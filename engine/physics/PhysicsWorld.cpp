@@ -1116,6 +1116,9 @@ void PhysicsWorldImpl::CollectContacts() {
         _nextMemos.resize(pairCount);  // grows with the pair cache, then stays
     }
     const std::size_t memoCount = _memoCount;
+    const PairMemo* memos = _memos.data();
+    PairMemo* next = _nextMemos.data();
+    const Touching* last = _lastTouching.data();
     std::size_t used = 0;
     bool retested = false;
     for (std::size_t i = 0; i < pairCount; ++i) {
@@ -1129,20 +1132,23 @@ void PhysicsWorldImpl::CollectContacts() {
         }
         const int versionA = a->getUserIndex3();
         const int versionB = b->getUserIndex3();
-        const std::size_t first = _touching.size();
+        const auto first = static_cast<std::uint32_t>(_touching.size());
+        std::uint32_t count = 0;
         const auto index = static_cast<std::size_t>(pair.m_internalTmpValue) - 1;
-        if (index < memoCount && _memos[index].a == a && _memos[index].b == b &&
-            _memos[index].versionA == versionA && _memos[index].versionB == versionB) {
+        if (index < memoCount && memos[index].a == a && memos[index].b == b &&
+            memos[index].versionA == versionA && memos[index].versionB == versionB) {
             // Touching at the last pass too, so none of these contacts begins now.
-            const PairMemo& memo = _memos[index];
-            for (std::uint32_t k = 0; k < memo.count; ++k) {
-                _touching.push_back(_lastTouching[memo.first + k]);
+            count = memos[index].count;
+            const Touching* from = last + memos[index].first;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                _touching.push_back(from[k]);
             }
         } else if (TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
             // The cache keeps pairs until their enlarged broadphase boxes part; most of those no
             // longer touch even by their true boxes.
             ProcessPair(a, b);
             retested = true;
+            count = static_cast<std::uint32_t>(_touching.size()) - first;
             // A contact begins where a pair touches now and did not at the end of the last step.
             for (std::size_t k = first; k < _touching.size(); ++k) {
                 if (!_previous.Contains(_touching[k].key)) {
@@ -1150,26 +1156,20 @@ void PhysicsWorldImpl::CollectContacts() {
                 }
             }
         }
-        PairMemo& next = _nextMemos[used++];
-        next.a = a;
-        next.b = b;
-        next.versionA = versionA;
-        next.versionB = versionB;
-        next.first = static_cast<std::uint32_t>(first);
-        next.count = static_cast<std::uint32_t>(_touching.size() - first);
-        pair.m_internalTmpValue = static_cast<int>(used);
+        next[used] = {a, b, versionA, versionB, first, count};
+        pair.m_internalTmpValue = static_cast<int>(++used);
     }
     std::swap(_memos, _nextMemos);
     _memoCount = used;
     // Only the new contacts are sorted: that fixes their order without sorting every pair that
     // touches.
     std::sort(_began.begin(), _began.end());
-    std::uint64_t last = 0;
+    std::uint64_t lastKey = 0;
     for (const Touching& t : _began) {
-        if (t.key != last) {
+        if (t.key != lastKey) {
             _pending.push_back(
                 {Ref<Collider>(_colliders[t.a].collider), Ref<Collider>(_colliders[t.b].collider)});
-            last = t.key;
+            lastKey = t.key;
         }
     }
     // Given by the last pass's records alone and as many, the touching pairs are the last pass's.
