@@ -27,6 +27,31 @@ bool IsTriggerObject(const btCollisionObject* o) {
     return !o->hasContactResponse();
 }
 
+// Tells the world when a pair of two static colliders enters or leaves the pair cache.
+struct PairWatch final : btOverlappingPairCallback {
+    explicit PairWatch(PhysicsWorldImpl& owner) : world(owner) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        Note(p0, p1, 1);
+        return nullptr;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+        Note(p0, p1, -1);
+        return nullptr;
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {
+        world.StaticPairsChanged();
+    }
+    void Note(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1, int change) {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->getUserIndex() == kStatic && b->getUserIndex() == kStatic) {
+            world.StaticPairChanged(static_cast<std::uint32_t>(a->getUserIndex2()),
+                                    static_cast<std::uint32_t>(b->getUserIndex2()), change);
+        }
+    }
+    PhysicsWorldImpl& world;
+};
+
 // Bullet's narrow phase runs only for the pairs that can push something; trigger pairs are left to
 // the contact pass.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -238,6 +263,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engin
     _broadphase->setVelocityPrediction(0.3f);
     _filter = std::make_unique<PairFilter>(*this);
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
+    _pairWatch = std::make_unique<PairWatch>(*this);
+    _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(_pairWatch.get());
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<SteppedWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                             _configuration.get());
@@ -269,6 +296,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
             b.rb->_slot = kNoSlot;
         }
     }
+    _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
 }
 
 // --- registration ---
@@ -1115,11 +1143,24 @@ void PhysicsWorldImpl::CollectContacts() {
     if (_nextMemos.size() < pairCount) {
         _nextMemos.resize(pairCount);  // grows with the pair cache, then stays
     }
+    const bool staticsQuiet = _staticEpochSeen == _staticEpoch;
+    if (!staticsQuiet) {
+        if (_nextStaticMemos.size() < pairCount) {
+            _nextStaticMemos.resize(pairCount);
+        }
+        std::swap(_staticTouching, _lastStaticTouching);
+        _staticTouching.clear();
+    }
     const std::size_t memoCount = _memoCount;
+    const std::size_t staticMemoCount = _staticMemoCount;
     const PairMemo* memos = _memos.data();
+    const PairMemo* staticMemos = _staticMemos.data();
     PairMemo* next = _nextMemos.data();
+    PairMemo* nextStatic = _nextStaticMemos.data();
     const Touching* last = _lastTouching.data();
+    const Touching* lastStatic = _lastStaticTouching.data();
     std::size_t used = 0;
+    std::size_t usedStatic = 0;
     bool retested = false;
     for (std::size_t i = 0; i < pairCount; ++i) {
         btBroadphasePair& pair = pairs[static_cast<int>(i)];
@@ -1130,16 +1171,22 @@ void PhysicsWorldImpl::CollectContacts() {
         if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
             continue;  // solid pairs are Bullet's
         }
+        const bool statics = a->getUserIndex() == kStatic && b->getUserIndex() == kStatic;
+        if (statics && staticsQuiet) {
+            continue;  // its contacts are among the static pairs' of the last pass that tested them
+        }
+        const PairMemo* records = statics ? staticMemos : memos;
+        const std::size_t recordCount = statics ? staticMemoCount : memoCount;
         const int versionA = a->getUserIndex3();
         const int versionB = b->getUserIndex3();
         const auto first = static_cast<std::uint32_t>(_touching.size());
         std::uint32_t count = 0;
         const auto index = static_cast<std::size_t>(pair.m_internalTmpValue) - 1;
-        if (index < memoCount && memos[index].a == a && memos[index].b == b &&
-            memos[index].versionA == versionA && memos[index].versionB == versionB) {
+        if (index < recordCount && records[index].a == a && records[index].b == b &&
+            records[index].versionA == versionA && records[index].versionB == versionB) {
             // Touching at the last pass too, so none of these contacts begins now.
-            count = memos[index].count;
-            const Touching* from = last + memos[index].first;
+            count = records[index].count;
+            const Touching* from = (statics ? lastStatic : last) + records[index].first;
             for (std::uint32_t k = 0; k < count; ++k) {
                 _touching.push_back(from[k]);
             }
@@ -1156,11 +1203,27 @@ void PhysicsWorldImpl::CollectContacts() {
                 }
             }
         }
-        next[used] = {a, b, versionA, versionB, first, count};
-        pair.m_internalTmpValue = static_cast<int>(++used);
+        if (statics) {
+            const auto staticFirst = static_cast<std::uint32_t>(_staticTouching.size());
+            for (std::uint32_t k = 0; k < count; ++k) {
+                _staticTouching.push_back(_touching[first + k]);
+            }
+            nextStatic[usedStatic] = {a, b, versionA, versionB, staticFirst, count};
+            pair.m_internalTmpValue = static_cast<int>(++usedStatic);
+        } else {
+            next[used] = {a, b, versionA, versionB, first, count};
+            pair.m_internalTmpValue = static_cast<int>(++used);
+        }
     }
     std::swap(_memos, _nextMemos);
     _memoCount = used;
+    if (staticsQuiet) {
+        _touching.insert(_touching.end(), _staticTouching.begin(), _staticTouching.end());
+    } else {
+        std::swap(_staticMemos, _nextStaticMemos);
+        _staticMemoCount = usedStatic;
+        _staticEpochSeen = _staticEpoch;
+    }
     // Only the new contacts are sorted: that fixes their order without sorting every pair that
     // touches.
     std::sort(_began.begin(), _began.end());
@@ -1185,6 +1248,9 @@ void PhysicsWorldImpl::Renew(BodyEntry& b) {
 }
 
 void PhysicsWorldImpl::Renew(ColliderEntry& e) {
+    if (e.staticPairs != 0) {
+        ++_staticEpoch;  // a static pair's answer may change
+    }
     e.version = ++_versionClock;
     e.object->setUserIndex3(VersionTag(e.version));
 }
@@ -1337,6 +1403,8 @@ void PhysicsWorldImpl::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (_collides[ua] != before) {
         _refilterAll = true;
         _memoCount = 0;  // the layers decide every pair's answer
+        _staticMemoCount = 0;
+        ++_staticEpoch;
     }
 }
 

@@ -80,6 +80,7 @@ struct ColliderEntry {
     // Static colliders: drawn afresh from the world's clock whenever what the contact pass reads
     // of them changes (pose, size, layer), so that a pair of unchanged objects keeps its answer.
     std::uint64_t version = 0;
+    int staticPairs = 0;  // static colliders: the pairs with other static colliders it is in
 };
 
 struct BodyEntry {
@@ -235,6 +236,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
     std::unique_ptr<btOverlapFilterCallback> _filter;
+    std::unique_ptr<btOverlappingPairCallback> _pairWatch;  // see `_staticEpoch`
 
     std::vector<ColliderEntry> _colliders;
     // The slots of the attached colliders with no body (static ones), ascending: each step syncs
@@ -330,6 +332,27 @@ private:
     std::vector<PairMemo> _nextMemos;
     std::vector<Touching> _lastTouching;  // the last pass's `_touching`, which its records point into
     std::uint64_t _versionClock = 0;
+    // Pairs of two static colliders give the same contacts as long as no static collider changed
+    // and no such pair came or went: the epoch grows with each of those, and a contact pass in
+    // the epoch of the last one passes over those pairs and takes their contacts from the last
+    // pass that tested them. Their records are kept apart from the others' for that.
+    std::uint64_t _staticEpoch = 1;
+    std::uint64_t _staticEpochSeen = 0;
+    std::vector<PairMemo> _staticMemos;
+    std::size_t _staticMemoCount = 0;
+    std::vector<PairMemo> _nextStaticMemos;
+    std::vector<Touching> _staticTouching;  // the contacts of the static pairs, as last tested
+    std::vector<Touching> _lastStaticTouching;
+
+public:
+    void StaticPairsChanged() { ++_staticEpoch; }
+    void StaticPairChanged(std::uint32_t a, std::uint32_t b, int change) {
+        _colliders[a].staticPairs += change;
+        _colliders[b].staticPairs += change;
+        ++_staticEpoch;
+    }
+
+private:
     KeySet _previous;
     std::vector<Contact> _pending;
     std::vector<std::uint32_t> _queryScratch;

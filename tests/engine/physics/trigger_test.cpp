@@ -236,6 +236,18 @@ const Scenario kScenarios[] = {
          s[4] = [] { fore->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
      },
      {"4 Arm<-Buoy", "4 Buoy<-Arm"}},
+    // Two static colliders close enough for the broadphase to pair them: nudging one decides.
+    {"StaticsNudgedApartAndTogether",
+     7,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* a;
+         f.Logged(f.Box("T", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), true));
+         a = &f.Logged(f.Box("A", {1.05f, 0.0f, 0.0f}));
+         s[2] = [] { Place(a, 0.95f); };
+         s[4] = [] { Place(a, 1.02f); };
+         s[6] = [] { Place(a, 0.98f); };
+     },
+     {"2 T<-A", "2 A<-T", "6 T<-A", "6 A<-T"}},
     {"TwoTriggers",
      4,
      [](PhysicsFixture& f, Script& s) {
