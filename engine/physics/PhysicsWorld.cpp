@@ -829,12 +829,16 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
         ApplyBodyPose(b, true);
     }
     // The chain holds while nothing in the body's tree was made, destroyed or moved to another
-    // parent: each of those marks the tree's root.
-    const Transform& root = b.transform->root();
-    if (&root != b.treeRoot || root.treeStamp() != b.treeSeen) {
-        b.treeRoot = &root;
-        b.treeSeen = root.treeStamp();
-        b.chainDirty = true;
+    // parent: each of those moves the scene's hierarchy stamp and marks the tree's root.
+    const std::uint64_t hierarchy = _engine.scene().hierarchyStamp();
+    if (hierarchy != b.hierarchySeen) {
+        const Transform& root = b.transform->root();
+        if (&root != b.treeRoot || root.treeStamp() != b.treeSeen) {
+            b.treeRoot = &root;
+            b.treeSeen = root.treeStamp();
+            b.chainDirty = true;
+        }
+        b.hierarchySeen = hierarchy;
     }
     if (b.chainDirty) {
         BuildChain(b);

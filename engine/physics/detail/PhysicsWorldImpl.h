@@ -122,9 +122,10 @@ struct BodyEntry {
     std::vector<Link> chain;
     std::vector<std::uint64_t> chainStamps;  // each link's change stamp at this sync
     bool chainDirty = true;
-    const Transform* treeRoot = nullptr;  // the root of the body's tree and its tree stamp when the
-    std::uint64_t treeSeen = 0;           // chain was made
-    bool chainUsable = false;             // false: a collider was not found below the body; walk from each
+    const Transform* treeRoot = nullptr;       // the root of the body's tree and its tree stamp when the
+    std::uint64_t treeSeen = 0;                // chain was made
+    std::uint64_t hierarchySeen = UINT64_MAX;  // the scene's hierarchy stamp when the tree was looked at
+    bool chainUsable = false;  // false: a collider was not found below the body; walk from each
 };
 
 class PhysicsWorldImpl {
