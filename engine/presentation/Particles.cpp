@@ -143,59 +143,91 @@ void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
         const Vector3 axis(NextRandom() - 0.5f, NextRandom() - 0.5f, NextRandom() - 0.5f);
         const float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
         p.axis = len > 1e-3f ? axis / len : Vector3(0.0f, 1.0f, 0.0f);
+        p.movedTo = _frames;  // it first moves in the frame that ages it first
         _alive.push_back(p);
     }
 }
 
 void ParticleSystem::Simulate(float dt) {
+    // Most effects wait switched off with nothing alive: that frame costs two checks.
     if (_playing) {
-        _playTime += dt;
-        if (!_burstDone && _playTime >= delay) {
-            _burstDone = true;
-            Emit(burstCount);
-        }
-        bool moving = true;
-        if (minSpeed > 0.0f) {
-            const Vector3 here = transform().position();
-            const Vector3 step = here - _lastPosition;
-            moving = _hasLastPosition && dt > 0.0f &&
-                     step.x * step.x + step.z * step.z > minSpeed * minSpeed * dt * dt;
-            _lastPosition = here;
-            _hasLastPosition = true;
-        }
-        if (rate > 0.0f && moving && _burstDone && _playTime - delay < duration) {
-            _owed += rate * dt;
-            const int due = static_cast<int>(_owed);
-            _owed -= static_cast<float>(due);
-            Emit(due);
-        }
+        Stream(dt);
     }
     if (_alive.empty()) {
+        _movedFrames = _frames;  // nothing waits to move
         return;
     }
-    const float keep = std::max(0.0f, 1.0f - drag * dt);
-    std::size_t n = _alive.size();
-    for (std::size_t i = 0; i < n;) {
-        Particle& p = _alive[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            p = _alive[n - 1];
-            --n;
+    Age(dt);
+}
+
+void ParticleSystem::Stream(float dt) {
+    _playTime += dt;
+    if (!_burstDone && _playTime >= delay) {
+        _burstDone = true;
+        Emit(burstCount);
+    }
+    bool moving = true;
+    if (minSpeed > 0.0f) {
+        const Vector3 here = transform().position();
+        const Vector3 step = here - _lastPosition;
+        moving = _hasLastPosition && dt > 0.0f &&
+                 step.x * step.x + step.z * step.z > minSpeed * minSpeed * dt * dt;
+        _lastPosition = here;
+        _hasLastPosition = true;
+    }
+    if (rate > 0.0f && moving && _burstDone && _playTime - delay < duration) {
+        _owed += rate * dt;
+        const int due = static_cast<int>(_owed);
+        _owed -= static_cast<float>(due);
+        Emit(due);
+    }
+}
+
+void ParticleSystem::Age(float dt) {
+    if (_frames - _movedFrames >= PendingFrames) {
+        CatchUp();  // the oldest waiting step is about to be overwritten
+    }
+    _frameSteps[_frames % PendingFrames] = dt;
+    ++_frames;
+    // One that has lived its time takes the last one's place, which is looked at next.
+    Particle* p = _alive.data();
+    Particle* end = p + _alive.size();
+    while (p != end) {
+        p->age += dt;
+        if (p->age >= p->lifetime) {
+            *p = *--end;
             continue;
         }
-        p.velocity.y -= gravity * dt;
-        p.velocity *= keep;
-        p.position += p.velocity * dt;
-        if (p.position.y < floor) {
-            // Debris lands on the water and floats there.
-            p.position.y = floor;
-            p.velocity = Vector3(p.velocity.x * 0.3f, 0.0f, p.velocity.z * 0.3f);
-            p.spinSpeed *= 0.9f;
-        }
-        p.spin += p.spinSpeed * dt;
-        ++i;
+        ++p;
     }
-    _alive.resize(n);
+    _alive.erase(_alive.begin() + (end - _alive.data()), _alive.end());  // only ever shrinks
+}
+
+void ParticleSystem::Move(Particle& p, float dt) const {
+    const float keep = std::max(0.0f, 1.0f - drag * dt);
+    p.velocity.y -= gravity * dt;
+    p.velocity *= keep;
+    p.position += p.velocity * dt;
+    if (p.position.y < floor) {
+        // Debris lands on the water and floats there.
+        p.position.y = floor;
+        p.velocity = Vector3(p.velocity.x * 0.3f, 0.0f, p.velocity.z * 0.3f);
+        p.spinSpeed *= 0.9f;
+    }
+    p.spin += p.spinSpeed * dt;
+}
+
+void ParticleSystem::CatchUp() const {
+    if (_movedFrames == _frames) {
+        return;
+    }
+    for (Particle& p : _alive) {
+        for (std::uint32_t frame = p.movedTo; frame != _frames; ++frame) {
+            Move(p, _frameSteps[frame % PendingFrames]);
+        }
+        p.movedTo = _frames;
+    }
+    _movedFrames = _frames;
 }
 
 void ParticleSystem::SetCapacity(int count) {

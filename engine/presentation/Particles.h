@@ -83,6 +83,8 @@ struct Particle {
     float size = 1.0f;
     float spin = 0.0f;       // radians
     float spinSpeed = 0.0f;  // radians per second
+    // How many of its system's frames its motion has been worked out for (see particles()).
+    std::uint32_t movedTo = 0;
 };
 
 class ParticleSystem final : public Behaviour {
@@ -123,10 +125,20 @@ public:
     // piece of something lay (a wreck's rails along the sides of its tiles).
     void EmitTurned(Vector3 origin, float turn);
     void Clear() { _alive.clear(); }
-    // Moves and ages the particles by `dt` seconds and emits what is due (Update calls it).
+    // Ages the particles by `dt` seconds, lets those past their lifetime go and emits what is due
+    // (Update calls it). Their motion is only worked out when someone looks at them (particles()),
+    // by replaying each frame's step since: nothing reads where a particle is in a run that draws
+    // nothing, and the replay does the very same arithmetic frame by frame, so the particles come
+    // out bit for bit where stepping them every frame would have put them.
     void Simulate(float dt);
 
-    std::span<const Particle> particles() const { return _alive; }
+    // The live particles, moved up to the latest frame.
+    std::span<const Particle> particles() const {
+        CatchUp();
+        return _alive;
+    }
+    // How many particles live (without working out where they are).
+    int liveCount() const { return static_cast<int>(_alive.size()); }
     int capacity() const { return _maxParticles; }
     // The pool's size (its "maxParticles"); it is reserved here, never while the effect plays.
     void SetCapacity(int count);
@@ -191,6 +203,12 @@ private:
     friend class SceneLists;
     float NextRandom();  // 0..1, the system's own sequence so that effects never touch the game's
     void EmitFrom(Vector3 origin, int count, float scale);
+    // Simulate's two halves, kept out of line so that an idle effect's frame stays a few checks.
+    [[gnu::noinline]] void Stream(float dt);  // the burst and the stream while playing
+    [[gnu::noinline]] void Age(float dt);     // ages the live particles, lets the old ones go
+    // Moves every live particle through the frames it has not been moved for yet.
+    void CatchUp() const;
+    void Move(Particle& p, float dt) const;
 
     float _startLifetime = 1.0f;            // seconds
     float _startLifetimeMultiplier = 1.0f;  // scales _startLifetime
@@ -203,7 +221,17 @@ private:
     Vector3 _lastPosition{0.0f};
     bool _hasLastPosition = false;
     std::uint32_t _seed = 0x9E3779B9u;
-    std::vector<Particle> _alive;  // reserved to _maxParticles, never beyond
+    // Reserved to _maxParticles, never beyond. Mutable: looking at the particles catches their
+    // motion up, which changes nothing anyone could tell from stepping them every frame.
+    mutable std::vector<Particle> _alive;
+    // The steps (seconds) of the latest frames, by frame number modulo its size: over four seconds
+    // at 60 frames a second, longer than the effects' particles live, so that most particles
+    // never move at all in a run that draws nothing. A frame that would overwrite a step still
+    // waiting first catches every particle up.
+    static constexpr std::uint32_t PendingFrames = 256;
+    mutable std::array<float, PendingFrames> _frameSteps{};
+    std::uint32_t _frames = 0;               // frames aged so far
+    mutable std::uint32_t _movedFrames = 0;  // every live particle has moved for at least these
     ListSlot _listSlot;
 };
 

@@ -22,9 +22,10 @@ void Camera::SetPixelSize(int width, int height) {
     _pixelHeight = std::max(height, 1);
 }
 
-Matrix4 Camera::worldToCameraMatrix() const {
-    const Quaternion q = transform().rotation();
-    const Vector3 p = transform().position();
+namespace {
+
+// World to camera space for a camera turned `q` standing at `p`.
+Matrix4 ViewMatrix(const Quaternion& q, const Vector3& p) {
     const Vector3 r = q * math::Right;
     const Vector3 u = q * math::Up;
     const Vector3 f = q * math::Forward;
@@ -44,6 +45,12 @@ Matrix4 Camera::worldToCameraMatrix() const {
     return v;
 }
 
+}  // namespace
+
+Matrix4 Camera::worldToCameraMatrix() const {
+    return ViewMatrix(transform().rotation(), transform().position());
+}
+
 Matrix4 Camera::projectionMatrix() const {
     return glm::perspective(fieldOfView * math::Deg2Rad, aspect(), nearClipPlane, farClipPlane);
 }
@@ -59,6 +66,13 @@ const Camera::Viewing& Camera::viewing() const {
         v.farClipPlane == farClipPlane && v.pixelWidth == _pixelWidth && v.pixelHeight == _pixelHeight) {
         return v;
     }
+    // The lens rarely changes while the camera moves every frame: its projection is kept.
+    const bool sameLens = v.known && v.fieldOfView == fieldOfView && v.nearClipPlane == nearClipPlane &&
+                          v.farClipPlane == farClipPlane && v.pixelWidth == _pixelWidth &&
+                          v.pixelHeight == _pixelHeight;
+    if (!sameLens) {
+        v.projection = projectionMatrix();
+    }
     v.known = true;
     v.stamp = stamp;
     v.fieldOfView = fieldOfView;
@@ -66,9 +80,10 @@ const Camera::Viewing& Camera::viewing() const {
     v.farClipPlane = farClipPlane;
     v.pixelWidth = _pixelWidth;
     v.pixelHeight = _pixelHeight;
-    v.worldToClip = projectionMatrix() * worldToCameraMatrix();
+    const Quaternion q = transform().rotation();
     v.position = transform().position();
-    v.forward = transform().forward();
+    v.worldToClip = v.projection * ViewMatrix(q, v.position);
+    v.forward = q * math::Forward;
     return v;
 }
 

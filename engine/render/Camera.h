@@ -85,6 +85,7 @@ private:
         float farClipPlane = 0.0f;
         int pixelWidth = 0;
         int pixelHeight = 0;
+        Matrix4 projection{1.0f};   // projectionMatrix()
         Matrix4 worldToClip{1.0f};  // projectionMatrix() * worldToCameraMatrix()
         Vector3 position{0.0f};
         Vector3 forward{0.0f};

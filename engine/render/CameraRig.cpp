@@ -1,7 +1,9 @@
 #include "engine/render/CameraRig.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -49,6 +51,9 @@ void CameraTargetGroup::Update() {
     const float delta = time().deltaTime;
     const float grow = RadiusRate * delta;
     for (CameraTarget& t : targets) {
+        if (t.shownRadius == t.radius) {
+            continue;  // settled (most members, most frames)
+        }
         if (t.shownRadius < 0.0f) {
             t.shownRadius = t.radius;
         } else if (t.shownRadius < t.radius) {
@@ -95,16 +100,26 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     Sphere sphere;
     float total = 0.0f;
     Vector3 sum(0.0f);
-    _positions.clear();
-    _counted.clear();
+    // Sized to the members once they have grown: no allocation, and no size checks per member.
+    if (_counted.size() < targets.size()) {
+        _counted.resize(targets.size());
+    }
+    // The positions are read first and summed after, so that no running sum lives across the
+    // reads; the sums still take the members in their order.
+    Counted* counted = _counted.data();
+    std::size_t count = 0;
     for (const CameraTarget& t : targets) {
         const Transform* target = t.target.get();
         if (target != nullptr && t.weight > 0.0f) {
-            total += t.weight;
-            _positions.push_back(target->position());
-            _counted.push_back(&t);
-            sum += _positions.back() * t.weight;
+            Counted& c = counted[count++];
+            c.position = target->position();
+            c.weight = t.weight;
+            c.radius = t.shownRadius < 0.0f ? t.radius : t.shownRadius;
         }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        total += counted[i].weight;
+        sum += counted[i].position * counted[i].weight;
     }
     for (const Leaving& l : _leaving) {
         total += Eased(l.weight);
@@ -118,9 +133,8 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
         const float w = std::min(weight, 1.0f);
         sphere.radius = std::max(sphere.radius, math::Distance(position, sphere.center) * w + radius * w);
     };
-    for (std::size_t i = 0; i < _counted.size(); ++i) {
-        const CameraTarget& t = *_counted[i];
-        reach(_positions[i], t.weight, t.shownRadius < 0.0f ? t.radius : t.shownRadius);
+    for (std::size_t i = 0; i < count; ++i) {
+        reach(counted[i].position, counted[i].weight, counted[i].radius);
     }
     for (const Leaving& l : _leaving) {
         reach(l.lastPosition, Eased(l.weight), l.radius);
@@ -149,17 +163,52 @@ V Spring(const V& current, const V& target, V& velocity, float omega, float delt
     return target + (change + drive * delta) * decay;
 }
 
-// The camera's vertical and horizontal half-angles in radians, for a camera or the phone default.
-void HalfAngles(const Camera* camera, float& vertical, float& horizontal) {
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+}  // namespace
+
+const CameraRig::Lens& CameraRig::LensFor(const Camera* camera) const {
+    // The camera's field of view and shape, or the phone default.
     const float fov = camera != nullptr ? camera->fieldOfView : 40.0f;
     const float aspect = camera != nullptr ? camera->aspect()
                                            : static_cast<float>(Camera::DefaultPixelWidth) /
                                                  static_cast<float>(Camera::DefaultPixelHeight);
-    vertical = fov * 0.5f * math::Deg2Rad;
-    horizontal = std::atan(std::tan(vertical) * aspect);
+    Lens& lens = _lens;
+    if (lens.known && SameBits(lens.fov, fov) && SameBits(lens.aspect, aspect) &&
+        SameBits(lens.screenY, screenY)) {
+        return lens;
+    }
+    lens.known = true;
+    lens.fov = fov;
+    lens.aspect = aspect;
+    lens.screenY = screenY;
+    // The vertical and horizontal half-angles in radians.
+    const float vertical = fov * 0.5f * math::Deg2Rad;
+    const float horizontal = std::atan(std::tan(vertical) * aspect);
+    lens.tanVertical = std::tan(vertical);
+    // The focus sits off the middle, so less than half the picture's height is left on one side.
+    const float share = 1.0f - std::abs(1.0f - 2.0f * screenY);
+    const float verticalRoom = std::atan(std::tan(vertical) * std::max(share, 0.1f));
+    const float half = std::min(verticalRoom, horizontal);
+    lens.sinHalf = std::sin(std::max(half, 0.01f));
+    return lens;
 }
 
-}  // namespace
+const CameraRig::Turn& CameraRig::TurnFor() const {
+    Turn& turn = _turn;
+    if (turn.known && SameBits(turn.pitch, pitch) && SameBits(turn.yaw, yaw)) {
+        return turn;
+    }
+    turn.known = true;
+    turn.pitch = pitch;
+    turn.yaw = yaw;
+    turn.rotation = math::Euler({pitch, yaw, 0.0f});
+    turn.forward = turn.rotation * math::Forward;
+    turn.up = turn.rotation * math::Up;
+    return turn;
+}
 
 void CameraRig::Start() {
     // The player's reduce-motion choice, as stored by the settings.
@@ -204,22 +253,16 @@ void CameraRig::Shake(float strength) {
 
 CameraRig::Pose CameraRig::DesiredPose(const Camera* camera) const {
     Pose pose;
-    pose.rotation = math::Euler({pitch, yaw, 0.0f});
+    const Turn& turn = TurnFor();
+    pose.rotation = turn.rotation;
     const CameraTargetGroup::Sphere sphere =
         group ? group->BoundingSphere() : CameraTargetGroup::Sphere{transform().position(), 0.0f};
     pose.focus = sphere.center;
-    float vertical = 0.0f, horizontal = 0.0f;
-    HalfAngles(camera, vertical, horizontal);
-    // The focus sits off the middle, so less than half the picture's height is left on one side.
-    const float share = 1.0f - std::abs(1.0f - 2.0f * screenY);
-    const float verticalRoom = std::atan(std::tan(vertical) * std::max(share, 0.1f));
-    const float half = std::min(verticalRoom, horizontal);
-    const float fit = sphere.radius * padding / std::sin(std::max(half, 0.01f));
+    const Lens& lens = LensFor(camera);
+    const float fit = sphere.radius * padding / lens.sinHalf;
     pose.distance = std::clamp(fit, minDistance, std::max(minDistance, maxDistance));
-    const Vector3 forward = pose.rotation * math::Forward;
-    const Vector3 up = pose.rotation * math::Up;
-    const float lift = (1.0f - 2.0f * screenY) * pose.distance * std::tan(vertical);
-    pose.position = pose.focus - forward * pose.distance + up * lift;
+    const float lift = (1.0f - 2.0f * screenY) * pose.distance * lens.tanVertical;
+    pose.position = pose.focus - turn.forward * pose.distance + turn.up * lift;
     return pose;
 }
 
@@ -249,12 +292,9 @@ void CameraRig::Apply(float delta) {
         _distance =
             Spring(_distance, desired.distance, _distanceVelocity, 4.74f / std::max(zoomTime, 1e-3f), delta);
     }
-    float vertical = 0.0f, horizontal = 0.0f;
-    HalfAngles(camera, vertical, horizontal);
-    const Vector3 forward = desired.rotation * math::Forward;
-    const Vector3 up = desired.rotation * math::Up;
-    const float lift = (1.0f - 2.0f * screenY) * _distance * std::tan(vertical);
-    transform().SetPositionAndRotation(_focus - forward * _distance + up * lift, desired.rotation);
+    const Turn& turn = TurnFor();
+    const float lift = (1.0f - 2.0f * screenY) * _distance * LensFor(camera).tanVertical;
+    transform().SetPositionAndRotation(_focus - turn.forward * _distance + turn.up * lift, desired.rotation);
 }
 
 void CameraRig::Fields(engine::Fields<CameraRig>& f) {

@@ -79,10 +79,14 @@ private:
         float hold = 0.0f;  // seconds before it starts to fade
     };
     std::vector<Leaving> _leaving;
-    // The world positions of the targets counted in the last sphere, read once per sphere, and
-    // those targets (their handles are checked once per sphere too).
-    mutable std::vector<Vector3> _positions;
-    mutable std::vector<const CameraTarget*> _counted;
+    // The targets counted in the last sphere: each one's world position (read once per sphere),
+    // weight and shown radius. Never shrinks, so that a sphere allocates nothing.
+    struct Counted {
+        Vector3 position{0.0f};
+        float weight = 0.0f;
+        float radius = 0.0f;
+    };
+    mutable std::vector<Counted> _counted;
 };
 
 // Sits on the camera's object. Looks down at `pitch` degrees from `yaw`, keeps the group's centre
@@ -129,6 +133,29 @@ public:
 
 private:
     void Apply(float delta);
+
+    // What the framing works out of the lens and the rig's settings alone, kept while they stay
+    // the same bit for bit (they do, frame after frame): the trigonometry is done once.
+    struct Lens {
+        bool known = false;
+        float fov = 0.0f;
+        float aspect = 0.0f;
+        float screenY = 0.0f;
+        float tanVertical = 0.0f;  // of the vertical half-angle
+        float sinHalf = 0.0f;      // of the half-angle the group's sphere must fit in
+    };
+    const Lens& LensFor(const Camera* camera) const;
+    struct Turn {
+        bool known = false;
+        float pitch = 0.0f;
+        float yaw = 0.0f;
+        Quaternion rotation = math::Identity;
+        Vector3 forward{0.0f};
+        Vector3 up{0.0f};
+    };
+    const Turn& TurnFor() const;
+    mutable Lens _lens;
+    mutable Turn _turn;
 
     Vector3 _focus{0.0f};
     float _distance = 0.0f;

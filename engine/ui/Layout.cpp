@@ -2,7 +2,9 @@
 // that drawing and hit testing share.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -345,7 +347,10 @@ Vector2 RectTransform::localPosition() const {
 }
 
 void RectTransform::SetLocalPosition(Vector2 position) {
-    const Rect parent = ParentRect(*this);
+    SetLocalPositionIn(position, ParentRect(*this));
+}
+
+void RectTransform::SetLocalPositionIn(Vector2 position, const Rect& parent) {
     SetAnchoredPosition(position -
                         (parent.min + (_anchorMin + (_anchorMax - _anchorMin) * _pivot) * parent.size()));
 }
@@ -367,7 +372,35 @@ void Canvas::Fields(engine::Fields<Canvas>& f) {
     f.Field("sortingOrder", &Canvas::_sortingOrder);
 }
 
+namespace {
+
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool SameBits(Vector2 a, Vector2 b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
+
+}  // namespace
+
 float Canvas::ScaleFactor(Vector2 screenSize) const {
+    ScaleKnown& k = _scaleKnown;
+    if (k.known && SameBits(k.screenSize, screenSize) &&
+        SameBits(k.referenceResolution, _referenceResolution) &&
+        SameBits(k.matchWidthOrHeight, _matchWidthOrHeight) && k.scaleMode == _scaleMode) {
+        return k.scale;
+    }
+    k.known = true;
+    k.screenSize = screenSize;
+    k.referenceResolution = _referenceResolution;
+    k.matchWidthOrHeight = _matchWidthOrHeight;
+    k.scaleMode = _scaleMode;
+    k.scale = WorkOutScaleFactor(screenSize);
+    return k.scale;
+}
+
+float Canvas::WorkOutScaleFactor(Vector2 screenSize) const {
     if (screenSize.x <= 0.0f || screenSize.y <= 0.0f || _referenceResolution.x <= 0.0f ||
         _referenceResolution.y <= 0.0f) {
         return 1.0f;

@@ -67,6 +67,9 @@ public:
     // the anchored position.
     Vector2 localPosition() const;
     void SetLocalPosition(Vector2 position);
+    // The same, for a caller that has just measured the parent's rectangle (its rect()): many
+    // children placed in one go under one parent measure it once.
+    void SetLocalPositionIn(Vector2 position, const Rect& parentRect);
     // Sets sizeDelta so that the rectangle has this size with its current anchors.
     void SetSize(Vector2 size);
 
@@ -127,11 +130,23 @@ public:
 
 private:
     void Attach();
+    float WorkOutScaleFactor(Vector2 screenSize) const;
     Vector2 _referenceResolution{1080.0f, 1920.0f};
     float _matchWidthOrHeight = 0.5f;
     CanvasScaleMode _scaleMode = CanvasScaleMode::MatchWidthOrHeight;
     int _sortingOrder = 0;
     Ref<EventSystem> _eventSystem;
+    // The last scale worked out and what it came from, bit for bit: every rectangle under the
+    // canvas asks for it, and the screen and the settings rarely change.
+    struct ScaleKnown {
+        bool known = false;
+        Vector2 screenSize{0.0f};
+        Vector2 referenceResolution{0.0f};
+        float matchWidthOrHeight = 0.0f;
+        CanvasScaleMode scaleMode = CanvasScaleMode::MatchWidthOrHeight;
+        float scale = 1.0f;
+    };
+    mutable ScaleKnown _scaleKnown;
 };
 
 // Fades and locks a subtree: alpha multiplies every graphic below, interactable false disables the

@@ -93,15 +93,23 @@ void ShipLabelPlacement::Stack(std::span<engine::Vector3> targets, engine::Vecto
     }
 }
 
+namespace {
+
+// An on-screen label stands on the island's far edge (its viewport point), lifted by the clearance.
+void StandOnEdge(ShipLabelPlacement& out, engine::Vector3 farEdge, float labelScale, engine::Vector2 canvas) {
+    const float lift = ShipLabelPlacement::EdgeClearance * labelScale / canvas.y;
+    out.rawPoint.y = farEdge.y - 0.5f + lift;
+    out.target.y = ClampedHeight(out.rawPoint.y, canvas.y);
+}
+
+}  // namespace
+
 ShipLabelPlacement ShipLabelPlacement::From(engine::Vector3 viewport, engine::Vector3 farEdge,
                                             float labelScale, engine::Vector2 canvas) {
     ShipLabelPlacement out = From(viewport, canvas);
-    if (!out.onScreen) {
-        return out;
+    if (out.onScreen) {
+        StandOnEdge(out, farEdge, labelScale, canvas);
     }
-    const float lift = EdgeClearance * labelScale / canvas.y;
-    out.rawPoint.y = farEdge.y - 0.5f + lift;
-    out.target.y = ClampedHeight(out.rawPoint.y, canvas.y);
     return out;
 }
 
@@ -216,7 +224,11 @@ void ShipDisplayer::StackLabels(double stepTime) {
 void ShipDisplayer::MeasureCanvas() {
     // The overlay's holder fills its canvas: its size is the canvas's in canvas units.
     const engine::ui::RectTransform* holder = _canvasRect.get();
-    _canvasSize = holder != nullptr ? holder->rect().size() : ShipLabelPlacement::ReferenceCanvas;
+    _holderRectKnown = holder != nullptr;
+    if (holder != nullptr) {
+        _holderRect = holder->rect();
+    }
+    _canvasSize = holder != nullptr ? _holderRect.size() : ShipLabelPlacement::ReferenceCanvas;
 }
 
 void ShipDisplayer::Init(Core::SystemConsumer& consumer) {
@@ -338,9 +350,13 @@ void ShipDisplayer::UpdatePosition() {
             transform().SetLocalScale(engine::Vector3(_scale));
         }
     }
-    const engine::Vector3 farEdge = _camera ? _camera->WorldToViewportPoint(FarEdgePoint(*ship, anchor))
-                                            : engine::Vector3(0.5f, 0.5f, 0.0f);
-    const ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, farEdge, _scale, _canvasSize);
+    ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, _canvasSize);
+    // Only a label on screen stands on the island's far edge: off screen the rafts are not read.
+    if (placement.onScreen) {
+        const engine::Vector3 farEdge = _camera ? _camera->WorldToViewportPoint(FarEdgePoint(*ship, anchor))
+                                                : engine::Vector3(0.5f, 0.5f, 0.0f);
+        StandOnEdge(placement, farEdge, _scale, _canvasSize);
+    }
     // The far display reads the offset kept from the step before.
     if (placement.onScreen) {
         ShowNear();
@@ -447,7 +463,13 @@ void ShipDisplayer::SetLocalPosition(engine::Vector3 position) {
     _placed = position;
     _placedKnown = true;
     if (_rectTransform) {
-        _rectTransform->SetLocalPosition(engine::Vector2(position.x, position.y));
+        // Under the holder, its box as measured for this step places the label.
+        const engine::Vector2 at(position.x, position.y);
+        if (_holderRectKnown && _canvasPlace && transform().parent() == _canvasPlace.get()) {
+            _rectTransform->SetLocalPositionIn(at, _holderRect);
+        } else {
+            _rectTransform->SetLocalPosition(at);
+        }
     }
     transform().SetLocalPosition(position);
 }

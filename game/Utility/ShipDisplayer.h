@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "engine/ui/Types.h"
 #include "game/Core/ShipSystem.h"
 
 namespace engine {
@@ -165,6 +166,9 @@ private:
     static inline engine::Ref<engine::ui::RectTransform> _canvasRect;  // the holder's box: the canvas's size
     // The canvas's size, measured once a physics step for every label (and as a label joins).
     static inline engine::Vector2 _canvasSize = ShipLabelPlacement::ReferenceCanvas;
+    // The holder's box itself, measured with the size (when it has one).
+    static inline engine::ui::Rect _holderRect{};
+    static inline bool _holderRectKnown = false;
     static void MeasureCanvas();
 
     // Where the label is anchored: the ship's position, moved towards the middle of its rafts.

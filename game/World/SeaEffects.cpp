@@ -254,6 +254,9 @@ void SeaEffects::StartFigure(const engine::MeshRenderer& look) {
     engine::MeshRenderer& figure = *_fallen[pick];
     const engine::Transform& from = look.transform();
     Figure& f = _figures[pick];
+    if (!f.falling) {
+        ++_fallingCount;
+    }
     f = Figure{};
     f.falling = true;
     f.feet = from.position();
@@ -277,15 +280,19 @@ void SeaEffects::UpdateFigures(float dt) {
     const bool calm = engine::MotionSettings::reduceMotion;
     const float toppleTime = calm ? CalmToppleTime : ToppleTime;
     const float fadeTime = calm ? CalmFadeTime : FadeTime;
-    for (std::size_t i = 0; i < _fallen.size(); ++i) {
+    for (std::size_t i = 0; i < _fallen.size() && _fallingCount > 0; ++i) {
         Figure& f = _figures[i];
+        if (!f.falling) {
+            continue;  // most figures, most frames: their handle is not even looked at
+        }
         engine::MeshRenderer* figure = _fallen[i].get();
-        if (!f.falling || figure == nullptr) {
+        if (figure == nullptr) {
             continue;
         }
         f.age += dt;
         if (f.age >= toppleTime + fadeTime) {
             f.falling = false;
+            --_fallingCount;
             figure->gameObject().SetActive(false);
             continue;
         }
@@ -321,12 +328,12 @@ int SeaEffects::DriftingRafts() const {
 
 int SeaEffects::LiveSplashes() const {
     const engine::ParticleSystem* rings = _splash.get();
-    return rings != nullptr ? static_cast<int>(rings->particles().size()) : 0;
+    return rings != nullptr ? rings->liveCount() : 0;
 }
 
 int SeaEffects::LiveBubbles() const {
     const engine::ParticleSystem* bubbles = _bubbles.get();
-    return bubbles != nullptr ? static_cast<int>(bubbles->particles().size()) : 0;
+    return bubbles != nullptr ? bubbles->liveCount() : 0;
 }
 
 float SeaEffects::NextRandom() {
@@ -341,6 +348,7 @@ void SeaEffects::Awake() {
     _wreckStates.assign(_wrecks.size(), Wreck{});
     _pieces.reserve(MaxDriftingPieces);
     _figures.assign(_fallen.size(), Figure{});
+    _fallingCount = 0;
     for (const auto& figure : _fallen) {
         if (figure) {
             figure->gameObject().SetActive(false);
@@ -376,12 +384,15 @@ void SeaEffects::Update() {
     UpdateFigures(dt);
     for (std::size_t i = 0; i < _wrecks.size(); ++i) {
         Wreck& wreck = _wreckStates[i];
+        if (!wreck.sinking) {
+            continue;
+        }
         engine::ParticleSystem* tiles = _wrecks[i].get();
-        if (!wreck.sinking || tiles == nullptr) {
+        if (tiles == nullptr) {
             continue;
         }
         wreck.age += dt;
-        if (wreck.age >= WreckTime || tiles->particles().empty()) {
+        if (wreck.age >= WreckTime || tiles->liveCount() == 0) {
             wreck.sinking = false;
             tiles->Clear();
             if (i < _wreckRails.size() && _wreckRails[i]) {
@@ -403,8 +414,8 @@ void SeaEffects::Update() {
         frame.SetPosition(wreck.centre - engine::Vector3(0.0f, depth, 0.0f));
         // Bubbles rise where its tiles go under.
         wreck.owed += BubbleRate * stream * dt;
-        const auto particles = tiles->particles();
         while (wreck.owed >= 1.0f) {
+            const auto particles = tiles->particles();
             wreck.owed -= 1.0f;
             const std::size_t k =
                 std::min(particles.size() - 1,

@@ -151,6 +151,7 @@ private:
     std::vector<std::vector<engine::Ref<engine::MeshRenderer>>> _wreckParts;
     std::vector<engine::Ref<engine::MeshRenderer>> _fallen;  // the fallen figures, switched off
     std::vector<Figure> _figures;                            // one per entry of _fallen
+    std::size_t _fallingCount = 0;                           // of _figures: none, most frames
     std::vector<Piece> _pieces;                              // reserved to MaxDriftingPieces
     std::uint32_t _seed = 0x2545F491u;
 };

@@ -101,6 +101,50 @@ TEST(BalanceRunner, PlaysItsRunsThroughParallelAndReportsEveryStageTheyMet) {
     EXPECT_EQ(repeated[0]["bot"], alone1["bot"]);
 }
 
+// `--hosts`: runs go to the machines in the file through ssh. The machine "farhost" is reached by
+// a stand-in for ssh that runs the command it is given here, as sshd would on the far side, so the
+// command line parallel sends (quoting, the run's folder, the report on its output) is the one a
+// real remote machine gets. One slot there and one on this machine (":"): both take runs.
+TEST(BalanceRunner, SpreadsItsRunsOverTheHostsInItsFile) {
+    TempDir dir("balance-hosts");
+    const auto calls = dir.path() / "ssh-calls.txt";
+    const auto ssh =
+        dir.Write("fake-ssh",
+                  "#!/bin/sh\n"
+                  "echo \"$@\" | cut -c1-40 >> " +
+                      Quote(calls.string()) +
+                      "\n"
+                      "while [ $# -gt 0 ]; do case \"$1\" in -o|-l|-p) shift 2;; -*) shift;; *) break;; "
+                      "esac; done\n"
+                      "shift\n"
+                      "[ \"$1\" = \"--\" ] && shift\n"
+                      "exec sh -c \"$*\"\n");
+    std::filesystem::permissions(ssh, std::filesystem::perms::owner_all);
+    const auto hosts = dir.Write("hosts.txt", "1/ " + ssh.string() + " farhost\n1/:\n");
+    const auto out = dir.path() / "report";
+    const auto result = e2e::Run("balance --runs 4 --jobs 1 --seed 9 --out " + Quote(out.string()) +
+                                     " --hosts " + Quote(hosts.string()),
+                                 dir, "timeout 100");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(JsonLines(out / "runs.jsonl").size(), 4u);
+
+    std::ifstream log(out / "joblog.txt");
+    std::string line;
+    std::getline(log, line);  // the column names
+    int far = 0;
+    int here = 0;
+    while (std::getline(log, line)) {
+        const auto host = line.substr(line.find('\t') + 1);
+        (host.rfind(" farhost", host.find('\t')) != std::string::npos ? far : here) += 1;
+        EXPECT_NE(line.find("\t0\t0\t"), std::string::npos) << "each run ends well: " << line;
+    }
+    EXPECT_GT(far, 0) << "no run went to the far host";
+    EXPECT_GT(here, 0) << "no run stayed on this machine";
+    std::ifstream callLog(calls);
+    std::getline(callLog, line);
+    EXPECT_EQ(line.rfind("farhost", 0), 0u) << "ssh is given the host first: " << line;
+}
+
 TEST(BalanceRunner, RefusesAMissingOutputFolderOrHostFile) {
     TempDir dir("balance-usage");
     EXPECT_EQ(e2e::Run("balance --runs 4", dir).status, 2);

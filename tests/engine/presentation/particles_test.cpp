@@ -143,5 +143,61 @@ TEST(ParticlesTest, DebrisFallsOntoTheFloorAndStaysThere) {
     }
 }
 
+// A run that draws nothing never asks where the particles are, so their motion waits until they
+// are looked at and is then replayed frame by frame. The particles of an effect looked at every
+// frame and of one looked at only now and then must be the same to the bit: uneven steps, frames
+// that stand still, particles born on different frames, and more frames waiting than the effect
+// keeps steps for. A ring thrown without spread makes every particle's height the same in both.
+TEST(ParticlesTest, MotionWorkedOutWhenLookedAtMatchesSteppingEveryFrame) {
+    Engine engine(support::BareConfig());
+    auto make = [&](const char* name) -> ParticleSystem& {
+        auto& object = engine.scene().CreateGameObject(name);
+        object.SetActive(false);
+        auto& effect = object.AddComponent<ParticleSystem>();
+        effect.SetCapacity(64);
+        effect.main().SetStartLifetimeMultiplier(6.0f);
+        effect.burstCount = 3;
+        effect.rate = 20.0f;
+        effect.duration = 100.0f;
+        effect.shape = ParticleShape::Ring;
+        effect.startSpeed = Vector2(1.0f, 2.0f);
+        effect.lift = 4.0f;
+        effect.gravity = 9.8f;
+        effect.drag = 0.3f;
+        effect.floor = 0.2f;
+        object.transform().SetPosition({0.0f, 1.0f, 0.0f});
+        object.SetActive(true);
+        return effect;
+    };
+    ParticleSystem& watched = make("Watched");
+    ParticleSystem& unwatched = make("Unwatched");
+    auto expectSame = [&](int frame) {
+        SCOPED_TRACE(frame);
+        const auto a = watched.particles();
+        const auto b = unwatched.particles();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].age, b[i].age);
+            EXPECT_EQ(a[i].position.y, b[i].position.y);
+            EXPECT_EQ(a[i].velocity.y, b[i].velocity.y);
+        }
+    };
+    bool landed = false;
+    for (int frame = 1; frame <= 900; ++frame) {
+        const float dt = frame % 50 == 0 ? 0.0f : 0.01f + 0.002f * static_cast<float>(frame % 7);
+        watched.Simulate(dt);
+        unwatched.Simulate(dt);
+        for (const Particle& p : watched.particles()) {
+            landed = landed || p.position.y == 0.2f;
+        }
+        if (frame == 40 || frame == 700) {
+            expectSame(frame);
+        }
+    }
+    expectSame(900);
+    EXPECT_TRUE(landed) << "the particles rose and fell back onto the floor";
+    EXPECT_GT(unwatched.liveCount(), 20);
+}
+
 }  // namespace
 }  // namespace engine

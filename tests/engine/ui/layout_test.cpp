@@ -54,6 +54,16 @@ TEST_F(LayoutTest, CanvasScaleFollowsTheScreenBlendingWidthAndHeight) {
         const Vector2 size = canvas->CanvasSize(c.screen);
         EXPECT_NEAR(size.x * c.scale, c.screen.x, 1e-2f);
     }
+    // The same screen asked again after a setting changed gets the new scale.
+    const Vector2 tall(1080, 2340);
+    canvas->SetMatchWidthOrHeight(1.0f);
+    EXPECT_NEAR(canvas->ScaleFactor(tall), 2340.0f / 1920.0f, 1e-5f);
+    canvas->SetReferenceResolution({540, 960});
+    EXPECT_NEAR(canvas->ScaleFactor(tall), 2340.0f / 960.0f, 1e-5f);
+    canvas->SetScaleMode(engine::ui::CanvasScaleMode::Expand);
+    EXPECT_NEAR(canvas->ScaleFactor(tall), 2.0f, 1e-5f) << "the tighter axis";
+    canvas->SetReferenceResolution({1080, 1920});
+    canvas->SetScaleMode(engine::ui::CanvasScaleMode::MatchWidthOrHeight);
 }
 
 TEST_F(LayoutTest, AnchorsPivotPositionAndSizePlaceRectanglesOnTheScreen) {
