@@ -149,6 +149,35 @@ int ClampLayer(int layer) {
     return layer >= 0 && layer < 32 ? layer : 0;
 }
 
+bool Unturned(const Quaternion& q) {
+    return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+}
+
+// Whether a collider whose centre is at `centre` certainly lies outside the box by more than any
+// rounding: its reach is taken generously (a turned box by its half diagonal).
+bool FarFrom(const ColliderEntry& e, const Vector3& centre, const Vector3& min, const Vector3& max) {
+    Vector3 reach;
+    switch (e.kind) {
+        case ShapeKind::Box:
+            reach = Unturned(e.rot) ? e.half : Vector3(glm::length(e.half));
+            break;
+        case ShapeKind::Sphere:
+            reach = Vector3(e.radius);
+            break;
+        default:
+            reach = Vector3(e.halfSegment + e.radius);
+            break;
+    }
+    const float slack = 0.1f + 1e-4f * (std::abs(centre.x) + std::abs(centre.y) + std::abs(centre.z) +
+                                        glm::length(max - min));
+    for (int i = 0; i < 3; ++i) {
+        if (centre[i] + reach[i] + slack < min[i] || centre[i] - reach[i] - slack > max[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // Pairs with a trigger stay for the contact pass; solid pairs only where a dynamic body can be
@@ -1298,9 +1327,25 @@ void PhysicsWorldImpl::CompoundVsCompound(const btCollisionObject* x, const btCo
     }
     const std::uint32_t layersY = ObjectLayers(y);
     const BodyEntry& bx = _bodies[static_cast<std::uint32_t>(x->getUserIndex2())];
+    const BodyEntry& by = _bodies[static_cast<std::uint32_t>(y->getUserIndex2())];
+    // With neither ship turned, a child of x far from the bounds of y's whole tree is passed over
+    // before its world shape is made: the lookup in y's tree would end at the root. The test is
+    // rough on purpose, by a margin well beyond rounding, so that it never passes over a child the
+    // lookup would have met.
+    const btDbvt* treeY = cy->getDynamicAabbTree();
+    const bool cull = treeY != nullptr && treeY->m_root != nullptr && Unturned(bx.rot) && Unturned(by.rot);
+    Vector3 boundsMin{0.0f};
+    Vector3 boundsMax{0.0f};
+    if (cull) {
+        boundsMin = FromBt(treeY->m_root->volume.Mins()) + by.pos;
+        boundsMax = FromBt(treeY->m_root->volume.Maxs()) + by.pos;
+    }
     for (const std::uint32_t slot : x->getUserIndex() == kBodySolid ? bx.solidChildren : bx.triggerChildren) {
         ColliderEntry& e = _colliders[slot];
         if ((_collides[static_cast<std::size_t>(LayerOf(e))] & layersY) == 0) {
+            continue;
+        }
+        if (cull && FarFrom(e, bx.pos + e.pos, boundsMin, boundsMax)) {
             continue;
         }
         const WorldShape& shape = WorldShapeOf(e);
