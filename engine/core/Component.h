@@ -23,10 +23,12 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *_gameObject; }
-    Transform& transform() const;
-    Scene& scene() const;
-    Engine& engine() const;
-    const Time& time() const;
+    // Inline through pointers taken when the component joins its object: game code reads these
+    // in nearly every callback.
+    Transform& transform() const { return *_transform; }
+    Scene& scene() const { return *_scene; }
+    Engine& engine() const { return *_engine; }
+    const Time& time() const { return *_time; }
 
     // Lookups on this component's object, as GameObject offers them.
     template <class T>
@@ -57,7 +59,14 @@ private:
     static constexpr std::uint32_t UnknownSlot = UINT32_MAX;
     static std::uint32_t ClassSlotOf(const std::type_info& type);
 
+    // Set together by the object the component joins; none of them changes afterwards.
+    void Join(GameObject& object);
+
     GameObject* _gameObject = nullptr;
+    Transform* _transform = nullptr;
+    Scene* _scene = nullptr;
+    Engine* _engine = nullptr;
+    const Time* _time = nullptr;
     mutable std::uint32_t _classSlot = UnknownSlot;
     bool _behaviour = false;  // set by Behaviour's constructor
 };

@@ -10,10 +10,11 @@
 namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {
+    _components.reserve(4);  // most objects hold a few components: room for them in one go
     auto transform = std::make_unique<Transform>();
-    transform->_gameObject = this;
-    transform->classSlot();
     _transform = transform.get();
+    transform->Join(*this);
+    transform->classSlot();
     _components.push_back(std::move(transform));
 }
 
@@ -39,7 +40,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     if (_destroying) {
         throw Error("Cannot add a component to an object that is being destroyed");
     }
-    component->_gameObject = this;
+    component->Join(*this);
     component->classSlot();  // learnt while the component is whole, never mid-destruction
     Component& ref = *component;
     _components.push_back(std::move(component));
@@ -59,19 +60,14 @@ std::uint32_t Component::ClassSlotOf(const std::type_info& type) {
     return slots.try_emplace(type, static_cast<std::uint32_t>(slots.size())).first->second;
 }
 
-// Component accessors that need the complete object and scene types.
-Transform& Component::transform() const {
-    return _gameObject->transform();
+void Component::Join(GameObject& object) {
+    _gameObject = &object;
+    _transform = &object.transform();
+    _scene = &object.scene();
+    _engine = &_scene->engine();
+    _time = &_engine->time();
 }
-Scene& Component::scene() const {
-    return _gameObject->scene();
-}
-Engine& Component::engine() const {
-    return _gameObject->scene().engine();
-}
-const Time& Component::time() const {
-    return _gameObject->scene().engine().time();
-}
+
 bool Component::CompareTag(const std::string& tag) const {
     return _gameObject->CompareTag(tag);
 }

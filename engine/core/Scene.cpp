@@ -1,7 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Error.h"
@@ -11,17 +11,18 @@
 namespace engine {
 
 struct Scene::RoutineRecord {
-    std::uint64_t id = 0;
-    Behaviour* owner = nullptr;  // valid while the record lives: owners kill their records first
-    Routine routine;
-    WaitKind kind = WaitKind::NextFrame;
-    double until = 0.0;
-    std::int64_t readyFrame = 0;
-    std::int64_t readyFixedStep = 0;
-    std::function<bool()> predicate;
+    // What each pass reads of every record comes first, together.
     bool running = false;
     bool dead = false;
     bool delayedCall = false;  // survives its owner's deactivation
+    WaitKind kind = WaitKind::NextFrame;
+    std::int64_t readyFrame = 0;
+    std::int64_t readyFixedStep = 0;
+    double until = 0.0;
+    std::uint64_t id = 0;
+    Behaviour* owner = nullptr;  // valid while the record lives: owners kill their records first
+    Routine routine;
+    std::function<bool()> predicate;
 };
 
 Scene::Scene(Engine& engine) : _engine(engine) {}
@@ -98,9 +99,13 @@ GameObject* Scene::Find(std::string_view path) const {
 
 void Scene::RegisterBehaviour(Behaviour& behaviour) {
     for (std::size_t step = 0; step < StepCount; ++step) {
-        behaviour._stepSlots[step] = static_cast<std::uint32_t>(_steps[step].size());
+        const std::size_t slot = _steps[step].size();
+        behaviour._stepSlots[step] = static_cast<std::uint32_t>(slot);
         _steps[step].push_back(&behaviour);
-        _stepRuns[step].push_back(behaviour._started && behaviour._onEnableCalled);
+        if (slot % 64 == 0) {
+            _stepRuns[step].push_back(0);
+        }
+        SetRuns(step, slot, behaviour._started && behaviour._onEnableCalled);
     }
 }
 
@@ -109,7 +114,7 @@ void Scene::MarkRunnable(const Behaviour& behaviour) {
     for (std::size_t step = 0; step < StepCount; ++step) {
         const std::uint32_t slot = behaviour._stepSlots[step];
         if (slot < _steps[step].size() && _steps[step][slot] == &behaviour) {
-            _stepRuns[step][slot] = runs;
+            SetRuns(step, slot, runs);
         }
     }
 }
@@ -120,8 +125,9 @@ void Scene::LeaveStep(Behaviour& behaviour, Step step) {
     const std::uint32_t slot = behaviour._stepSlots[index];
     if (slot < list.size() && list[slot] == &behaviour) {
         list[slot] = nullptr;
-        _stepRuns[index][slot] = 0;
+        SetRuns(index, slot, false);
         _behaviourHoles = true;
+        _firstHole[index] = std::min<std::size_t>(_firstHole[index], slot);
     }
     behaviour._stepSlots[index] = UINT32_MAX;
 }
@@ -269,7 +275,7 @@ void Scene::Destroy(Object& target, float delay) {
     }
     const double at = _engine.time().time + std::max(0.0f, delay);
     for (PendingDestroy& pending : _pendingDestroy) {
-        if (pending.target == &target && !pending.anchor.expired() && pending.anchor.lock()->alive) {
+        if (pending.target == &target && pending.anchor->alive) {
             pending.at = std::min(pending.at, at);
             return;
         }
@@ -289,20 +295,26 @@ void Scene::RunDestruction() {
         any = false;
         std::vector<PendingDestroy>& due = _due;
         due.clear();
-        for (auto it = _pendingDestroy.begin(); it != _pendingDestroy.end();) {
-            const auto anchor = it->anchor.lock();
-            if (!anchor || !anchor->alive) {
-                it = _pendingDestroy.erase(it);
-            } else if (it->at <= now) {
-                due.push_back(*it);
-                it = _pendingDestroy.erase(it);
+        // One pass keeps the order of both the waiting and the due.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _pendingDestroy.size(); ++i) {
+            PendingDestroy& pending = _pendingDestroy[i];
+            if (!pending.anchor->alive) {
+                continue;
+            }
+            if (pending.at <= now) {
+                due.push_back(std::move(pending));
             } else {
-                ++it;
+                if (kept != i) {
+                    _pendingDestroy[kept] = std::move(pending);
+                }
+                ++kept;
             }
         }
+        _pendingDestroy.erase(_pendingDestroy.begin() + static_cast<std::ptrdiff_t>(kept),
+                              _pendingDestroy.end());
         for (const PendingDestroy& pending : due) {
-            const auto anchor = pending.anchor.lock();
-            if (!anchor || !anchor->alive) {
+            if (!pending.anchor->alive) {
                 continue;
             }
             any = true;
@@ -317,18 +329,27 @@ void Scene::RunDestruction() {
     if (_behaviourHoles) {
         for (std::size_t step = 0; step < StepCount; ++step) {
             std::vector<Behaviour*>& list = _steps[step];
-            std::vector<std::uint8_t>& runs = _stepRuns[step];
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < list.size(); ++i) {
+            std::vector<std::uint64_t>& runs = _stepRuns[step];
+            const std::size_t first = std::exchange(_firstHole[step], SIZE_MAX);
+            if (first >= list.size()) {
+                continue;
+            }
+            std::size_t kept = first;
+            for (std::size_t i = first; i < list.size(); ++i) {
                 if (list[i] != nullptr) {
+                    // Reading bit i before writing bit kept (kept <= i) keeps both right.
+                    const bool run = ((runs[i / 64] >> (i % 64)) & 1u) != 0;
                     list[kept] = list[i];
-                    runs[kept] = runs[i];
+                    SetRuns(step, kept, run);
                     list[kept]->_stepSlots[step] = static_cast<std::uint32_t>(kept);
                     ++kept;
                 }
             }
             list.resize(kept);
-            runs.resize(kept);
+            runs.resize((kept + 63) / 64);
+            if (kept % 64 != 0) {
+                runs.back() &= (std::uint64_t{1} << (kept % 64)) - 1;  // no bits past the end
+            }
         }
         _behaviourHoles = false;
     }
@@ -438,32 +459,31 @@ void Scene::RunPendingStarts() {
 // behaviours that join the list during the pass wait for the next one.
 template <Scene::Step S>
 void Scene::RunStep() {
-    std::vector<Behaviour*>& list = _steps[static_cast<std::size_t>(S)];
-    const std::vector<std::uint8_t>& runs = _stepRuns[static_cast<std::size_t>(S)];
+    constexpr auto step = static_cast<std::size_t>(S);
+    const std::vector<Behaviour*>& list = _steps[step];
+    const std::vector<std::uint64_t>& runs = _stepRuns[step];
     const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        // Most listed behaviours sit on inactive or not yet started objects: the dense flags
-        // skip them without touching the behaviour itself, eight at a time where they can.
-        // The flags are read afresh each time, as a callback may grow (and move) them.
-        if (runs[i] == 0) {
-            std::uint64_t eight = 0;
-            while (i + 8 <= count && (std::memcpy(&eight, runs.data() + i, 8), eight == 0)) {
-                i += 8;
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+        // Most listed behaviours sit on inactive or not yet started objects: whole words of them
+        // are passed at once. Behaviours that join the list during the pass (past `count`) wait
+        // for the next one.
+        const std::size_t left = count - word * 64;
+        const std::uint64_t inRange = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        std::uint64_t pending = runs[word] & inRange;
+        while (pending != 0) {
+            const int bit = std::countr_zero(pending);
+            Behaviour* b = list[word * 64 + static_cast<std::size_t>(bit)];
+            if constexpr (S == Step::FixedUpdate) {
+                Guarded([b] { b->FixedUpdate(); });
+            } else if constexpr (S == Step::Update) {
+                Guarded([b] { b->Update(); });
+            } else {
+                Guarded([b] { b->LateUpdate(); });
             }
-            if (i >= count || runs[i] == 0) {
-                continue;
-            }
-        }
-        Behaviour* b = list[i];
-        if (b == nullptr || !b->_started || !b->_onEnableCalled) {
-            continue;
-        }
-        if constexpr (S == Step::FixedUpdate) {
-            Guarded([b] { b->FixedUpdate(); });
-        } else if constexpr (S == Step::Update) {
-            Guarded([b] { b->Update(); });
-        } else {
-            Guarded([b] { b->LateUpdate(); });
+            // Read afresh: a callback may have stopped (or started) those after it, and may even
+            // have grown (and moved) the flags.
+            const std::uint64_t after = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+            pending = runs[word] & inRange & after;
         }
     }
 }
@@ -525,8 +545,10 @@ bool Scene::Resume(RoutineRecord& record) {
         const auto error = std::exchange(promise.error, nullptr);
         Guarded([&] { std::rethrow_exception(error); });
         record.dead = true;
+        _routinesEnded = true;
     } else if (handle.done()) {
         record.dead = true;
+        _routinesEnded = true;
     }
     if (record.dead) {
         record.routine = Routine();  // frees the frame now; the record itself goes at the next sweep
@@ -542,8 +564,10 @@ bool Scene::Resume(RoutineRecord& record) {
             break;
         case WaitKind::FixedUpdate:
             record.readyFixedStep = _fixedStepIndex + 1;
+            _fixedUpdateWaits = true;
             break;
         case WaitKind::EndOfFrame:
+            _endOfFrameWaits = true;
             record.readyFrame =
                 (_inRoutinePhase && _phase == WaitKind::EndOfFrame) ? time.frameCount + 1 : time.frameCount;
             break;
@@ -558,13 +582,29 @@ bool Scene::Resume(RoutineRecord& record) {
 
 void Scene::ResumeRoutines(WaitKind phase) {
     _phase = phase;
+    // The physics step's and the frame end's passes only resume routines waiting for them.
+    bool* waits = phase == WaitKind::FixedUpdate  ? &_fixedUpdateWaits
+                  : phase == WaitKind::EndOfFrame ? &_endOfFrameWaits
+                                                  : nullptr;
+    if (waits != nullptr) {
+        if (!*waits) {
+            return;
+        }
+        *waits = false;  // until this pass (or a routine started during it) finds one
+    }
     _inRoutinePhase = true;
     const Time& time = _engine.time();
     // Routines started or re-suspended during this pass wait for the next one.
     const std::size_t count = _routines.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineRecord& r = *_routines[i];
-        if (r.dead || r.running) {
+        if (r.dead) {
+            continue;
+        }
+        if (r.running) {
+            if (waits != nullptr) {
+                *waits = true;  // it may suspend for this moment yet
+            }
             continue;
         }
         bool ready = false;
@@ -587,6 +627,7 @@ void Scene::ResumeRoutines(WaitKind phase) {
                     bool satisfied = false;
                     if (!Guarded([&] { satisfied = r.predicate(); })) {
                         r.dead = true;
+                        _routinesEnded = true;
                         r.routine = Routine();
                     }
                     ready = satisfied;
@@ -596,15 +637,27 @@ void Scene::ResumeRoutines(WaitKind phase) {
         if (ready) {
             Resume(r);
         }
+        if (waits != nullptr && !r.dead && r.kind == phase) {
+            *waits = true;
+        }
     }
     _inRoutinePhase = false;
-    std::erase_if(_routines, [](const auto& r) { return r->dead && !r->running; });
+    if (_routinesEnded) {
+        // Those ended while running go at a later sweep.
+        bool runningEnded = false;
+        std::erase_if(_routines, [&](const auto& r) {
+            runningEnded = runningEnded || (r->dead && r->running);
+            return r->dead && !r->running;
+        });
+        _routinesEnded = runningEnded;
+    }
 }
 
 void Scene::KillRoutinesOf(Behaviour& owner, bool delayedCalls) {
     for (auto& r : _routines) {
         if (r->owner == &owner && !r->dead && (delayedCalls || !r->delayedCall)) {
             r->dead = true;
+            _routinesEnded = true;
             if (!r->running) {
                 r->routine = Routine();
             }
@@ -616,6 +669,7 @@ void Scene::StopRoutine(Behaviour& owner, RoutineHandle handle) {
     for (auto& r : _routines) {
         if (r->id == handle.id && r->owner == &owner && !r->dead) {
             r->dead = true;
+            _routinesEnded = true;
             if (!r->running) {
                 r->routine = Routine();
             }

@@ -109,7 +109,7 @@ private:
     struct RoutineRecord;
     struct PendingDestroy {
         Object* target;
-        std::weak_ptr<detail::Anchor> anchor;
+        std::shared_ptr<detail::Anchor> anchor;  // held, so that asking after the target is a plain read
         double at;
     };
     // The per-step callbacks, each with its own list of behaviours.
@@ -161,9 +161,15 @@ private:
     // leaves a list when it goes or when its class turns out not to have that callback. Holes are
     // compacted after the frame.
     std::vector<Behaviour*> _steps[StepCount];
-    // Beside each list: whether that behaviour is started, active and enabled, kept up to date
-    // as those change, so a step's loop reads one byte per entry.
-    std::vector<std::uint8_t> _stepRuns[StepCount];
+    // Beside each list, one bit per entry (64 to a word): whether that behaviour is started,
+    // active and enabled, kept up to date as those change, so a step's loop finds the next one
+    // to run without touching the others.
+    std::vector<std::uint64_t> _stepRuns[StepCount];
+    void SetRuns(std::size_t step, std::size_t slot, bool runs) {
+        std::uint64_t& word = _stepRuns[step][slot / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+        word = runs ? (word | bit) : (word & ~bit);
+    }
     std::vector<Ref<Behaviour>> _pendingStart;
     std::vector<Ref<Behaviour>> _starting;  // the starts being run; kept for its room
     // What activation passes walk: an object's behaviours and its children, as they were when
@@ -175,6 +181,14 @@ private:
     std::vector<PendingDestroy> _due;  // the destructions of one round; kept for its room
     int _constructionDepth = 0;
     bool _behaviourHoles = false;
+    // Per step, the lowest slot emptied since the last compaction: the entries before it stay put.
+    std::size_t _firstHole[StepCount] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    // Whether a routine may be waiting for the next physics step, or for the end of the frame: set
+    // when one starts to, cleared by a pass that finds none. The passes for those moments are
+    // skipped while no routine waits for them.
+    bool _fixedUpdateWaits = false;
+    bool _endOfFrameWaits = false;
+    bool _routinesEnded = false;  // a routine ended since the last sweep of their records
     WaitKind _phase = WaitKind::NextFrame;
     bool _inRoutinePhase = false;
     std::uint64_t _nextRoutineId = 0;

@@ -1,12 +1,145 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+namespace {
+
+// One step up the chain, local to parent space: position + rotation * (scale * p); and the
+// product of two rotations. The world values of every object are made of these, so they run four
+// lanes at a time where the machine has them, with the very operations (and order) of the scalar
+// formulas, so that the results are the same to the last bit.
+#if defined(__SSE2__)
+using Lanes = __m128;  // x, y, z and a zero; or a rotation's x, y, z, w
+
+static_assert(sizeof(Quaternion) == 16 && offsetof(Quaternion, x) == 0 && offsetof(Quaternion, w) == 12,
+              "rotations are read as x, y, z, w");
+
+inline Lanes ToLanes(const Vector3& v) {
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+// The three floats at `v`, which must be followed by four more bytes of the same object.
+inline Lanes ToLanesFollowed(const Vector3& v) {
+    const Lanes xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    return _mm_and_ps(_mm_loadu_ps(&v.x), xyz);
+}
+inline Vector3 FromLanes(Lanes v) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, v);
+    return {out[0], out[1], out[2]};
+}
+inline Lanes ToLanes(const Quaternion& q) {
+    return _mm_loadu_ps(&q.x);
+}
+inline Quaternion QuaternionFromLanes(Lanes q) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, q);
+    return {out[3], out[0], out[1], out[2]};  // w first
+}
+// Lane i of a × b: a[i+1] * b[i+2] - b[i+1] * a[i+2], as the scalar cross product has it.
+inline Lanes Cross(Lanes a, Lanes b) {
+    const Lanes aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const Lanes aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const Lanes bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const Lanes bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    return _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(bYzx, aZxy));
+}
+// q * v: v + ((uv * w) + uuv) * 2 with uv = q.xyz × v and uuv = q.xyz × uv.
+inline Lanes Rotate(Lanes q, Lanes v) {
+    const Lanes axis = _mm_and_ps(q, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+    const Lanes uv = Cross(axis, v);
+    const Lanes uuv = Cross(axis, uv);
+    const Lanes sum = _mm_add_ps(_mm_mul_ps(uv, _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3))), uuv);
+    return _mm_add_ps(v, _mm_add_ps(sum, sum));
+}
+// `position` and `scale` as for ToLanesFollowed.
+inline Lanes ToParent(const Vector3& position, const Quaternion& rotation, const Vector3& scale, Lanes p) {
+    return _mm_add_ps(ToLanesFollowed(position),
+                      Rotate(ToLanes(rotation), _mm_mul_ps(ToLanesFollowed(scale), p)));
+}
+// p * q. Each lane sums four products left to right, a subtraction being the addition of the
+// negated product, exactly as in
+//   w = p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z
+//   x = p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y
+//   y = p.w * q.y + p.y * q.w + p.z * q.x - p.x * q.z
+//   z = p.w * q.z + p.z * q.w + p.x * q.y - p.y * q.x
+inline Lanes Multiply(Lanes p, Lanes q) {
+    const Lanes lastNegated = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, INT32_MIN));
+    const Lanes allNegated = _mm_castsi128_ps(_mm_set1_epi32(INT32_MIN));
+    const Lanes first = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)), q);
+    const Lanes second = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 2, 1, 0)),
+                                               _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 3, 3, 3))),
+                                    lastNegated);
+    const Lanes third = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 0, 2, 1)),
+                                              _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 0, 2))),
+                                   lastNegated);
+    const Lanes fourth = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 1, 0, 2)),
+                                               _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 0, 2, 1))),
+                                    allNegated);
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(first, second), third), fourth);
+}
+#else
+using Lanes = Vector3;
+inline Lanes ToLanes(const Vector3& v) {
+    return v;
+}
+inline Lanes ToLanesFollowed(const Vector3& v) {
+    return v;
+}
+inline Vector3 FromLanes(const Lanes& v) {
+    return v;
+}
+inline Lanes ToParent(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
+                      const Lanes& p) {
+    return position + rotation * (scale * p);
+}
+#endif
+
+// glm::normalize, step for step, except that a rotation whose squared length is exactly one is
+// returned as it is: normalising it would multiply every part by exactly one. Rotations handed
+// over already normalised often are.
+inline Quaternion Normalized(const Quaternion& q) {
+    const float squared = glm::dot(q, q);
+    if (squared == 1.0f) {
+        return q;
+    }
+    const float length = glm::sqrt(squared);
+    if (length <= 0.0f) {
+        return {1.0f, 0.0f, 0.0f, 0.0f};
+    }
+    const float oneOverLength = 1.0f / length;
+    return {q.w * oneOverLength, q.x * oneOverLength, q.y * oneOverLength, q.z * oneOverLength};
+}
+
+// p * q, the same to the last bit as glm's product.
+inline Quaternion Product(const Quaternion& p, const Quaternion& q) {
+#if defined(__SSE2__)
+    return QuaternionFromLanes(Multiply(ToLanes(p), ToLanes(q)));
+#else
+    return p * q;
+#endif
+}
+
+// q * v for any v.
+inline Vector3 Rotated(const Quaternion& q, const Vector3& v) {
+#if defined(__SSE2__)
+    return FromLanes(Rotate(ToLanes(q), ToLanes(v)));
+#else
+    return q * v;
+#endif
+}
+
+}  // namespace
 
 void Transform::Touch() {
     _stamp = scene().NextTransformStamp();
@@ -18,7 +151,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    _localRotation = Normalized(q);
     Touch();
 }
 
@@ -29,33 +162,50 @@ void Transform::SetLocalScale(const Vector3& s) {
 
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
     _localPosition = p;
-    _localRotation = glm::normalize(q);
+    _localRotation = Normalized(q);
     Touch();
 }
 
-Vector3 Transform::position() const {
-    if (_parent == nullptr) {
-        return _localPosition;
-    }
-    const std::uint64_t stamp = changeStamp();
-    if (stamp == _cachedPositionStamp) {
-        return _cachedPosition;
-    }
-    Vector3 p = _localPosition;
+Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
+    Lanes lanes = ToLanesFollowed(_localPosition);
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
-        p = t->_localPosition + t->_localRotation * (t->_localScale * p);
+        lanes = ToParent(t->_localPosition, t->_localRotation, t->_localScale, lanes);
     }
+    const Vector3 p = FromLanes(lanes);
     _cachedPosition = p;
     _cachedPositionStamp = stamp;
     return p;
 }
 
-Quaternion Transform::rotation() const {
+Quaternion Transform::ComposeRotation(std::uint64_t stamp) const {
+#if defined(__SSE2__)
+    Lanes lanes = ToLanes(_localRotation);
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        lanes = Multiply(ToLanes(t->_localRotation), lanes);
+    }
+    const Quaternion q = QuaternionFromLanes(lanes);
+#else
     Quaternion q = _localRotation;
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
         q = t->_localRotation * q;
     }
+#endif
+    _cachedRotation = q;
+    _cachedRotationStamp = stamp;
     return q;
+}
+
+Quaternion Transform::InverseRotation() const {
+    const std::uint64_t stamp = changeStamp();
+    if (stamp != _cachedInverseStamp) {
+        // rotation(), without walking the chain for its stamp a second time.
+        const Quaternion world = _parent == nullptr              ? _localRotation
+                                 : stamp == _cachedRotationStamp ? _cachedRotation
+                                                                 : ComposeRotation(stamp);
+        _cachedInverseRotation = glm::inverse(world);
+        _cachedInverseStamp = stamp;
+    }
+    return _cachedInverseRotation;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -72,7 +222,7 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(_parent != nullptr ? glm::inverse(_parent->rotation()) * q : q);
+    _localRotation = Normalized(_parent != nullptr ? Product(_parent->InverseRotation(), q) : q);
     Touch();
 }
 
@@ -103,17 +253,17 @@ Matrix4 Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 p = local;
+    Lanes p = ToLanes(local);
     for (const Transform* t = this; t != nullptr; t = t->_parent) {
-        p = t->_localPosition + t->_localRotation * (t->_localScale * p);
+        p = ToParent(t->_localPosition, t->_localRotation, t->_localScale, p);
     }
-    return p;
+    return FromLanes(p);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     // Undo the chain from the top down: collect it first.
     Vector3 p = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
-    p = glm::inverse(_localRotation) * (p - _localPosition);
+    p = Rotated(glm::inverse(_localRotation), p - _localPosition);
     const auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
     return {safeDiv(p.x, _localScale.x), safeDiv(p.y, _localScale.y), safeDiv(p.z, _localScale.z)};
 }
@@ -159,7 +309,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(worldPos) : worldPos;
         _localRotation =
-            glm::normalize(_parent != nullptr ? glm::inverse(_parent->rotation()) * worldRot : worldRot);
+            Normalized(_parent != nullptr ? glm::inverse(_parent->rotation()) * worldRot : worldRot);
         const Vector3 parentScale = _parent != nullptr ? _parent->lossyScale() : Vector3(1.0f);
         const auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
         _localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),

@@ -23,9 +23,23 @@ public:
     void SetLocalScale(const Vector3& s);
     void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
 
-    // World values.
-    Vector3 position() const;
-    Quaternion rotation() const;
+    // World values. Both are remembered with the chain's change stamp they were worked out at
+    // (stamps only grow, so a match means nothing on the way up moved since); the check is
+    // inline, the walk up the chain is not.
+    Vector3 position() const {
+        if (_parent == nullptr) {
+            return _localPosition;
+        }
+        const std::uint64_t stamp = changeStamp();
+        return stamp == _cachedPositionStamp ? _cachedPosition : ComposePosition(stamp);
+    }
+    Quaternion rotation() const {
+        if (_parent == nullptr) {
+            return _localRotation;
+        }
+        const std::uint64_t stamp = changeStamp();
+        return stamp == _cachedRotationStamp ? _cachedRotation : ComposeRotation(stamp);
+    }
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
@@ -83,18 +97,28 @@ private:
     friend class Scene;
     void Touch();
     std::vector<Transform*>& SiblingList() const;
+    Vector3 ComposePosition(std::uint64_t stamp) const;
+    Quaternion ComposeRotation(std::uint64_t stamp) const;
+    // glm::inverse(rotation()), remembered the same way: setting a child's world rotation needs it.
+    Quaternion InverseRotation() const;
 
+    // Composing world values reads the position and the scale four floats at a time: each must be
+    // followed by another member (the rotation, the parent), not be the last. What a remembered
+    // position's check reads (parent, stamp, the remembered stamp and value) sits together.
     Vector3 _localPosition{0.0f};
     Quaternion _localRotation = math::Identity;
     Vector3 _localScale{1.0f};
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
     std::uint64_t _stamp = 0;
-    std::uint64_t _treeStamp = 0;  // kept up to date on top-level transforms only
-    // The world position as last worked out, and the chain's change stamp it was worked out
-    // at. Stamps only grow, so a match means nothing on the way up moved since.
-    mutable Vector3 _cachedPosition{0.0f};
+    // The world values as last worked out, each with the chain's change stamp it was worked out at.
     mutable std::uint64_t _cachedPositionStamp = UINT64_MAX;
+    mutable Vector3 _cachedPosition{0.0f};
+    mutable Quaternion _cachedRotation = math::Identity;
+    mutable std::uint64_t _cachedRotationStamp = UINT64_MAX;
+    mutable Quaternion _cachedInverseRotation = math::Identity;
+    mutable std::uint64_t _cachedInverseStamp = UINT64_MAX;
+    std::vector<Transform*> _children;
+    std::uint64_t _treeStamp = 0;  // kept up to date on top-level transforms only
 };
 
 // Finds an object by a slash-separated path whose first name is one of `roots` and whose rest is

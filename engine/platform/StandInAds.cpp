@@ -168,29 +168,30 @@ void StandInAds::Tick(float unscaledDelta) {
         OnInitialized.Raise();
     }
 
-    std::vector<RefusedShow> refused;
-    for (auto it = _refusedShows.begin(); it != _refusedShows.end();) {
-        if (it->tick < _tick) {
-            refused.push_back(std::move(*it));
-            it = _refusedShows.erase(it);
-        } else {
-            ++it;
+    if (!_refusedShows.empty()) {
+        _failingShows.clear();
+        for (auto it = _refusedShows.begin(); it != _refusedShows.end();) {
+            if (it->tick < _tick) {
+                _failingShows.push_back(std::move(*it));
+                it = _refusedShows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& show : _failingShows) {
+            Log::Info("Ads stand-in: {} failed to display: {}", show.adUnitId,
+                      AdErrorCodeName(AdErrorCode::NotReady));
+            OnRewardedDisplayFailed.Raise(show.adUnitId, MakeError(AdErrorCode::NotReady));
         }
     }
-    for (const auto& show : refused) {
-        Log::Info("Ads stand-in: {} failed to display: {}", show.adUnitId,
-                  AdErrorCodeName(AdErrorCode::NotReady));
-        OnRewardedDisplayFailed.Raise(show.adUnitId, MakeError(AdErrorCode::NotReady));
-    }
 
-    // Handlers may load or show other units; the ids are taken first so that each unit steps once.
-    std::vector<std::string> ids;
-    ids.reserve(_units.size());
-    for (const auto& entry : _units) {
-        ids.push_back(entry.first);
+    // Handlers may load or show other units; the units are taken first so that each steps once.
+    _steppingUnits.clear();
+    for (auto& entry : _units) {
+        _steppingUnits.push_back(&entry);
     }
-    for (const auto& id : ids) {
-        StepUnit(id, _units.at(id), delta);
+    for (auto* entry : _steppingUnits) {
+        StepUnit(entry->first, entry->second, delta);
     }
 }
 

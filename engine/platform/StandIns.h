@@ -306,6 +306,10 @@ private:
     bool _consent = false;
     std::map<std::string, Unit> _units;
     std::vector<RefusedShow> _refusedShows;
+    // Scratch of each Tick, kept so that a frame allocates nothing: the shows failing now, and the
+    // units to step (a unit is never removed, so its map entry stays put).
+    std::vector<RefusedShow> _failingShows;
+    std::vector<std::pair<const std::string, Unit>*> _steppingUnits;
     std::string _lastUnit;
     bool _driving = false;  // inside Drive(): the controlled advert becomes the script's
     std::uint64_t _tick = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -85,6 +87,80 @@ TEST_F(SceneTest, EachStepReachesItsBehavioursInCreationOrder) {
     engine.Frame(0.02f);
     EXPECT_EQ(journal, (Journal{"A:FixedUpdate", "F:FixedUpdate", "A:Update", "F:Update", "A:LateUpdate",
                                 "D:LateUpdate", "F:LateUpdate"}));
+}
+
+// The step lists keep their flags 64 to a word: order, removals and the compaction that follows
+// them must hold across word boundaries, and a behaviour added during a pass waits for the next.
+TEST_F(SceneTest, LongStepListsKeepOrderAcrossRemovalsAndLateArrivals) {
+    struct Counter : Behaviour {
+        Counter(std::vector<int>& out_, int id_) : out(out_), id(id_) {}
+        std::vector<int>& out;
+        int id;
+        std::function<void()> onUpdate;
+        void Update() override {
+            out.push_back(id);
+            if (onUpdate) {
+                onUpdate();
+            }
+        }
+    };
+    std::vector<int> order;
+    std::vector<Counter*> counters;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 200; ++i) {
+        objects.push_back(&scene.CreateGameObject("N" + std::to_string(i)));
+        counters.push_back(&objects.back()->AddComponent<Counter>(order, i));
+    }
+    const auto expectRunning = [&](const std::vector<int>& gone) {
+        order.clear();
+        engine.Frame(0.01f);
+        std::vector<int> expected;
+        for (int i = 0; i < static_cast<int>(counters.size()); ++i) {
+            if (std::find(gone.begin(), gone.end(), i) == gone.end()) {
+                expected.push_back(i);
+            }
+        }
+        EXPECT_EQ(order, expected);
+    };
+    engine.Frame(0.01f);
+    expectRunning({});
+
+    // Off and on again around the word edges; one switched off by an earlier one during the pass.
+    const std::vector<int> off = {0, 63, 64, 65, 127, 128, 199};
+    for (int i : off) {
+        counters[static_cast<std::size_t>(i)]->SetEnabled(false);
+    }
+    counters[10]->onUpdate = [&] {
+        counters[20]->SetEnabled(false);
+        counters[100]->SetEnabled(false);
+    };
+    std::vector<int> gone = off;
+    gone.push_back(20);
+    gone.push_back(100);
+    expectRunning(gone);
+    counters[10]->onUpdate = nullptr;
+
+    // Destroyed ones leave holes that the end of the frame closes from the lowest one on.
+    for (int i : {1, 62, 66, 150}) {
+        Destroy(*objects[static_cast<std::size_t>(i)]);
+    }
+    engine.Frame(0.01f);
+    for (int i : {0, 63, 64, 65, 127, 128, 199, 20, 100}) {
+        counters[static_cast<std::size_t>(i)]->SetEnabled(true);
+    }
+    gone = {1, 62, 66, 150};
+    expectRunning(gone);
+
+    // One added during the pass runs from the next frame on, after all the others.
+    counters[5]->onUpdate = [&] {
+        objects.push_back(&scene.CreateGameObject("Late"));
+        counters.push_back(&objects.back()->AddComponent<Counter>(order, 200));
+        counters[5]->onUpdate = nullptr;
+    };
+    order.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 200), 0);
+    expectRunning(gone);
 }
 
 TEST_F(SceneTest, FixedStepsFollowScaledTime) {
