@@ -86,6 +86,8 @@ public:
         }
         return stamp;
     }
+    // This transform's own part of changeStamp(): the stamp of its own last change.
+    std::uint64_t ownStamp() const { return _stamp; }
     // On a top-level transform: the scene's treeStamp at the latest change within its tree (an
     // object made, destroyed or moved in it, children reordered, a component added or removed).
     std::uint64_t treeStamp() const { return _treeStamp; }

@@ -27,29 +27,29 @@ bool IsTriggerObject(const btCollisionObject* o) {
     return !o->hasContactResponse();
 }
 
-// Bullet's step without the bounds and pairs pass it opens with. The world keeps both current
-// itself, once per step: the sync for what the game moved, the write-back and the contact pass
-// after the step for what the step moved. The step's narrow phase then works on the pairs the
-// last contact pass left, and Bullet's trees are walked once a step rather than twice.
-class SteppedWorld final : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void performDiscreteCollisionDetection() override {
-        if (btDispatcher* dispatcher = getDispatcher()) {
-            dispatcher->dispatchAllCollisionPairs(getBroadphase()->getOverlappingPairCache(),
-                                                  getDispatchInfo(), dispatcher);
+// Tells the world when a pair of two static colliders enters or leaves the pair cache.
+struct PairWatch final : btOverlappingPairCallback {
+    explicit PairWatch(PhysicsWorldImpl& owner) : world(owner) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        Note(p0, p1, 1);
+        return nullptr;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+        Note(p0, p1, -1);
+        return nullptr;
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {
+        world.StaticPairsChanged();
+    }
+    void Note(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1, int change) {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->getUserIndex() == kStatic && b->getUserIndex() == kStatic) {
+            world.StaticPairChanged(static_cast<std::uint32_t>(a->getUserIndex2()),
+                                    static_cast<std::uint32_t>(b->getUserIndex2()), change);
         }
     }
-};
-
-// Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
-struct PairFilter final : btOverlapFilterCallback {
-    explicit PairFilter(const PhysicsWorldImpl& owner) : world(owner) {}
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return world.AdmitPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                               static_cast<const btCollisionObject*>(p1->m_clientObject));
-    }
-    const PhysicsWorldImpl& world;
+    PhysicsWorldImpl& world;
 };
 
 // Bullet's narrow phase runs only for the pairs that can push something; trigger pairs are left to
@@ -65,6 +65,69 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
+
+// Bullet's step without the bounds and pairs pass it opens with. The world keeps both current
+// itself, once per step: the sync for what the game moved, the write-back and the contact pass
+// after the step for what the step moved. The step's narrow phase then works on the pairs the
+// last contact pass left, and Bullet's trees are walked once a step rather than twice.
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // The narrow phase over the pair cache, in the cache's order as Bullet's own pass goes, with the
+    // near callback called straight rather than through a callback object per pair.
+    void performDiscreteCollisionDetection() override {
+        btDispatcher* dispatcher = getDispatcher();
+        if (dispatcher == nullptr) {
+            return;
+        }
+        const btDispatcherInfo& info = getDispatchInfo();
+        btOverlappingPairCache* cache = getBroadphase()->getOverlappingPairCache();
+        if (info.m_deterministicOverlappingPairs) {
+            dispatcher->dispatchAllCollisionPairs(cache, info, dispatcher);
+            return;
+        }
+        auto& collisions = static_cast<btCollisionDispatcher&>(*dispatcher);
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            NearCallback(pairs[i], collisions, info);
+        }
+    }
+    // Bullet looks for the kinematic bodies among all its objects, the many static colliders
+    // included; every body of ours is in its list of moving bodies.
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
+                body->saveKinematicState(timeStep);
+            }
+        }
+    }
+    // Predictive contacts come from swept tests of bodies given a motion threshold; ours have none,
+    // so Bullet's pass would only work out each body's next pose and throw it away. What remains
+    // of it is the reset of every body's hit fraction.
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+        }
+    }
+};
+
+// Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
+struct PairFilter final : btOverlapFilterCallback {
+    explicit PairFilter(const PhysicsWorldImpl& owner) : world(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return world.AdmitPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                               static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+    const PhysicsWorldImpl& world;
+};
 
 // Solid children of compounds obey the layer matrix too. Bullet asks through a process-wide hook;
 // each shape knows its collider, and the collider its world.
@@ -84,6 +147,35 @@ bool ByTransform(const std::pair<const Transform*, std::uint32_t>& entry, const 
 
 int ClampLayer(int layer) {
     return layer >= 0 && layer < 32 ? layer : 0;
+}
+
+bool Unturned(const Quaternion& q) {
+    return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+}
+
+// Whether a collider whose centre is at `centre` certainly lies outside the box by more than any
+// rounding: its reach is taken generously (a turned box by its half diagonal).
+bool FarFrom(const ColliderEntry& e, const Vector3& centre, const Vector3& min, const Vector3& max) {
+    Vector3 reach;
+    switch (e.kind) {
+        case ShapeKind::Box:
+            reach = Unturned(e.rot) ? e.half : Vector3(glm::length(e.half));
+            break;
+        case ShapeKind::Sphere:
+            reach = Vector3(e.radius);
+            break;
+        default:
+            reach = Vector3(e.halfSegment + e.radius);
+            break;
+    }
+    const float slack = 0.1f + 1e-4f * (std::abs(centre.x) + std::abs(centre.y) + std::abs(centre.z) +
+                                        glm::length(max - min));
+    for (int i = 0; i < 3; ++i) {
+        if (centre[i] + reach[i] + slack < min[i] || centre[i] - reach[i] - slack > max[i]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -169,6 +261,7 @@ void PhysicsWorldImpl::WatchLayers() {
             RecomputeLayers(b);
             b.shapeDirty = true;  // RefreshBody sees the new layer sets
         } else {
+            Renew(e);
             Refilter(slot);
         }
     }
@@ -199,6 +292,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engin
     _broadphase->setVelocityPrediction(0.3f);
     _filter = std::make_unique<PairFilter>(*this);
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
+    _pairWatch = std::make_unique<PairWatch>(*this);
+    _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(_pairWatch.get());
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<SteppedWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                             _configuration.get());
@@ -230,6 +325,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
             b.rb->_slot = kNoSlot;
         }
     }
+    _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
 }
 
 // --- registration ---
@@ -320,6 +416,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     b.triggerObject->setUserIndex2(static_cast<int>(slot));
     b.triggerObject->setWorldTransform(b.body->getWorldTransform());
     b.triggerObject->forceActivationState(ISLAND_SLEEPING);
+    Renew(b);
 
     rb._world = &_owner;
     rb._slot = slot;
@@ -550,6 +647,7 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
         (e.trigger ? b.triggerChildren : b.solidChildren).push_back(slot);
         (e.trigger ? b.triggerLayers : b.solidLayers) |= 1u << e.layer;
         b.shapeDirty = true;
+        b.chainDirty = true;
         return;
     }
     e.pos = pos;
@@ -568,6 +666,7 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
     e.object->forceActivationState(ISLAND_SLEEPING);
     _world->addCollisionObject(e.object.get());
     BuildWorldShape(e, e.pos, e.rot);
+    Renew(e);
 }
 
 void PhysicsWorldImpl::Detach(std::uint32_t slot) {
@@ -589,6 +688,7 @@ void PhysicsWorldImpl::Detach(std::uint32_t slot) {
         children.pop_back();
         RecomputeLayers(b);
         b.shapeDirty = true;
+        b.chainDirty = true;
     } else {
         _world->removeCollisionObject(e.object.get());
         e.object.reset();
@@ -630,7 +730,7 @@ void PhysicsWorldImpl::RefreshBody(BodyEntry& b) {
     if (b.triggerInWorld) {
         _world->updateSingleAabb(b.triggerObject.get());
     }
-    ++b.version;
+    Renew(b);
 }
 
 void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
@@ -644,7 +744,7 @@ void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
     if (b.triggerInWorld) {
         _world->updateSingleAabb(b.triggerObject.get());
     }
-    ++b.version;
+    Renew(b);
 }
 
 // --- sync ---
@@ -733,7 +833,10 @@ void PhysicsWorldImpl::Sync() {
         // By index: a static collider that changed size is detached and attached again in
         // SyncStatic, which leaves the list as it was.
         for (std::size_t i = 0; i < _statics.size(); ++i) {
-            SyncStatic(_statics[i]);
+            const ColliderEntry& e = _colliders[_statics[i]];
+            if (const std::uint64_t stamp = e.transform->changeStamp(); stamp != e.seenStamp) {
+                SyncStatic(_statics[i], stamp);  // most static colliders stay put
+            }
         }
     }
     for (BodyEntry& b : _bodies) {
@@ -754,19 +857,112 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
         b.seenStamp = stamp;
         ApplyBodyPose(b, true);
     }
+    // The chain holds while nothing in the body's tree was made, destroyed or moved to another
+    // parent: each of those moves the scene's hierarchy stamp and marks the tree's root.
+    const std::uint64_t hierarchy = _engine.scene().hierarchyStamp();
+    if (hierarchy != b.hierarchySeen) {
+        const Transform& root = b.transform->root();
+        if (&root != b.treeRoot || root.treeStamp() != b.treeSeen) {
+            b.treeRoot = &root;
+            b.treeSeen = root.treeStamp();
+            b.chainDirty = true;
+        }
+        b.hierarchySeen = hierarchy;
+    }
+    if (b.chainDirty) {
+        BuildChain(b);
+    }
+    if (b.chainUsable) {
+        std::uint64_t newest = 0;
+        for (const BodyEntry::Link& link : b.chain) {
+            const std::uint64_t own = link.transform->ownStamp();
+            newest = own > newest ? own : newest;
+        }
+        if (!moved && newest <= before) {
+            return;  // nothing between the body and its colliders changed since the body's last look
+        }
+        // Each link's stamp from its parent's.
+        for (std::size_t k = 0; k < b.chain.size(); ++k) {
+            const BodyEntry::Link& link = b.chain[k];
+            const std::uint64_t own = link.transform->ownStamp();
+            const std::uint64_t up = link.up == kNoSlot ? stamp : b.chainStamps[link.up];
+            b.chainStamps[k] = own > up ? own : up;
+        }
+    }
     // A child whose own chain changed after the body's last move has a newer stamp than the body
     // had; one that only rode along with the body has the body's stamp.
     for (const std::vector<std::uint32_t>* children : {&b.solidChildren, &b.triggerChildren}) {
-        SyncChildren(b, *children, moved, before);
+        SyncChildren(b, *children, moved, before, stamp);
+    }
+}
+
+void PhysicsWorldImpl::BuildChain(BodyEntry& b) {
+    b.chainDirty = false;
+    b.chainUsable = true;
+    b.chain.clear();
+    std::size_t capacity = 64;
+    while (capacity < 8 * (b.solidChildren.size() + b.triggerChildren.size())) {
+        capacity *= 2;
+    }
+    _linkKeys.assign(capacity, nullptr);  // keeps its storage once grown
+    _linkValues.resize(capacity);
+    for (const std::vector<std::uint32_t>* children : {&b.solidChildren, &b.triggerChildren}) {
+        for (const std::uint32_t slot : *children) {
+            ColliderEntry& e = _colliders[slot];
+            e.link = LinkOf(b, e.transform);
+        }
+    }
+    b.chainStamps.resize(b.chain.size());
+}
+
+std::uint32_t PhysicsWorldImpl::LinkOf(BodyEntry& b, const Transform* t) {
+    // Up from `t` to the body or to a transform already linked; then link the way down.
+    _chainPath.clear();
+    std::uint32_t up = kNoSlot;
+    for (; t != b.transform; t = t->parent()) {
+        if (t == nullptr) {
+            b.chainUsable = false;
+            return kNoSlot;
+        }
+        if (const std::size_t i = FindLink(t); _linkKeys[i] == t) {
+            up = _linkValues[i];
+            break;
+        }
+        _chainPath.push_back(t);
+        if (b.chain.size() + _chainPath.size() >= _linkKeys.size() / 2) {
+            b.chainUsable = false;  // more than the map holds: walk up from each collider instead
+            return kNoSlot;
+        }
+    }
+    for (auto it = _chainPath.rbegin(); it != _chainPath.rend(); ++it) {
+        b.chain.push_back({*it, up});
+        up = static_cast<std::uint32_t>(b.chain.size() - 1);
+        const std::size_t i = FindLink(*it);
+        _linkKeys[i] = *it;
+        _linkValues[i] = up;
+    }
+    return up;
+}
+
+std::size_t PhysicsWorldImpl::FindLink(const Transform* t) const {
+    const std::size_t mask = _linkKeys.size() - 1;
+    const auto key = reinterpret_cast<std::uintptr_t>(t);
+    for (std::size_t i = static_cast<std::size_t>((key >> 4) * 0x9E3779B97F4A7C15ull >> 40) & mask;;
+         i = (i + 1) & mask) {
+        if (_linkKeys[i] == t || _linkKeys[i] == nullptr) {
+            return i;
+        }
     }
 }
 
 void PhysicsWorldImpl::SyncChildren(BodyEntry& b, const std::vector<std::uint32_t>& children, bool moved,
-                                    std::uint64_t before) {
+                                    std::uint64_t before, std::uint64_t stamp) {
     for (const std::uint32_t slot : children) {
         ColliderEntry& e = _colliders[slot];
         const Transform& ct = *e.transform;
-        const std::uint64_t cs = ct.changeStamp();
+        const std::uint64_t cs = !b.chainUsable      ? ct.changeStamp()
+                                 : e.link == kNoSlot ? stamp
+                                                     : b.chainStamps[e.link];
         if (!moved && (cs <= before || cs == e.seenStamp)) {
             continue;
         }
@@ -788,14 +984,10 @@ void PhysicsWorldImpl::SyncChildren(BodyEntry& b, const std::vector<std::uint32_
     }
 }
 
-void PhysicsWorldImpl::SyncStatic(std::uint32_t slot) {
+void PhysicsWorldImpl::SyncStatic(std::uint32_t slot, std::uint64_t stamp) {
     ColliderEntry& e = _colliders[slot];
     const Transform& t = *e.transform;
-    const std::uint64_t cs = t.changeStamp();
-    if (cs == e.seenStamp) {
-        return;
-    }
-    e.seenStamp = cs;
+    e.seenStamp = stamp;
     if (t.lossyScale() != e.scale) {
         Detach(slot);
         Attach(slot, kNoSlot);
@@ -805,6 +997,7 @@ void PhysicsWorldImpl::SyncStatic(std::uint32_t slot) {
     e.object->setWorldTransform(ToBt(e.pos, e.rot));
     _world->updateSingleAabb(e.object.get());
     BuildWorldShape(e, e.pos, e.rot);
+    Renew(e);
 }
 
 // --- step ---
@@ -905,7 +1098,7 @@ void PhysicsWorldImpl::WriteBack() {
         if (b.triggerInWorld) {
             _world->updateSingleAabb(b.triggerObject.get());
         }
-        ++b.version;
+        Renew(b);
     }
     if (!any) {
         return;
@@ -974,44 +1167,128 @@ btCompoundShape* PhysicsWorldImpl::CompoundOf(const btCollisionObject* object) {
 
 void PhysicsWorldImpl::CollectContacts() {
     _broadphase->calculateOverlappingPairs(_dispatcher.get());
+    // The last pass's list of touching pairs holds the contacts its records point at.
+    std::swap(_touching, _lastTouching);
     _touching.clear();
+    _began.clear();
     btBroadphasePairArray& pairs = _broadphase->getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        const btBroadphasePair& pair = pairs[i];
-        // The cache keeps pairs until their enlarged broadphase boxes part; most of those no longer
-        // touch even by their true boxes.
+    const auto pairCount = static_cast<std::size_t>(pairs.size());
+    if (_nextMemos.size() < pairCount) {
+        _nextMemos.resize(pairCount);  // grows with the pair cache, then stays
+    }
+    const bool staticsQuiet = _staticEpochSeen == _staticEpoch;
+    if (!staticsQuiet) {
+        if (_nextStaticMemos.size() < pairCount) {
+            _nextStaticMemos.resize(pairCount);
+        }
+        std::swap(_staticTouching, _lastStaticTouching);
+        _staticTouching.clear();
+    }
+    const std::size_t memoCount = _memoCount;
+    const std::size_t staticMemoCount = _staticMemoCount;
+    const PairMemo* memos = _memos.data();
+    const PairMemo* staticMemos = _staticMemos.data();
+    PairMemo* next = _nextMemos.data();
+    PairMemo* nextStatic = _nextStaticMemos.data();
+    const Touching* last = _lastTouching.data();
+    const Touching* lastStatic = _lastStaticTouching.data();
+    std::size_t used = 0;
+    std::size_t usedStatic = 0;
+    bool retested = false;
+    for (std::size_t i = 0; i < pairCount; ++i) {
+        btBroadphasePair& pair = pairs[static_cast<int>(i)];
         const btBroadphaseProxy* p0 = pair.m_pProxy0;
         const btBroadphaseProxy* p1 = pair.m_pProxy1;
-        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
-            continue;
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
+            continue;  // solid pairs are Bullet's
         }
-        ProcessPair(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
-                    static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    }
-    // A contact begins where a pair touches now and did not at the end of the last step. Only the
-    // new ones are sorted: that fixes their order without sorting every pair that touches.
-    _began.clear();
-    for (const Touching& t : _touching) {
-        if (!_previous.Contains(t.key)) {
-            _began.push_back(t);
+        const bool statics = a->getUserIndex() == kStatic && b->getUserIndex() == kStatic;
+        if (statics && staticsQuiet) {
+            continue;  // its contacts are among the static pairs' of the last pass that tested them
+        }
+        const PairMemo* records = statics ? staticMemos : memos;
+        const std::size_t recordCount = statics ? staticMemoCount : memoCount;
+        const int versionA = a->getUserIndex3();
+        const int versionB = b->getUserIndex3();
+        const auto first = static_cast<std::uint32_t>(_touching.size());
+        std::uint32_t count = 0;
+        const auto index = static_cast<std::size_t>(pair.m_internalTmpValue) - 1;
+        if (index < recordCount && records[index].a == a && records[index].b == b &&
+            records[index].versionA == versionA && records[index].versionB == versionB) {
+            // Touching at the last pass too, so none of these contacts begins now.
+            count = records[index].count;
+            const Touching* from = (statics ? lastStatic : last) + records[index].first;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                _touching.push_back(from[k]);
+            }
+        } else if (TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
+            // The cache keeps pairs until their enlarged broadphase boxes part; most of those no
+            // longer touch even by their true boxes.
+            ProcessPair(a, b);
+            retested = true;
+            count = static_cast<std::uint32_t>(_touching.size()) - first;
+            // A contact begins where a pair touches now and did not at the end of the last step.
+            for (std::size_t k = first; k < _touching.size(); ++k) {
+                if (!_previous.Contains(_touching[k].key)) {
+                    _began.push_back(_touching[k]);
+                }
+            }
+        }
+        if (statics) {
+            const auto staticFirst = static_cast<std::uint32_t>(_staticTouching.size());
+            for (std::uint32_t k = 0; k < count; ++k) {
+                _staticTouching.push_back(_touching[first + k]);
+            }
+            nextStatic[usedStatic] = {a, b, versionA, versionB, staticFirst, count};
+            pair.m_internalTmpValue = static_cast<int>(++usedStatic);
+        } else {
+            next[used] = {a, b, versionA, versionB, first, count};
+            pair.m_internalTmpValue = static_cast<int>(++used);
         }
     }
+    std::swap(_memos, _nextMemos);
+    _memoCount = used;
+    if (staticsQuiet) {
+        _touching.insert(_touching.end(), _staticTouching.begin(), _staticTouching.end());
+    } else {
+        std::swap(_staticMemos, _nextStaticMemos);
+        _staticMemoCount = usedStatic;
+        _staticEpochSeen = _staticEpoch;
+    }
+    // Only the new contacts are sorted: that fixes their order without sorting every pair that
+    // touches.
     std::sort(_began.begin(), _began.end());
-    std::uint64_t last = 0;
+    std::uint64_t lastKey = 0;
     for (const Touching& t : _began) {
-        if (t.key != last) {
+        if (t.key != lastKey) {
             _pending.push_back(
                 {Ref<Collider>(_colliders[t.a].collider), Ref<Collider>(_colliders[t.b].collider)});
-            last = t.key;
+            lastKey = t.key;
         }
     }
-    _previous.Rebuild(_touching);
+    // Given by the last pass's records alone and as many, the touching pairs are the last pass's.
+    if (retested || _touching.size() != _lastTouching.size()) {
+        _previous.Rebuild(_touching);
+    }
+}
+
+void PhysicsWorldImpl::Renew(BodyEntry& b) {
+    b.version = ++_versionClock;
+    b.body->setUserIndex3(VersionTag(b.version));
+    b.triggerObject->setUserIndex3(VersionTag(b.version));
+}
+
+void PhysicsWorldImpl::Renew(ColliderEntry& e) {
+    if (e.staticPairs != 0) {
+        ++_staticEpoch;  // a static pair's answer may change
+    }
+    e.version = ++_versionClock;
+    e.object->setUserIndex3(VersionTag(e.version));
 }
 
 void PhysicsWorldImpl::ProcessPair(const btCollisionObject* a, const btCollisionObject* b) {
-    if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
-        return;  // solid pairs are Bullet's
-    }
     const int ka = a->getUserIndex();
     const int kb = b->getUserIndex();
     if (ka == kStatic && kb == kStatic) {
@@ -1050,9 +1327,25 @@ void PhysicsWorldImpl::CompoundVsCompound(const btCollisionObject* x, const btCo
     }
     const std::uint32_t layersY = ObjectLayers(y);
     const BodyEntry& bx = _bodies[static_cast<std::uint32_t>(x->getUserIndex2())];
+    const BodyEntry& by = _bodies[static_cast<std::uint32_t>(y->getUserIndex2())];
+    // With neither ship turned, a child of x far from the bounds of y's whole tree is passed over
+    // before its world shape is made: the lookup in y's tree would end at the root. The test is
+    // rough on purpose, by a margin well beyond rounding, so that it never passes over a child the
+    // lookup would have met.
+    const btDbvt* treeY = cy->getDynamicAabbTree();
+    const bool cull = treeY != nullptr && treeY->m_root != nullptr && Unturned(bx.rot) && Unturned(by.rot);
+    Vector3 boundsMin{0.0f};
+    Vector3 boundsMax{0.0f};
+    if (cull) {
+        boundsMin = FromBt(treeY->m_root->volume.Mins()) + by.pos;
+        boundsMax = FromBt(treeY->m_root->volume.Maxs()) + by.pos;
+    }
     for (const std::uint32_t slot : x->getUserIndex() == kBodySolid ? bx.solidChildren : bx.triggerChildren) {
         ColliderEntry& e = _colliders[slot];
         if ((_collides[static_cast<std::size_t>(LayerOf(e))] & layersY) == 0) {
+            continue;
+        }
+        if (cull && FarFrom(e, bx.pos + e.pos, boundsMin, boundsMax)) {
             continue;
         }
         const WorldShape& shape = WorldShapeOf(e);
@@ -1156,7 +1449,12 @@ void PhysicsWorldImpl::IgnoreLayerCollision(int a, int b, bool ignore) {
         _collides[ua] |= 1u << b;
         _collides[ub] |= 1u << a;
     }
-    _refilterAll = _refilterAll || _collides[ua] != before;
+    if (_collides[ua] != before) {
+        _refilterAll = true;
+        _memoCount = 0;  // the layers decide every pair's answer
+        _staticMemoCount = 0;
+        ++_staticEpoch;
+    }
 }
 
 bool PhysicsWorldImpl::LayersCollide(int a, int b) const {

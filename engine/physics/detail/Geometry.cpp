@@ -106,12 +106,17 @@ bool SegmentMeetsBox(const Vector3& p0, const Vector3& p1, const Vector3& half) 
     return true;
 }
 
-// Squared distance between a segment and a box, both in the box's frame. The distance from a
-// point moving along a segment to a convex set is convex in the segment parameter, so a ternary
-// search finds its minimum; capsules meet boxes rarely enough that this costs nothing.
-float SegmentBoxDistanceSq(const Vector3& p0, const Vector3& p1, const Vector3& half) {
+// Whether the squared distance between a segment and a box, both in the box's frame, is below
+// `limitSq`. The distance is the least of the segment's ends' and of the best point a ternary
+// search finds along it (the distance from a point moving along a segment to a convex set is
+// convex in the segment parameter). An end already within reach settles it, as it does for a
+// unit standing on a raft: the search is left for the rare capsule that only passes near a box.
+bool SegmentNearBox(const Vector3& p0, const Vector3& p1, const Vector3& half, float limitSq) {
     if (SegmentMeetsBox(p0, p1, half)) {
-        return 0.0f;
+        return 0.0f < limitSq;
+    }
+    if (PointBoxDistanceSq(p0, half) < limitSq || PointBoxDistanceSq(p1, half) < limitSq) {
+        return true;
     }
     const Vector3 d = p1 - p0;
     float lo = 0.0f;
@@ -125,8 +130,7 @@ float SegmentBoxDistanceSq(const Vector3& p0, const Vector3& p1, const Vector3& 
             lo = m1;
         }
     }
-    const float best = PointBoxDistanceSq(p0 + d * (0.5f * (lo + hi)), half);
-    return std::min({best, PointBoxDistanceSq(p0, half), PointBoxDistanceSq(p1, half)});
+    return PointBoxDistanceSq(p0 + d * (0.5f * (lo + hi)), half) < limitSq;
 }
 
 // Separating-axis test of two boxes; strict, so boxes that share only a face do not overlap.
@@ -288,8 +292,8 @@ bool Overlaps(const WorldShape& s, const WorldShape& t) {
                 case ShapeKind::Sphere:
                     return PointBoxDistanceSq(ToBoxFrame(s, t.centre), s.half) < t.radius * t.radius;
                 case ShapeKind::Capsule:
-                    return SegmentBoxDistanceSq(ToBoxFrame(s, t.a), ToBoxFrame(s, t.b), s.half) <
-                           t.radius * t.radius;
+                    return SegmentNearBox(ToBoxFrame(s, t.a), ToBoxFrame(s, t.b), s.half,
+                                          t.radius * t.radius);
             }
             break;
         case ShapeKind::Sphere: {

@@ -34,6 +34,12 @@ namespace engine::detail {
 
 inline constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
+// A version as Bullet's objects keep it: its low half. Versions are only compared for equality
+// from one step to the next, which four billion changes in between would take to fool.
+inline int VersionTag(std::uint64_t version) {
+    return static_cast<int>(static_cast<std::uint32_t>(version));
+}
+
 // What a Bullet collision object stands for: kept in its user index, with the body's or the
 // collider's slot in user index 2.
 enum ObjectKind : int { kBodySolid = 1, kBodyTrigger = 2, kStatic = 3 };
@@ -69,6 +75,12 @@ struct ColliderEntry {
     int axis = 1;
     Vector3 scale{1.0f};
     std::uint64_t seenStamp = 0;  // the transform's change stamp when its pose was last read
+    // Body children: its transform's place in the body's chain (kNoSlot: the body's own).
+    std::uint32_t link = kNoSlot;
+    // Static colliders: drawn afresh from the world's clock whenever what the contact pass reads
+    // of them changes (pose, size, layer), so that a pair of unchanged objects keeps its answer.
+    std::uint64_t version = 0;
+    int staticPairs = 0;  // static colliders: the pairs with other static colliders it is in
 };
 
 struct BodyEntry {
@@ -89,7 +101,8 @@ struct BodyEntry {
     Vector3 pos{0.0f};
     Quaternion rot{1.0f, 0.0f, 0.0f, 0.0f};
     std::uint64_t seenStamp = 0;
-    std::uint64_t version = 1;  // grows whenever the body's pose changes
+    // Drawn afresh from the world's clock whenever the body's pose or children change.
+    std::uint64_t version = 0;
     Vector3 kinematicVelocity{0.0f};
     Vector3 kinematicAngular{0.0f};
     // The layers present among the children of each compound, and the sets the broadphase last
@@ -98,6 +111,21 @@ struct BodyEntry {
     std::uint32_t triggerLayers = 0;
     std::uint32_t solidLayersInWorld = 0;
     std::uint32_t triggerLayersInWorld = 0;
+    // Every transform between the body and its colliders, each after its parent, with the place
+    // of its parent (kNoSlot: the body). A collider's change stamp is its own and its chain's up
+    // to the body, so the sync works out each of these once instead of walking up from every
+    // collider. Made again whenever the colliders or the hierarchy change.
+    struct Link {
+        const Transform* transform = nullptr;
+        std::uint32_t up = kNoSlot;
+    };
+    std::vector<Link> chain;
+    std::vector<std::uint64_t> chainStamps;  // each link's change stamp at this sync
+    bool chainDirty = true;
+    const Transform* treeRoot = nullptr;       // the root of the body's tree and its tree stamp when the
+    std::uint64_t treeSeen = 0;                // chain was made
+    std::uint64_t hierarchySeen = UINT64_MAX;  // the scene's hierarchy stamp when the tree was looked at
+    bool chainUsable = false;  // false: a collider was not found below the body; walk from each
 };
 
 class PhysicsWorldImpl {
@@ -169,8 +197,12 @@ private:
     // Per step.
     void SyncBody(BodyEntry& b);
     void SyncChildren(BodyEntry& b, const std::vector<std::uint32_t>& children, bool moved,
-                      std::uint64_t before);
-    void SyncStatic(std::uint32_t slot);
+                      std::uint64_t before, std::uint64_t stamp);
+    void BuildChain(BodyEntry& b);
+    std::uint32_t LinkOf(BodyEntry& b, const Transform* t);
+    std::size_t FindLink(const Transform* t) const;
+    // A static collider whose transform's change stamp is now `stamp`, newer than it saw last.
+    void SyncStatic(std::uint32_t slot, std::uint64_t stamp);
     void PrepareBodies(float dt, bool& anyDynamic);
     void WriteBack();
     void CollectContacts();
@@ -178,6 +210,10 @@ private:
     void CompoundVsStatic(const btCollisionObject* compound, std::uint32_t staticSlot);
     void CompoundVsCompound(const btCollisionObject* x, const btCollisionObject* y);
     void TestPair(std::uint32_t x, std::uint32_t y);
+    // A new version for what the contact pass reads of the body or static collider, also kept in
+    // its Bullet objects (user index 3) where the pass finds it without a lookup.
+    void Renew(BodyEntry& b);
+    void Renew(ColliderEntry& e);
     std::uint32_t ObjectLayers(const btCollisionObject* object) const;
     bool LayerSetsMeet(std::uint32_t a, std::uint32_t b) const;
     void RecomputeLayers(BodyEntry& b);
@@ -201,6 +237,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
     std::unique_ptr<btOverlapFilterCallback> _filter;
+    std::unique_ptr<btOverlappingPairCallback> _pairWatch;  // see `_staticEpoch`
 
     std::vector<ColliderEntry> _colliders;
     // The slots of the attached colliders with no body (static ones), ascending: each step syncs
@@ -278,9 +315,53 @@ private:
 
     std::vector<Touching> _touching;
     std::vector<Touching> _began;
+    // What each trigger pair of the broadphase gave at the last contact pass, with the versions of
+    // its two objects then: a pair whose objects are both unchanged gives the same contacts again
+    // without being tested. A pair finds its record through the spare integer Bullet keeps in
+    // every pair (zero in a new pair); the records are written afresh at every pass, so each
+    // pass's records serve the next one only.
+    struct PairMemo {
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
+        int versionA = 0;  // the low halves of the two versions
+        int versionB = 0;
+        std::uint32_t first = 0;  // its contacts in the pass's list of touching pairs
+        std::uint32_t count = 0;
+    };
+    std::vector<PairMemo> _memos;
+    std::size_t _memoCount = 0;  // the records the last pass wrote
+    std::vector<PairMemo> _nextMemos;
+    std::vector<Touching> _lastTouching;  // the last pass's `_touching`, which its records point into
+    std::uint64_t _versionClock = 0;
+    // Pairs of two static colliders give the same contacts as long as no static collider changed
+    // and no such pair came or went: the epoch grows with each of those, and a contact pass in
+    // the epoch of the last one passes over those pairs and takes their contacts from the last
+    // pass that tested them. Their records are kept apart from the others' for that.
+    std::uint64_t _staticEpoch = 1;
+    std::uint64_t _staticEpochSeen = 0;
+    std::vector<PairMemo> _staticMemos;
+    std::size_t _staticMemoCount = 0;
+    std::vector<PairMemo> _nextStaticMemos;
+    std::vector<Touching> _staticTouching;  // the contacts of the static pairs, as last tested
+    std::vector<Touching> _lastStaticTouching;
+
+public:
+    void StaticPairsChanged() { ++_staticEpoch; }
+    void StaticPairChanged(std::uint32_t a, std::uint32_t b, int change) {
+        _colliders[a].staticPairs += change;
+        _colliders[b].staticPairs += change;
+        ++_staticEpoch;
+    }
+
+private:
     KeySet _previous;
     std::vector<Contact> _pending;
     std::vector<std::uint32_t> _queryScratch;
+    // Scratch of BuildChain: the way up from a collider, and the links made so far by transform
+    // (open addressing; the map is at most half full).
+    std::vector<const Transform*> _chainPath;
+    std::vector<const Transform*> _linkKeys;
+    std::vector<std::uint32_t> _linkValues;
 
     std::array<std::uint32_t, 32> _collides{};  // bit b of entry a: layers a and b touch
     Vector3 _gravity{0.0f};

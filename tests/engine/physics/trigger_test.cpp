@@ -59,6 +59,16 @@ void Place(GameObject* go, float x) {
     go->transform().SetPosition({x, 0.0f, 0.0f});
 }
 
+// A kinematic ship at rest at the origin with a solid arm at `arm` (its local position) and a
+// solid mast far ahead at z = 6.
+GameObject& StillShipWithArm(PhysicsFixture& f, const Vector3& arm) {
+    GameObject& ship = f.Object("Ship", {0.0f, 0.0f, 0.0f});
+    f.Body(ship, true);
+    GameObject& a = f.Logged(f.Box("Arm", arm, Vector3(1.0f), false, &ship.transform()));
+    f.Box("Mast", {0.0f, 0.0f, 6.0f}, Vector3(1.0f), false, &ship.transform());
+    return a;
+}
+
 const Scenario kScenarios[] = {
     {"EntersOnceWhileOverlapping",
      6,
@@ -148,6 +158,96 @@ const Scenario kScenarios[] = {
          s[10] = [] { arm->transform().SetLocalPosition({0.0f, 0.0f, 3.0f}); };
      },
      {"10 Arm<-Buoy", "10 Buoy<-Arm"}},
+    // A ship lying still keeps the answers of its pairs from step to step; each change on board
+    // must still be seen. Its mast, beyond the buoy, keeps the ship's bounds over the buoy, so the
+    // broadphase holds the pair from the start; then the arm or the buoy changes.
+    {"ChildMovedOnAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         arm = &StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         s[3] = [] { arm->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    {"ChildGrownOnAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         arm = &StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         s[3] = [] { arm->GetComponent<BoxCollider>()->SetSize({1.0f, 1.0f, 5.5f}); };
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    {"ChildMovedBetweenTwoStillBodies",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         arm = &StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         GameObject& other = f.Object("Other", {0.0f, 0.0f, 3.0f});
+         f.Body(other, true);
+         f.Logged(f.Box("Side", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true, &other.transform()));
+         s[3] = [] { arm->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"3 Arm<-Side", "3 Side<-Arm"}},
+    {"StaticGrownBesideAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* buoy;
+         StillShipWithArm(f, {0.0f, 0.0f, 0.0f});
+         buoy = &f.Logged(f.Box("Buoy", {0.0f, 0.0f, 2.5f}, Vector3(1.0f), true));
+         s[3] = [] { buoy->GetComponent<BoxCollider>()->SetSize({1.0f, 1.0f, 4.5f}); };  // to the arm
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    // Colliders deeper in the ship move with the parts that carry them: the deck here carries the
+    // arm, and game code moves the deck, or hands the arm to another deck and drops the old one.
+    {"ColliderCarriedByAMovedPartOfAStillBody",
+     5,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* deck;
+         GameObject& ship = f.Object("Ship", {0.0f, 0.0f, 0.0f});
+         f.Body(ship, true);
+         deck = &f.Object("Deck", {0.0f, 0.0f, 0.0f}, &ship.transform());
+         f.Logged(f.Box("Arm", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), false, &deck->transform()));
+         f.Box("Mast", {0.0f, 0.0f, 6.0f}, Vector3(1.0f), false, &ship.transform());
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         s[3] = [] { deck->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"3 Arm<-Buoy", "3 Buoy<-Arm"}},
+    {"ColliderHandedToAnotherPartOfAStillBody",
+     6,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* arm;
+         static GameObject* fore;
+         static GameObject* aft;
+         GameObject& ship = f.Object("Ship", {0.0f, 0.0f, 0.0f});
+         f.Body(ship, true);
+         aft = &f.Object("Aft", {0.0f, 0.0f, 0.0f}, &ship.transform());
+         fore = &f.Object("Fore", {0.0f, 0.0f, 0.0f}, &ship.transform());
+         arm = &f.Logged(f.Box("Arm", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), false, &aft->transform()));
+         f.Box("Mast", {0.0f, 0.0f, 6.0f}, Vector3(1.0f), false, &ship.transform());
+         f.Logged(f.Box("Buoy", {0.0f, 0.0f, 3.0f}, Vector3(1.0f), true));
+         Scene* scene = &f.engine.scene();
+         s[2] = [scene] {
+             arm->transform().SetParent(&fore->transform());
+             scene->Destroy(*aft);
+             scene->RunDestruction();
+         };
+         s[4] = [] { fore->transform().SetLocalPosition({0.0f, 0.0f, 2.5f}); };
+     },
+     {"4 Arm<-Buoy", "4 Buoy<-Arm"}},
+    // Two static colliders close enough for the broadphase to pair them: nudging one decides.
+    {"StaticsNudgedApartAndTogether",
+     7,
+     [](PhysicsFixture& f, Script& s) {
+         static GameObject* a;
+         f.Logged(f.Box("T", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), true));
+         a = &f.Logged(f.Box("A", {1.05f, 0.0f, 0.0f}));
+         s[2] = [] { Place(a, 0.95f); };
+         s[4] = [] { Place(a, 1.02f); };
+         s[6] = [] { Place(a, 0.98f); };
+     },
+     {"2 T<-A", "2 A<-T", "6 T<-A", "6 A<-T"}},
     {"TwoTriggers",
      4,
      [](PhysicsFixture& f, Script& s) {
