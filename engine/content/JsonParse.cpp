@@ -8,11 +8,16 @@
 
 #include "engine/content/JsonParse.h"
 
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+#include <version>
 
 namespace engine::detail {
 
@@ -350,10 +355,28 @@ private:
             return true;
         }
         double value = 0.0;
+#if defined(__cpp_lib_to_chars)
         const auto result = std::from_chars(start, _p, value);
         if (result.ptr != _p || result.ec != std::errc()) {
             return false;  // out of a double's range: as the general parser has it
         }
+#else
+        // The browser build's standard library reads no floating-point text with from_chars: read
+        // it as the general parser does, with strtod over a terminated copy. Anything long or out of
+        // range is left to the general parser.
+        std::array<char, 64> text{};
+        const auto length = static_cast<std::size_t>(_p - start);
+        if (length >= text.size()) {
+            return false;
+        }
+        std::memcpy(text.data(), start, length);
+        char* stop = nullptr;
+        errno = 0;
+        value = std::strtod(text.data(), &stop);
+        if (stop != text.data() + length || errno == ERANGE) {
+            return false;
+        }
+#endif
         out = Json(value);
         return true;
     }
