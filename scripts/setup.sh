@@ -11,6 +11,7 @@ packages=(
     libglfw3-dev libgles-dev libegl-dev libgl-dev xvfb xauth
     libopenal-dev libstb-dev fonts-dejavu-core libspdlog-dev libfmt-dev libcli11-dev libimgui-dev
     libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-droid-fallback fonts-wqy-microhei
+    libmimalloc-dev  # the desktop game's allocator
     parallel gnuplot-nox  # driftholm balance: runs handed to GNU parallel, its curve drawn by gnuplot
     python3  # make soak's driver (its sqlite3 module reads the stores back)
 )
