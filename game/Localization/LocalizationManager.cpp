@@ -142,9 +142,15 @@ void CheckLocalizationTable(const engine::TextAsset& table, engine::CheckContext
         check.Error("", "there is no English table (content/localization/English.json) to compare it with");
         return;
     }
-    LocalizationData reference;
-    std::vector<TableProblem> ignored;  // the English table reports its own problems
-    ReadLocalizationTable(english->text, reference, ignored);
+    // Every other table is held to the English one: read it once for all of them (the content
+    // check before each start reads every table), again only when its text is not the same.
+    thread_local std::string referenceText;
+    thread_local LocalizationData reference;
+    if (reference.items.empty() || referenceText != english->text) {
+        std::vector<TableProblem> ignored;  // the English table reports its own problems
+        ReadLocalizationTable(english->text, reference, ignored);
+        referenceText = english->text;
+    }
     std::set<std::string> keys;
     for (const LocalizationItem& item : data.items) {
         keys.insert(item.key);

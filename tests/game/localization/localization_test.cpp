@@ -238,6 +238,29 @@ TEST(LocalizationValidateTest, NamesTheLanguageAndTheKeyEachTableLacks) {
                               "can report")));
 }
 
+// The English table is read once for all the others; a second check in the same process, of
+// content whose English table gained a key, holds the other tables to the new key.
+TEST(LocalizationValidateTest, AChangedEnglishTableIsReadAgain) {
+    auto check = [](const std::string& english) {
+        Kesto::testing::TempContent content(false);
+        content.Write("project.json", R"({"scenes": []})");
+        content.Write("localization/English.json", english);
+        content.Write("localization/German.json", Table({{"LEVEL", "STUFE"}}));
+        engine::Engine engine(content.Config());
+        RegisterGame(engine.content());
+        std::vector<std::string> errors;
+        for (const engine::ContentError& error : engine.content().ValidateAll()) {
+            errors.push_back(error.ToString());
+        }
+        return errors;
+    };
+    EXPECT_THAT(check(Table({{"LEVEL", "LEVEL"}})), ::testing::IsEmpty());
+    EXPECT_THAT(check(Table({{"LEVEL", "LEVEL"}, {"START", "START"}})),
+                ::testing::ElementsAre("content/localization/German.json: /items: German has no text for the "
+                                       "key 'START' of the English table"));
+    EXPECT_THAT(check(Table({{"LEVEL", "LEVEL"}})), ::testing::IsEmpty());
+}
+
 TEST(LocalizationValidateTest, TheGameTablesListEveryLanguageAndAreComplete) {
     Kesto::testing::TempContent content(true);
     engine::Engine engine(content.Config());
