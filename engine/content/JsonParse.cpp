@@ -137,16 +137,11 @@ private:
                 return false;
             }
             members.emplace_back(std::move(key), std::move(value));
-            SkipSpace();
-            if (_p == _end) {
-                return false;
-            }
-            if (*_p == ',') {
-                ++_p;
+            const After after = Separator('}');
+            if (after == After::Next) {
                 continue;
             }
-            if (*_p == '}') {
-                ++_p;
+            if (after == After::Closed) {
                 auto& object = out.get_ref<Json::object_t&>();
                 object.reserve(members.size());
                 for (auto& [name, member] : members) {
@@ -177,20 +172,31 @@ private:
             if (!Value(elements.back(), depth)) {
                 return false;
             }
-            SkipSpace();
-            if (_p == _end) {
-                return false;
-            }
-            if (*_p == ',') {
-                ++_p;
+            const After after = Separator(']');
+            if (after == After::Next) {
                 continue;
             }
-            if (*_p == ']') {
-                ++_p;
-                return true;
-            }
-            return false;
+            return after == After::Closed;
         }
+    }
+
+    // After a member or an element: a comma goes on to the next, `close` ends the list, and
+    // anything else is not the plain form.
+    enum class After { Next, Closed, Bad };
+    After Separator(char close) {
+        SkipSpace();
+        if (_p == _end) {
+            return After::Bad;
+        }
+        if (*_p == ',') {
+            ++_p;
+            return After::Next;
+        }
+        if (*_p == close) {
+            ++_p;
+            return After::Closed;
+        }
+        return After::Bad;
     }
 
     // Bytes 2.. of a UTF-8 sequence, with the same ranges the general parser accepts.
