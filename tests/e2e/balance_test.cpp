@@ -118,7 +118,9 @@ TEST(BalanceRunner, SpreadsItsRunsOverTheHostsInItsFile) {
                       "esac; done\n"
                       "shift\n"
                       "[ \"$1\" = \"--\" ] && shift\n"
-                      "exec sh -c \"$*\"\n");
+                      // sshd gives the far side's command a login shell in SHELL, which parallel's
+                      // worker there runs the job with; the test's own environment may have none.
+                      "SHELL=/bin/sh exec sh -c \"$*\"\n");
     std::filesystem::permissions(ssh, std::filesystem::perms::owner_all);
     const auto hosts = dir.Write("hosts.txt", "1/ " + ssh.string() + " farhost\n1/:\n");
     const auto out = dir.path() / "report";
