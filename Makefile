@@ -4,6 +4,10 @@ BUILD_TYPE ?= Release
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The web libraries' cache and the browser's profile live under the home folder; a bare environment
+# (a service, `env -i`) may not name it, so it is taken from the account.
+HOME ?= $(shell getent passwd "$$(id -u)" | cut -d: -f6)
+export HOME
 
 # What the build folder is configured with. When it differs from the last configuration (say
 # `make play BUILD_TYPE=Debug` after a release build), configure runs again.
