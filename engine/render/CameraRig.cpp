@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -98,29 +101,48 @@ float Eased(float w) {
 
 CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
     Sphere sphere;
-    float total = 0.0f;
-    Vector3 sum(0.0f);
-    // Sized to the members once they have grown: no allocation, and no size checks per member.
-    if (_counted.size() < targets.size()) {
-        _counted.resize(targets.size());
+    // Sized to the members (rounded up to a whole row of four) once they have grown: no
+    // allocation, and no size checks per member.
+    const std::size_t room = (targets.size() + 3) / 4 * 4;
+    if (_counted.size() < room) {
+        _counted.resize(room);
+        _countedWeights.resize(room);
+        _countedRadii.resize(room);
     }
     // The positions are read first and summed after, so that no running sum lives across the
     // reads; the sums still take the members in their order.
     Counted* counted = _counted.data();
+    float* weights = _countedWeights.data();
+    float* radii = _countedRadii.data();
     std::size_t count = 0;
     for (const CameraTarget& t : targets) {
         const Transform* target = t.target.get();
         if (target != nullptr && t.weight > 0.0f) {
-            Counted& c = counted[count++];
-            c.position = target->position();
-            c.weight = t.weight;
-            c.radius = t.shownRadius < 0.0f ? t.radius : t.shownRadius;
+            counted[count].position = target->position();
+            weights[count] = t.weight;
+            radii[count] = t.shownRadius < 0.0f ? t.radius : t.shownRadius;
+            ++count;
         }
     }
+    float total = 0.0f;
+    Vector3 sum(0.0f);
+#if defined(__SSE2__)
+    // x, y, z and the weights' total in one go: each lane takes the very operations of the sums
+    // below, in the members' order (1 times a weight is the weight).
+    __m128 sums = _mm_setzero_ps();
     for (std::size_t i = 0; i < count; ++i) {
-        total += counted[i].weight;
-        sum += counted[i].position * counted[i].weight;
+        sums = _mm_add_ps(sums, _mm_mul_ps(_mm_load_ps(&counted[i].position.x), _mm_set1_ps(weights[i])));
     }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, sums);
+    sum = Vector3(lanes[0], lanes[1], lanes[2]);
+    total = lanes[3];
+#else
+    for (std::size_t i = 0; i < count; ++i) {
+        total += weights[i];
+        sum += counted[i].position * weights[i];
+    }
+#endif
     for (const Leaving& l : _leaving) {
         total += Eased(l.weight);
         sum += l.lastPosition * Eased(l.weight);
@@ -129,13 +151,53 @@ CameraTargetGroup::Sphere CameraTargetGroup::BoundingSphere() const {
         return sphere;
     }
     sphere.center = sum / total;
+    // The largest reach wins, whatever the order it is met in: a larger value is larger in any
+    // order, and the only values equal but for their bits (0 and -0) never beat the 0 it starts at.
     auto reach = [&](const Vector3& position, float weight, float radius) {
         const float w = std::min(weight, 1.0f);
         sphere.radius = std::max(sphere.radius, math::Distance(position, sphere.center) * w + radius * w);
     };
-    for (std::size_t i = 0; i < count; ++i) {
-        reach(counted[i].position, counted[i].weight, counted[i].radius);
+#if defined(__SSE2__)
+    // Four members at a time; the rest of the last row counts as weight 0 and radius 0 (a reach of
+    // 0, or not a number, neither of which wins).
+    for (std::size_t i = count; i < room && i % 4 != 0; ++i) {
+        counted[i].position = Vector3(0.0f);
+        weights[i] = 0.0f;
+        radii[i] = 0.0f;
     }
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 cx = _mm_set1_ps(sphere.center.x);
+    const __m128 cy = _mm_set1_ps(sphere.center.y);
+    const __m128 cz = _mm_set1_ps(sphere.center.z);
+    __m128 reaches = _mm_setzero_ps();
+    for (std::size_t i = 0; i < count; i += 4) {
+        __m128 x = _mm_load_ps(&counted[i].position.x);
+        __m128 y = _mm_load_ps(&counted[i + 1].position.x);
+        __m128 z = _mm_load_ps(&counted[i + 2].position.x);
+        __m128 unused = _mm_load_ps(&counted[i + 3].position.x);
+        _MM_TRANSPOSE4_PS(x, y, z, unused);
+        const __m128 weight = _mm_load_ps(weights + i);
+        const __m128 capped = _mm_cmplt_ps(one, weight);  // std::min(weight, 1)
+        const __m128 w = _mm_or_ps(_mm_and_ps(capped, one), _mm_andnot_ps(capped, weight));
+        const __m128 dx = _mm_sub_ps(x, cx);
+        const __m128 dy = _mm_sub_ps(y, cy);
+        const __m128 dz = _mm_sub_ps(z, cz);
+        const __m128 distance =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+        const __m128 value = _mm_add_ps(_mm_mul_ps(distance, w), _mm_mul_ps(_mm_load_ps(radii + i), w));
+        const __m128 larger = _mm_cmplt_ps(reaches, value);  // std::max(reach, value)
+        reaches = _mm_or_ps(_mm_and_ps(larger, value), _mm_andnot_ps(larger, reaches));
+    }
+    alignas(16) float best[4];
+    _mm_store_ps(best, reaches);
+    for (const float b : best) {
+        sphere.radius = std::max(sphere.radius, b);
+    }
+#else
+    for (std::size_t i = 0; i < count; ++i) {
+        reach(counted[i].position, weights[i], radii[i]);
+    }
+#endif
     for (const Leaving& l : _leaving) {
         reach(l.lastPosition, Eased(l.weight), l.radius);
     }

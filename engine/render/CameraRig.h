@@ -79,14 +79,17 @@ private:
         float hold = 0.0f;  // seconds before it starts to fade
     };
     std::vector<Leaving> _leaving;
-    // The targets counted in the last sphere: each one's world position (read once per sphere),
-    // weight and shown radius. Never shrinks, so that a sphere allocates nothing.
-    struct Counted {
+    // The targets counted in the last sphere: each one's world position (read once per sphere)
+    // followed by a 1 (so that a sum of weighted positions adds up the weights in the same go),
+    // and apart from them the weights and the shown radii, four members to a row. Never shrinks,
+    // so that a sphere allocates nothing.
+    struct alignas(16) Counted {
         Vector3 position{0.0f};
-        float weight = 0.0f;
-        float radius = 0.0f;
+        float one = 1.0f;
     };
     mutable std::vector<Counted> _counted;
+    mutable std::vector<float> _countedWeights;
+    mutable std::vector<float> _countedRadii;
 };
 
 // Sits on the camera's object. Looks down at `pitch` degrees from `yaw`, keeps the group's centre

@@ -1,5 +1,8 @@
 // The camera's conversions at the phone's 1080x1920 and the target-group rig's framing.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "engine/presentation/Particles.h"
 #include "tests/engine/core/TestEngine.h"
@@ -170,6 +173,57 @@ TEST_F(RigTest, AShakeJoltsTheDrawnViewBrieflyAndNeverWithReducedMotion) {
     support::Frames(engine, 3);
     MotionSettings::reduceMotion = false;
     EXPECT_EQ(camera->shakeOffset, Vector3(0.0f));
+}
+
+// The sphere is worked out several members at a time; it must come out bit for bit as the
+// members taken one by one give it, whatever their number (rows of four and a part row), with
+// weights above 1 capped and members of weight 0 skipped.
+TEST_F(RigTest, TheSphereIsExactlyTheOneWorkedOutMemberByMember) {
+    struct Case {
+        Vector3 position;
+        float weight;
+        float radius;
+    };
+    const Case all[] = {{{0.3f, 0.0f, 1.7f}, 1.0f, 5.0f},    {{18.1f, 0.2f, 10.3f}, 0.7f, 3.0f},
+                        {{-6.2f, 0.0f, 4.4f}, 1.6f, 1.3f},   {{2.9f, -0.4f, -7.1f}, 0.0f, 9.0f},
+                        {{11.7f, 0.0f, -3.3f}, 0.35f, 2.2f}, {{-14.9f, 1.0f, 6.6f}, 1.0f, 0.4f},
+                        {{5.5f, 0.0f, 21.2f}, 0.05f, 7.5f},  {{-91.1f, 0.3f, -80.9f}, 2.5f, 1.0f},
+                        {{7.4f, 0.0f, 13.8f}, 0.9f, 3.3f}};
+    auto expected = [&](std::size_t n) {
+        float total = 0.0f;
+        Vector3 sum(0.0f);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (all[i].weight > 0.0f) {
+                total += all[i].weight;
+                sum += all[i].position * all[i].weight;
+            }
+        }
+        const Vector3 center = sum / total;
+        float radius = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (all[i].weight > 0.0f) {
+                const float w = std::min(all[i].weight, 1.0f);
+                radius = std::max(radius, math::Distance(all[i].position, center) * w + all[i].radius * w);
+            }
+        }
+        return std::pair(center, radius);
+    };
+    for (std::size_t n = 1; n <= std::size(all); ++n) {
+        Member(all[n - 1].position, all[n - 1].weight, all[n - 1].radius);
+        const auto [center, radius] = expected(n);
+        const CameraTargetGroup::Sphere sphere = group->BoundingSphere();
+        EXPECT_EQ(sphere.center, center) << n << " members";
+        EXPECT_EQ(sphere.radius, radius) << n << " members";
+    }
+    // Fewer members than before: the part row left over from the longer list counts for nothing.
+    GameObject& far = engine.scene().CreateGameObject("Far");
+    far.transform().SetPosition({400.0f, 0.0f, 400.0f});
+    group->AddMember(far.transform(), 1.0f, 50.0f);
+    group->BoundingSphere();
+    group->targets.resize(6);
+    const auto [center, radius] = expected(6);
+    EXPECT_EQ(group->BoundingSphere().center, center);
+    EXPECT_EQ(group->BoundingSphere().radius, radius);
 }
 
 TEST_F(RigTest, MembersAreAddedOnceRemovedByTransformAndSkippedWhenGone) {
