@@ -88,11 +88,22 @@ public:
     }
 
     bool Load(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
         if (!in || FreeType() == nullptr) {
             return false;
         }
-        _data.assign(std::istreambuf_iterator<char>(in), {});
+        // Read in one go at the size the file says it has (a megabyte or more, once per face);
+        // a file that cannot tell its size is read to its end.
+        const std::streamoff size = in.tellg();
+        in.seekg(0);
+        if (size > 0) {
+            _data.resize(static_cast<std::size_t>(size));
+            in.read(_data.data(), static_cast<std::streamsize>(size));
+            _data.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        } else {
+            in.clear();
+            _data.assign(std::istreambuf_iterator<char>(in), {});
+        }
         if (_data.empty() || FT_New_Memory_Face(FreeType(), reinterpret_cast<const FT_Byte*>(_data.data()),
                                                 static_cast<FT_Long>(_data.size()), 0, &_face) != 0) {
             _face = nullptr;
