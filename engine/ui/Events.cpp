@@ -18,8 +18,7 @@ namespace detail {
 
 namespace {
 
-// The enabled layout groups of an active subtree, parents before children.
-void CollectGroups(const GameObject& object, std::vector<VerticalLayoutGroup*>& groups) {
+void CollectFrom(const GameObject& object, std::vector<VerticalLayoutGroup*>& groups) {
     if (!object.activeInHierarchy()) {
         return;
     }
@@ -30,20 +29,18 @@ void CollectGroups(const GameObject& object, std::vector<VerticalLayoutGroup*>& 
         }
     }
     for (const Transform* child : object.transform().children()) {
-        CollectGroups(child->gameObject(), groups);
+        CollectFrom(child->gameObject(), groups);
     }
 }
 
 }  // namespace
 
-void RebuildGroups(GameObject& root) {
-    std::vector<VerticalLayoutGroup*> groups;
-    RebuildGroups(root, groups);
+void CollectGroups(const GameObject& root, std::vector<VerticalLayoutGroup*>& groups) {
+    groups.clear();
+    CollectFrom(root, groups);
 }
 
-void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups) {
-    groups.clear();
-    CollectGroups(root, groups);
+void RebuildCollected(const std::vector<VerticalLayoutGroup*>& groups) {
     // Inner lists first, so that a list fitted to its content has its height when its parent
     // stacks it; then outer first, so that widths handed down reach the inner lists' children.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
@@ -52,6 +49,16 @@ void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups) 
     for (VerticalLayoutGroup* group : groups) {
         group->Rebuild();
     }
+}
+
+void RebuildGroups(GameObject& root) {
+    std::vector<VerticalLayoutGroup*> groups;
+    RebuildGroups(root, groups);
+}
+
+void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups) {
+    CollectGroups(root, groups);
+    RebuildCollected(groups);
 }
 
 namespace {
@@ -302,8 +309,21 @@ void EventSystem::RebuildLayouts() {
     _layoutsDirty = false;
     _layoutHierarchy = hierarchy;
     _layoutScreen = screen;
+    const std::uint64_t tree = scene().treeStamp();
     for (const std::uint32_t index : SortCanvases()) {
-        detail::RebuildGroups(_canvases[index].canvas->gameObject(), _groups);
+        CanvasEntry& entry = _canvases[index];
+        // The groups are collected again only when the list may differ: objects made, destroyed,
+        // moved or reordered, components added or removed, or a group that started or stopped
+        // counting (switched on or off, itself or with its object). Most rebuilds follow a
+        // rectangle's change and find the same groups.
+        if (entry.groupsHierarchy != hierarchy || entry.groupsTree != tree ||
+            entry.groupsSwitches != VerticalLayoutGroup::switches) {
+            detail::CollectGroups(entry.canvas->gameObject(), entry.groups);
+            entry.groupsHierarchy = hierarchy;
+            entry.groupsTree = tree;
+            entry.groupsSwitches = VerticalLayoutGroup::switches;
+        }
+        detail::RebuildCollected(entry.groups);
     }
 }
 

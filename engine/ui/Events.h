@@ -81,6 +81,12 @@ private:
         bool root = true;
         std::uint64_t rootStamp = UINT64_MAX;
         std::uint64_t rootMarks = UINT64_MAX;
+        // Its enabled layout groups, as of the scene's hierarchy and tree stamps and the groups'
+        // count of switches.
+        std::vector<VerticalLayoutGroup*> groups;
+        std::uint64_t groupsHierarchy = UINT64_MAX;
+        std::uint64_t groupsTree = UINT64_MAX;
+        std::uint64_t groupsSwitches = UINT64_MAX;
     };
     // The storage-keeping forms of canvases() and RaycastAll for the per-frame paths: the root
     // canvases to draw, as indices into _canvases, back to front.
@@ -105,7 +111,6 @@ private:
     std::vector<std::uint32_t> _sortedCanvases;
     std::uint64_t _treeMarks = 0;
     std::vector<Graphic*> _hits;
-    std::vector<VerticalLayoutGroup*> _groups;
 };
 
 // The frame's interface quads for the renderer, for a screen of this size (normally

@@ -3,6 +3,7 @@
 // Where interface objects lie: rectangles placed in their parents', the canvas at the top of an
 // overlay, canvas groups, the vertical list layout and the safe area.
 
+#include <cstdint>
 #include <utility>
 
 #include "engine/content/Fields.h"
@@ -209,8 +210,19 @@ public:
     // Places the children now (this group only).
     void Rebuild();
 
-    void OnEnable() override { Changed(); }
-    void OnDisable() override { Changed(); }
+    // Grows whenever a group starts or stops taking part in layouts (its OnEnable and OnDisable:
+    // switched on or off, itself or with its object, added or destroyed), so that the event system
+    // can keep its lists of groups between.
+    static inline std::uint64_t switches = 0;
+
+    void OnEnable() override {
+        ++switches;
+        Changed();
+    }
+    void OnDisable() override {
+        ++switches;
+        Changed();
+    }
 
 private:
     void Changed() { detail::MarkLayoutsDirty(*this, _events); }

@@ -157,6 +157,10 @@ struct DrawContext {
 // second form collects the groups into `groups`, keeping its storage.
 void RebuildGroups(GameObject& root);
 void RebuildGroups(GameObject& root, std::vector<VerticalLayoutGroup*>& groups);
+// The two halves of that: the enabled groups of an active subtree, parents before children; and
+// the rebuild of groups so collected.
+void CollectGroups(const GameObject& root, std::vector<VerticalLayoutGroup*>& groups);
+void RebuildCollected(const std::vector<VerticalLayoutGroup*>& groups);
 
 Color Multiply(Color a, Color b);
 

@@ -751,6 +751,33 @@ TEST(DirtyLayoutTest, EveryKindOfChangeAfterTheFirstFrameReachesTheLayout) {
     }
 }
 
+// The event system keeps the list of groups to rebuild from one rebuild to the next. A group
+// that stopped taking part (switched off, or its object) must not place its items when another
+// change (an item's height) calls for a rebuild: its items stay where it last put them.
+TEST(DirtyLayoutTest, AListThatStoppedTakingPartLeavesItsItemsWhereTheyAre) {
+    const std::function<void(ListScreen&)> ways[] = {
+        [](ListScreen& t) { t.innerGroup->SetEnabled(false); },
+        [](ListScreen& t) { t.inner->gameObject().SetActive(false); },
+    };
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        ListScreen t;
+        t.Frame(2);
+        ui::RectTransform& i1 = *t.canvasObject->transform()
+                                     .Find("Safe/Panel/List/Inner/I1")
+                                     ->gameObject()
+                                     .GetComponent<ui::RectTransform>();
+        const float below = t.inner->screenRect().max.y - i1.screenRect().max.y;  // under the list's top
+        const Rect bBefore = t.b->screenRect();
+        ways[way](t);
+        t.i0->SetSizeDelta({50, 140});
+        t.a->SetSizeDelta({200, 170});
+        t.Frame();
+        EXPECT_NE(t.b->screenRect().min, bBefore.min) << way << ": the outer list was rebuilt";
+        EXPECT_EQ(t.inner->screenRect().max.y - i1.screenRect().max.y, below)
+            << way << ": the inner list placed its items";
+    }
+}
+
 // A list scrolled inside a mask: entries are cut at the mask's edges when drawn (texture cut with
 // them), entries wholly outside draw nothing, and a press outside the mask never reaches them.
 TEST_F(LayoutTest, AMaskClipsDrawingAndPressesToItsRectangle) {
