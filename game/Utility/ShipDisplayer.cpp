@@ -380,20 +380,21 @@ void ShipDisplayer::UpdatePosition() {
     }
 }
 
-namespace {
-
 // Shows `value` in `text` as FormatWhole does (and `unit` after it), formatting only when the
-// shown number changes; `shown` keeps the number on display (NaN before the first).
-void ShowWhole(engine::ui::Text& text, float value, double& shown, const char* unit = "") {
-    const double whole = ShipLabelPlacement::Whole(value);
-    if (whole == shown) {
+// shown number changes; `shown` keeps the number on display and the value it was rounded from
+// (NaN before the first). The same value again (most steps) shows the same number.
+void ShipDisplayer::ShowWhole(engine::ui::Text& text, float value, Shown& shown, const char* unit) {
+    if (value == shown.value) {
         return;
     }
-    shown = whole;
+    shown.value = value;
+    const double whole = ShipLabelPlacement::Whole(value);
+    if (whole == shown.whole) {
+        return;
+    }
+    shown.whole = whole;
     text.SetText(ShipLabelPlacement::FormatWhole(value) + unit);
 }
-
-}  // namespace
 
 void ShipDisplayer::ShowNear() {
     if (_statsObject) {

@@ -207,9 +207,14 @@ private:
     bool _isInit = false;
     engine::EventToken _clearCheckToken{};
     // What the label shows and where it was put, so that each step changes only what moved.
-    double _shownHealty = std::numeric_limits<double>::quiet_NaN();
-    double _shownDamage = std::numeric_limits<double>::quiet_NaN();
-    double _shownDistance = std::numeric_limits<double>::quiet_NaN();
+    struct Shown {
+        float value = std::numeric_limits<float>::quiet_NaN();
+        double whole = std::numeric_limits<double>::quiet_NaN();
+    };
+    static void ShowWhole(engine::ui::Text& text, float value, Shown& shown, const char* unit = "");
+    Shown _shownHealty;
+    Shown _shownDamage;
+    Shown _shownDistance;
     float _shownAngle = std::numeric_limits<float>::quiet_NaN();
     engine::Vector3 _placed{0.0f};
     bool _placedKnown = false;

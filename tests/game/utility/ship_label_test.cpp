@@ -331,8 +331,9 @@ TEST_F(ShipLabelTest, TheNumbersFollowEveryChangeThatShows) {
         const char* shownHealth;
         const char* shownDamage;
     } steps[] = {
-        {123.6f, 9.4f, "124", "9"}, {123.7f, 9.4f, "124", "9"}, {122.4f, 9.6f, "122", "10"},
-        {-0.3f, 0.4f, "0", "0"},    {0.6f, 0.4f, "1", "0"},     {30.0f, 6.0f, "30", "6"},
+        {123.6f, 9.4f, "124", "9"},  {123.7f, 9.4f, "124", "9"}, {122.4f, 9.6f, "122", "10"},
+        {123.6f, 9.6f, "124", "10"}, {-0.3f, 0.4f, "0", "0"},    {0.6f, 0.4f, "1", "0"},
+        {30.0f, 6.0f, "30", "6"},
     };
     for (const auto& step : steps) {
         label.HealtyData = step.health;
