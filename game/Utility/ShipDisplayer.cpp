@@ -1,7 +1,9 @@
 #include "game/Utility/ShipDisplayer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -131,7 +133,15 @@ double ShipLabelPlacement::Whole(float value) {
 }
 
 std::string ShipLabelPlacement::FormatWhole(float value) {
-    return fmt::format("{:.0f}", Whole(value));
+    const double whole = Whole(value);
+    // A whole number within a 64-bit integer's range reads the same as that integer's digits;
+    // larger ones (and not-a-number) take the general formatting.
+    if (std::abs(whole) < 9.0e18) {
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(whole)).ptr;
+        return std::string(digits, static_cast<std::size_t>(end - digits));
+    }
+    return fmt::format("{:.0f}", whole);
 }
 
 std::string ShipLabelPlacement::FormatDistance(engine::Vector3 rawPoint) {

@@ -97,8 +97,20 @@ TEST(ShipLabelPlacementTest, TheLabelGlidesAnEighthOfASecondBehind) {
 
 TEST(ShipLabelPlacementTest, NumbersShowAsWholeNumbers) {
     const std::pair<float, const char*> cases[] = {
-        {123.6f, "124"}, {9.4f, "9"},  {0.5f, "1"},   {2.5f, "3"},
-        {0.0f, "0"},     {-0.4f, "0"}, {-3.5f, "-4"}, {1234567.0f, "1234567"},
+        {123.6f, "124"},
+        {9.4f, "9"},
+        {0.5f, "1"},
+        {2.5f, "3"},
+        {0.0f, "0"},
+        {-0.4f, "0"},
+        {-3.5f, "-4"},
+        {1234567.0f, "1234567"},
+        // Beyond the digits a float holds, and beyond a 64-bit integer's range.
+        {16777217.0f, "16777216"},
+        {-3.0e12f, "-3000000053248"},
+        {1.0e19f, "9999999980506447872"},
+        {-1.0e30f, "-1000000015047466219876688855040"},
+        {std::nanf(""), "nan"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(ShipLabelPlacement::FormatWhole(value), text) << value;
