@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
@@ -59,22 +60,14 @@ float Camera::horizontalFieldOfView() const {
     return 2.0f * std::atan(std::tan(fieldOfView * 0.5f * math::Deg2Rad) * aspect()) * math::Rad2Deg;
 }
 
-const Camera::Viewing& Camera::viewing() const {
+const Camera::Viewing& Camera::Review() const {
     Viewing& v = _viewing;
-    const std::uint64_t stamp = transform().changeStamp();
-    if (v.known && v.stamp == stamp && v.fieldOfView == fieldOfView && v.nearClipPlane == nearClipPlane &&
-        v.farClipPlane == farClipPlane && v.pixelWidth == _pixelWidth && v.pixelHeight == _pixelHeight) {
-        return v;
-    }
     // The lens rarely changes while the camera moves every frame: its projection is kept.
-    const bool sameLens = v.known && v.fieldOfView == fieldOfView && v.nearClipPlane == nearClipPlane &&
-                          v.farClipPlane == farClipPlane && v.pixelWidth == _pixelWidth &&
-                          v.pixelHeight == _pixelHeight;
+    const bool sameLens = v.known && SameLens(v);
     if (!sameLens) {
         v.projection = projectionMatrix();
     }
-    v.known = true;
-    v.stamp = stamp;
+    v.stamp = transform().changeStamp();
     v.fieldOfView = fieldOfView;
     v.nearClipPlane = nearClipPlane;
     v.farClipPlane = farClipPlane;
@@ -82,8 +75,21 @@ const Camera::Viewing& Camera::viewing() const {
     v.pixelHeight = _pixelHeight;
     const Quaternion q = transform().rotation();
     v.position = transform().position();
-    v.worldToClip = v.projection * ViewMatrix(q, v.position);
+    if (sameLens && std::memcmp(&q, &v.rotation, sizeof q) == 0) {
+        // The same turn: the first three columns of projection * view are those kept; the last
+        // is the projection times the view's last column, summed as the matrix product sums it.
+        const Matrix4& m = v.projection;
+        const Vector4 last(-glm::dot(v.right, v.position), -glm::dot(v.up, v.position),
+                           glm::dot(v.forward, v.position), 1.0f);
+        v.worldToClip[3] = m[0] * last[0] + m[1] * last[1] + m[2] * last[2] + m[3] * last[3];
+        return v;
+    }
+    v.known = true;
+    v.rotation = q;
+    v.right = q * math::Right;
+    v.up = q * math::Up;
     v.forward = q * math::Forward;
+    v.worldToClip = v.projection * ViewMatrix(q, v.position);
     return v;
 }
 

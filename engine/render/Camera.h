@@ -13,6 +13,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneLists.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -77,6 +78,8 @@ private:
     // transform chain (its change stamp) and its lens and picture size stay as they were. Labels
     // convert several points each physics step through the same camera; the values kept are the
     // ones the conversion would work out again, so the points come out bit for bit the same.
+    // A camera that moves without turning (the rig's, every frame) keeps the turn's part of the
+    // product and works out only the column its place gives.
     struct Viewing {
         bool known = false;
         std::uint64_t stamp = 0;
@@ -87,10 +90,25 @@ private:
         int pixelHeight = 0;
         Matrix4 projection{1.0f};   // projectionMatrix()
         Matrix4 worldToClip{1.0f};  // projectionMatrix() * worldToCameraMatrix()
+        Quaternion rotation = math::Identity;
         Vector3 position{0.0f};
+        Vector3 right{0.0f};
+        Vector3 up{0.0f};
         Vector3 forward{0.0f};
     };
-    const Viewing& viewing() const;
+    bool SameLens(const Viewing& v) const {
+        return v.fieldOfView == fieldOfView && v.nearClipPlane == nearClipPlane &&
+               v.farClipPlane == farClipPlane && v.pixelWidth == _pixelWidth && v.pixelHeight == _pixelHeight;
+    }
+    // The check is inline (several points a physics step go through it), the work is not.
+    const Viewing& viewing() const {
+        const Viewing& v = _viewing;
+        if (v.known && v.stamp == transform().changeStamp() && SameLens(v)) {
+            return v;
+        }
+        return Review();
+    }
+    const Viewing& Review() const;
 
     mutable Viewing _viewing;
     int _pixelWidth = DefaultPixelWidth;

@@ -61,6 +61,43 @@ TEST_F(CameraTest, TheScreenPointOfAFixedPointFollowsThePictureSize) {
     EXPECT_NEAR(half.y, phone.y * 960.0f, 1e-3f);
 }
 
+// The camera keeps what its conversions work out of itself while it stays put, and when it only
+// moves keeps the part its turn gives. Whatever it went through, its points are bit for bit those
+// of a camera just placed where it is.
+TEST_F(CameraTest, KeptViewsGiveThePointsOfACameraJustPlacedThere) {
+    Vector3 position{0.0f, 30.0f, -25.0f};
+    Quaternion turn = math::Euler({50.0f, 0.0f, 0.0f});
+    Camera& camera = MainCamera();
+    camera.transform().SetPositionAndRotation(position, turn);
+    const Vector3 points[] = {{0, 0, 0}, {7, 0, 3}, {-6, 0, 12}, {3, 2, -9}};
+    auto place = [&](Vector3 p, Quaternion q, const char* what) {
+        position = p;
+        turn = q;
+        camera.transform().SetPositionAndRotation(position, turn);
+        GameObject& object = engine.scene().CreateGameObject("Fresh");
+        object.transform().SetPositionAndRotation(position, turn);
+        Camera& fresh = object.AddComponent<Camera>();
+        fresh.fieldOfView = camera.fieldOfView;
+        fresh.nearClipPlane = camera.nearClipPlane;
+        fresh.farClipPlane = camera.farClipPlane;
+        fresh.SetPixelSize(camera.pixelWidth(), camera.pixelHeight());
+        for (const Vector3& point : points) {
+            EXPECT_EQ(camera.WorldToViewportPoint(point), fresh.WorldToViewportPoint(point)) << what;
+        }
+        Destroy(object);
+    };
+    place(position, turn, "placed");
+    place({3.0f, 28.0f, -21.0f}, turn, "moved");
+    place({3.5f, 27.0f, -20.0f}, turn, "moved again");
+    place(position, math::Euler({45.0f, 10.0f, 0.0f}), "turned");
+    place({-2.0f, 30.0f, -26.0f}, turn, "moved after the turn");
+    camera.fieldOfView = 55.0f;
+    place(position, turn, "a wider lens");
+    place({-2.0f, 31.0f, -26.0f}, turn, "moved with the wider lens");
+    camera.SetPixelSize(1200, 1600);
+    place({-2.5f, 31.0f, -26.0f}, turn, "another picture and moved");
+}
+
 class RigTest : public RenderTest {
 protected:
     RigTest() {
