@@ -1,9 +1,11 @@
 #include "game/Utility/ShipDisplayer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -231,12 +233,98 @@ void ShipDisplayer::StackLabels(double stepTime) {
     }
 }
 
+namespace {
+
+// What the holder's box was worked out from: the objects from the holder up (their boxes'
+// settings and scales), the canvas's scale and the screen, under the scene's hierarchy and tree
+// stamps (which grow when an object or a component comes, goes or moves). The box is measured
+// again only when one of them changed (the screen turned, the text size changed).
+struct HolderLevel {
+    const engine::ui::RectTransform* rect;  // none: the level passes its parent's box on
+    const engine::Transform* transform;
+    std::array<float, 12> values;
+};
+struct HolderMeasure {
+    // Held by reference, so that a holder gone (and another made where it was) is told apart.
+    engine::Ref<engine::ui::RectTransform> holder;
+    std::uint64_t hierarchy = 0;
+    std::uint64_t tree = 0;
+    engine::Vector2 screen{0.0f};
+    const engine::ui::Canvas* canvas = nullptr;  // the topmost, whose scale places the boxes
+    float scale = 0.0f;
+    std::vector<HolderLevel> levels;
+};
+HolderMeasure holderMeasure;
+
+// Everything of a level that its box's frame is made of: its box's settings and its scale.
+std::array<float, 12> LevelValues(const engine::ui::RectTransform* rect, const engine::Transform& transform) {
+    std::array<float, 12> v{};
+    if (rect != nullptr) {
+        const engine::Vector2 parts[] = {rect->anchorMin(), rect->anchorMax(), rect->pivot(),
+                                         rect->anchoredPosition(), rect->sizeDelta()};
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            v[2 * i] = parts[i].x;
+            v[2 * i + 1] = parts[i].y;
+        }
+    }
+    v[10] = transform.localScale().x;
+    v[11] = transform.localScale().y;
+    return v;
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool HolderUnchanged(const engine::ui::RectTransform& holder) {
+    const HolderMeasure& m = holderMeasure;
+    const engine::Scene& scene = holder.scene();
+    if (m.holder.get() != &holder || m.hierarchy != scene.hierarchyStamp() || m.tree != scene.treeStamp()) {
+        return false;
+    }
+    const engine::Vector2 screen = holder.engine().input().screenSize();
+    if (!SameBits(screen.x, m.screen.x) || !SameBits(screen.y, m.screen.y) ||
+        (m.canvas != nullptr && !SameBits(m.canvas->ScaleFactor(screen), m.scale))) {
+        return false;
+    }
+    for (const HolderLevel& level : m.levels) {
+        const std::array<float, 12> now = LevelValues(level.rect, *level.transform);
+        if (std::memcmp(now.data(), level.values.data(), sizeof now) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RememberHolder(const engine::Ref<engine::ui::RectTransform>& ref) {
+    const engine::ui::RectTransform& holder = *ref;
+    HolderMeasure& m = holderMeasure;
+    const engine::Scene& scene = holder.scene();
+    m.holder = ref;
+    m.hierarchy = scene.hierarchyStamp();
+    m.tree = scene.treeStamp();
+    m.screen = holder.engine().input().screenSize();
+    m.canvas = nullptr;
+    m.levels.clear();
+    for (const engine::Transform* t = &holder.transform(); t != nullptr; t = t->parent()) {
+        const auto* rect = t->gameObject().GetComponent<engine::ui::RectTransform>();
+        m.levels.push_back({rect, t, LevelValues(rect, *t)});
+        if (const auto* canvas = t->gameObject().GetComponent<engine::ui::Canvas>()) {
+            m.canvas = canvas;
+        }
+    }
+    m.scale = m.canvas != nullptr ? m.canvas->ScaleFactor(m.screen) : 0.0f;
+}
+
+}  // namespace
+
 void ShipDisplayer::MeasureCanvas() {
     // The overlay's holder fills its canvas: its size is the canvas's in canvas units.
     const engine::ui::RectTransform* holder = _canvasRect.get();
     _holderRectKnown = holder != nullptr;
-    if (holder != nullptr) {
+    if (holder != nullptr && !HolderUnchanged(*holder)) {
         _holderRect = holder->rect();
+        RememberHolder(_canvasRect);
     }
     _canvasSize = holder != nullptr ? _holderRect.size() : ShipLabelPlacement::ReferenceCanvas;
 }

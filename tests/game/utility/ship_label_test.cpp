@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -390,6 +391,63 @@ TEST_F(ShipLabelTest, FarTheLabelSticksToTheEdgeWithDistanceAndArrow) {
         label.UpdatePosition();
     }
     EXPECT_NEAR(label.localPosition().x, 378.0f, 0.1f);
+}
+
+// The holder's box is measured again only when what it is made of changed: after each change
+// that reshapes it, a label off the right edge stands at its share of the box's new width.
+TEST_F(ShipLabelTest, TheLabelsFollowEveryChangeOfTheHoldersBox) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip();
+    _ship->transform().SetPosition(AtViewport(1.5f, 0.5f));
+    auto& holder = *engine.scene().FindWithTag("HolderStats")->GetComponent<engine::ui::RectTransform>();
+    auto& canvas = *holder.transform().parent()->gameObject().GetComponent<engine::ui::Canvas>();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"as it was", [] {}},
+        {"the screen's size",
+         [&] {
+             engine.input().SetScreenSize({1080, 2400});
+         }},
+        {"the canvas's reference size",
+         [&] {
+             canvas.SetReferenceResolution({720, 1280});
+         }},
+        {"the canvas's match", [&] { canvas.SetMatchWidthOrHeight(1.0f); }},
+        {"the screen's width, its scale by the height",
+         [&] {
+             engine.input().SetScreenSize({1200, 2400});
+         }},
+        {"the holder's size",
+         [&] {
+             holder.SetSizeDelta({-200, 0});
+         }},
+        {"the holder's anchors",
+         [&] {
+             holder.SetAnchors({0.1f, 0}, {1, 1});
+         }},
+        {"the holder moved into a narrower box",
+         [&] {
+             auto& box = engine.scene()
+                             .CreateGameObject("Narrow", holder.transform().parent())
+                             .AddComponent<engine::ui::RectTransform>();
+             box.SetAnchors({0, 0}, {0.5f, 1});
+             box.SetSizeDelta({0, 0});
+             holder.transform().SetParent(&box.transform(), false);
+         }},
+        {"the narrower box's size",
+         [&] {
+             holder.transform()
+                 .parent()
+                 ->gameObject()
+                 .GetComponent<engine::ui::RectTransform>()
+                 ->SetSizeDelta({-100, 0});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        Frames(2);
+        const float width = holder.rect().size().x;
+        EXPECT_FLOAT_EQ(label.pointOnCamera().x, ShipLabelPlacement::MaxOffsetX * width) << what;
+    }
 }
 
 TEST_F(ShipLabelTest, TheAnchorFollowsTheMiddleOfTheJoinedRafts) {
