@@ -212,21 +212,26 @@ void CameraTargetGroup::Fields(engine::Fields<CameraTargetGroup>& f) {
 
 namespace {
 
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 // One step of a critically damped spring towards `target`, solved exactly for the step: the
 // value and its speed both change without a break, so a target that jumps (a member leaving the
 // group, every radius changing at a battle's start) starts the camera moving gently instead of
 // at full speed. `omega` is the spring's rate, 1 / seconds.
 template <class V>
-V Spring(const V& current, const V& target, V& velocity, float omega, float delta) {
+V Spring(const V& current, const V& target, V& velocity, float omega, float delta, CameraRig::Decay& kept) {
     const V change = current - target;
     const V drive = velocity + change * omega;
-    const float decay = std::exp(-omega * delta);
+    // The frames mostly last as long as the one before: the exponential of the same exponent is kept.
+    const float exponent = -omega * delta;
+    if (!kept.known || !SameBits(kept.exponent, exponent)) {
+        kept = {true, exponent, std::exp(exponent)};
+    }
+    const float decay = kept.value;
     velocity = (velocity - drive * (omega * delta)) * decay;
     return target + (change + drive * delta) * decay;
-}
-
-bool SameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
 }  // namespace
@@ -350,9 +355,10 @@ void CameraRig::Apply(float delta) {
         _distanceVelocity = 0.0f;
     } else if (delta > 0.0f) {
         // A critically damped spring covers 95% of a change after 4.74 / omega seconds.
-        _focus = Spring(_focus, desired.focus, _focusVelocity, 4.74f / std::max(moveTime, 1e-3f), delta);
-        _distance =
-            Spring(_distance, desired.distance, _distanceVelocity, 4.74f / std::max(zoomTime, 1e-3f), delta);
+        _focus = Spring(_focus, desired.focus, _focusVelocity, 4.74f / std::max(moveTime, 1e-3f), delta,
+                        _focusDecay);
+        _distance = Spring(_distance, desired.distance, _distanceVelocity, 4.74f / std::max(zoomTime, 1e-3f),
+                           delta, _distanceDecay);
     }
     const Turn& turn = TurnFor();
     const float lift = (1.0f - 2.0f * screenY) * _distance * LensFor(camera).tanVertical;

@@ -134,6 +134,13 @@ public:
 
     static void Fields(engine::Fields<CameraRig>& f);
 
+    // A spring's decay over a frame, exp(exponent), kept for the next frame of the same length.
+    struct Decay {
+        bool known = false;
+        float exponent = 0.0f;
+        float value = 0.0f;
+    };
+
 private:
     void Apply(float delta);
 
@@ -164,6 +171,8 @@ private:
     float _distance = 0.0f;
     Vector3 _focusVelocity{0.0f};  // world units a second
     float _distanceVelocity = 0.0f;
+    Decay _focusDecay;
+    Decay _distanceDecay;
     bool _placed = false;
     Ref<Camera> _camera;  // the camera on the rig's object, once found
     float _trauma = 0.0f;

@@ -186,6 +186,20 @@ TEST_F(RigTest, MovesSmoothlyTowardsTheNewFramingInsteadOfJumping) {
     EXPECT_NEAR(camera->transform().position().x - start.x, 10.0f, 0.05f) << "and arrives";
 }
 
+// The spring's decay is kept from frame to frame while the frames last as long: a frame of
+// another length gets its own. A long frame after many short ones covers nearly all of the way.
+TEST_F(RigTest, AFrameOfAnotherLengthMovesTheCameraByItsOwnLength) {
+    Transform& ship = Member({0, 0, 0}, 1.0f, 5.0f);
+    support::Frames(engine, 60);
+    const Vector3 start = camera->transform().position();
+    ship.SetPosition({10, 0, 0});
+    support::Frames(engine, 1);
+    const float shortStep = camera->transform().position().x - start.x;
+    engine.Frame(2.0f);
+    EXPECT_LT(shortStep, 1.0f);
+    EXPECT_NEAR(camera->transform().position().x - start.x, 10.0f, 0.05f) << "two seconds, nearly there";
+}
+
 // A shake moves only the drawn view, dies away within a second, and never happens with reduced
 // motion: the camera's own place (which the game reads) is the same as without it.
 TEST_F(RigTest, AShakeJoltsTheDrawnViewBrieflyAndNeverWithReducedMotion) {
