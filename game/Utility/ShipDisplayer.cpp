@@ -411,6 +411,56 @@ engine::Vector3 ShipDisplayer::FarEdgePoint(const Core::Ship& ship, engine::Vect
     return engine::Vector3(anchor.x, anchor.y + ShipLabelPlacement::RailHeight, farZ);
 }
 
+engine::Vector3 ShipDisplayer::KeptFarEdgePoint(const Core::Ship& ship, engine::Vector3 anchor) {
+    FarEdgeKept& kept = _farEdge;
+    const engine::Transform* island = &ship.transform();
+    const std::uint64_t stamp = island->changeStamp();
+    if (kept.noted && kept.shipStamp == stamp) {
+        std::size_t i = 0;
+        bool same = true;
+        for (const auto& ref : ship.Rafts) {
+            // Every change of a transform takes a stamp no other transform has (moving it to
+            // another parent too), so the same own stamps are the same rafts, unmoved.
+            if (const Core::Raft* raft = ref.get()) {
+                if (i == kept.rafts.size() || kept.rafts[i] != raft->transform().ownStamp()) {
+                    same = false;
+                    break;
+                }
+                ++i;
+            }
+        }
+        if (same && i == kept.rafts.size()) {
+            return engine::Vector3(anchor.x, anchor.y + ShipLabelPlacement::RailHeight,
+                                   kept.any ? kept.farZ : anchor.z);
+        }
+    }
+    // Noted only when the island stood still since the step before (it is likely to stay so).
+    const bool still = kept.shipStamp == stamp;
+    kept.shipStamp = stamp;
+    kept.noted = false;
+    if (!still) {
+        return FarEdgePoint(ship, anchor);
+    }
+    kept.rafts.clear();
+    float farZ = anchor.z;
+    bool any = false;
+    bool note = true;
+    for (const auto& ref : ship.Rafts) {
+        if (const Core::Raft* raft = ref.get()) {
+            const float z = raft->WorldPosition().z + ShipLabelPlacement::RaftHalfSize;
+            farZ = any ? std::max(farZ, z) : z;
+            any = true;
+            // A raft under another parent moves with that one: such an island is not kept.
+            note = note && raft->transform().parent() == island;
+            kept.rafts.push_back(raft->transform().ownStamp());
+        }
+    }
+    kept.noted = note;
+    kept.any = any;
+    kept.farZ = farZ;
+    return engine::Vector3(anchor.x, anchor.y + ShipLabelPlacement::RailHeight, farZ);
+}
+
 Core::Ship* ShipDisplayer::ship() const {
     return _ship.get();
 }
@@ -451,8 +501,9 @@ void ShipDisplayer::UpdatePosition() {
     ShipLabelPlacement placement = ShipLabelPlacement::From(viewport, _canvasSize);
     // Only a label on screen stands on the island's far edge: off screen the rafts are not read.
     if (placement.onScreen) {
-        const engine::Vector3 farEdge = _camera ? _camera->WorldToViewportPoint(FarEdgePoint(*ship, anchor))
-                                                : engine::Vector3(0.5f, 0.5f, 0.0f);
+        const engine::Vector3 farEdge = _camera
+                                            ? _camera->WorldToViewportPoint(KeptFarEdgePoint(*ship, anchor))
+                                            : engine::Vector3(0.5f, 0.5f, 0.0f);
         StandOnEdge(placement, farEdge, _scale, _canvasSize);
     }
     // The far display reads the offset kept from the step before.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
@@ -174,6 +175,19 @@ private:
     // Where the label is anchored: the ship's position, moved towards the middle of its rafts.
     engine::Vector3 anchorOf(const Core::Ship& ship) const;
     static engine::Vector3 FarEdgePoint(const Core::Ship& ship, engine::Vector3 anchor);
+    // The far edge's reach as last worked out, kept while the island stands still: its rafts (in
+    // order, each with its own change stamp) under the same ship whose chain's stamp is the same.
+    // The rafts are noted only after a step in which the island did not move, so that a moving
+    // island pays nothing for it.
+    struct FarEdgeKept {
+        std::uint64_t shipStamp = UINT64_MAX;
+        bool noted = false;
+        bool any = false;
+        float farZ = 0.0f;
+        std::vector<std::uint64_t> rafts;
+    };
+    engine::Vector3 KeptFarEdgePoint(const Core::Ship& ship, engine::Vector3 anchor);
+    FarEdgeKept _farEdge;
     void ShowNear();
     void ShowFar();
     void SetLocalPosition(engine::Vector3 position);

@@ -393,6 +393,53 @@ TEST_F(ShipLabelTest, FarTheLabelSticksToTheEdgeWithDistanceAndArrow) {
     EXPECT_NEAR(label.localPosition().x, 378.0f, 0.1f);
 }
 
+// The far edge is kept while the island stands still: every change of the rafts' places (one
+// moved on the island, the island moved, a raft gone or taken off the island) reaches the label.
+TEST_F(ShipLabelTest, TheLabelFollowsEveryChangeOfTheFarEdge) {
+    Overlay();
+    ShipDisplayer& label = LabelledShip(3);
+    auto expectOnTheEdge = [&](const char* what) {
+        for (int i = 0; i < 3; ++i) {
+            label.UpdatePosition();  // standing still: the edge is noted, then kept
+        }
+        const float edge = (_camera->WorldToViewportPoint(label.farEdgePoint()).y - 0.5f) * 1920.0f;
+        EXPECT_NEAR(label.pointOnCamera().y, edge + ShipLabelPlacement::EdgeClearance * 2.0f, 1e-2f) << what;
+    };
+    auto farthest = [&] {
+        engine::Transform* best = nullptr;
+        for (const auto& raft : _ship->Rafts) {
+            if (raft && (best == nullptr || raft->WorldPosition().z > best->position().z)) {
+                best = &raft->transform();
+            }
+        }
+        return best;
+    };
+    expectOnTheEdge("standing still");
+    engine::Transform& near = _ship->Rafts.front()->transform();
+    near.SetLocalPosition(near.localPosition() + engine::Vector3(0, 0, 1.5f));
+    expectOnTheEdge("a raft moved out beyond the others");
+    _ship->transform().SetPosition(_ship->transform().position() + engine::Vector3(0.5f, 0, -1.0f));
+    expectOnTheEdge("the island moved");
+    auto& rafts = _ship->Rafts;
+    std::iter_swap(std::find_if(rafts.begin(), rafts.end(),
+                                [&](const auto& raft) { return &raft->transform() == farthest(); }),
+                   rafts.end() - 1);
+    expectOnTheEdge("the farthest raft put last in the island's list");
+    rafts.pop_back();
+    expectOnTheEdge("the farthest raft left the island's list");
+    engine::Transform& holder = engine.scene().CreateGameObject("Towed").transform();
+    holder.SetPosition(_ship->transform().position());
+    farthest()->SetParent(&holder, true);
+    expectOnTheEdge("the farthest raft put under another object");
+    holder.SetPosition(holder.position() + engine::Vector3(0, 0, 0.5f));
+    expectOnTheEdge("that object moved");
+    farthest()->SetParent(nullptr, false);
+    expectOnTheEdge("the farthest raft taken off the island");
+    Destroy(farthest()->gameObject());
+    Frames(1);
+    expectOnTheEdge("the farthest raft gone");
+}
+
 // The holder's box is measured again only when what it is made of changed: after each change
 // that reshapes it, a label off the right edge stands at its share of the box's new width.
 TEST_F(ShipLabelTest, TheLabelsFollowEveryChangeOfTheHoldersBox) {
