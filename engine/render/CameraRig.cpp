@@ -319,13 +319,15 @@ void CameraRig::Shake(float strength) {
 }
 
 CameraRig::Pose CameraRig::DesiredPose(const Camera* camera) const {
+    return DesiredPose(TurnFor(), LensFor(camera));
+}
+
+CameraRig::Pose CameraRig::DesiredPose(const Turn& turn, const Lens& lens) const {
     Pose pose;
-    const Turn& turn = TurnFor();
     pose.rotation = turn.rotation;
     const CameraTargetGroup::Sphere sphere =
         group ? group->BoundingSphere() : CameraTargetGroup::Sphere{transform().position(), 0.0f};
     pose.focus = sphere.center;
-    const Lens& lens = LensFor(camera);
     const float fit = sphere.radius * padding / lens.sinHalf;
     pose.distance = std::clamp(fit, minDistance, std::max(minDistance, maxDistance));
     const float lift = (1.0f - 2.0f * screenY) * pose.distance * lens.tanVertical;
@@ -346,7 +348,10 @@ void CameraRig::Apply(float delta) {
         _camera = GetComponent<Camera>();
     }
     const Camera* camera = _camera.get();
-    const Pose desired = DesiredPose(camera);
+    // The turn and the lens, worked out (or found kept) once for the frame.
+    const Turn& turn = TurnFor();
+    const Lens& lens = LensFor(camera);
+    const Pose desired = DesiredPose(turn, lens);
     if (!_placed) {
         _placed = true;
         _focus = desired.focus;
@@ -360,8 +365,7 @@ void CameraRig::Apply(float delta) {
         _distance = Spring(_distance, desired.distance, _distanceVelocity, 4.74f / std::max(zoomTime, 1e-3f),
                            delta, _distanceDecay);
     }
-    const Turn& turn = TurnFor();
-    const float lift = (1.0f - 2.0f * screenY) * _distance * LensFor(camera).tanVertical;
+    const float lift = (1.0f - 2.0f * screenY) * _distance * lens.tanVertical;
     transform().SetPositionAndRotation(_focus - turn.forward * _distance + turn.up * lift, desired.rotation);
 }
 

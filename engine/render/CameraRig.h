@@ -164,6 +164,7 @@ private:
         Vector3 up{0.0f};
     };
     const Turn& TurnFor() const;
+    Pose DesiredPose(const Turn& turn, const Lens& lens) const;
     mutable Lens _lens;
     mutable Turn _turn;
 
