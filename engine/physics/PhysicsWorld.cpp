@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -102,6 +103,37 @@ public:
             }
         }
     }
+    // Bullet damps each body by its damping factors and moves it by its velocity. Ours have no
+    // damping (drag is ours, applied before the step), which would scale by exactly one.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject()) {
+                continue;
+            }
+            if (body.getLinearDamping() != 0.0f || body.getAngularDamping() != 0.0f) {
+                body.applyDamping(timeStep);
+            }
+            Integrate(body, timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+    // The step's end: each moving body proceeds to its pose one step on. Without a motion threshold
+    // no body is swept, so only the move itself remains of Bullet's pass.
+    void integrateTransforms(btScalar timeStep) override {
+        if (m_applySpeculativeContactRestitution || AnySwept()) {
+            btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+            return;
+        }
+        btTransform next;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            body.setHitFraction(1.0f);
+            if (body.isActive() && !body.isStaticOrKinematicObject()) {
+                Integrate(body, timeStep, next);
+                body.proceedToTransform(next);
+            }
+        }
+    }
     // Predictive contacts come from swept tests of bodies given a motion threshold; ours have none,
     // so Bullet's pass would only work out each body's next pose and throw it away. What remains
     // of it is the reset of every body's hit fraction.
@@ -117,6 +149,59 @@ public:
             m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
         }
     }
+
+private:
+    bool AnySwept() const {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Where a body gets to in a step: its place moved by its velocity, and its basis turned by its
+    // spin. The turn depends on the basis, the spin and the step alone, and a ship keeps all three
+    // for a whole level (it never turns), so Bullet works it out when one of them changed and the
+    // answer it gave serves again until then.
+    struct Turn {
+        btMatrix3x3 basis;
+        btVector3 spin{0.0f, 0.0f, 0.0f};
+        btScalar step = 0.0f;
+        btMatrix3x3 result;
+        bool known = false;
+    };
+    void Integrate(btRigidBody& body, btScalar timeStep, btTransform& out) {
+        const int slot = body.getUserIndex2();
+        if (slot < 0) {
+            body.predictIntegratedTransform(timeStep, out);
+            return;
+        }
+        if (static_cast<std::size_t>(slot) >= _turns.size()) {
+            _turns.resize(static_cast<std::size_t>(slot) + 1);  // once per new body slot
+        }
+        Turn& turn = _turns[static_cast<std::size_t>(slot)];
+        const btTransform& from = body.getWorldTransform();
+        const btVector3& spin = body.getAngularVelocity();
+        if (turn.known && SameBits(turn.step, timeStep) && SameBits(turn.basis, from.getBasis()) &&
+            std::memcmp(&turn.spin, &spin, 3 * sizeof(btScalar)) == 0) {
+            out.setOrigin(from.getOrigin() + body.getLinearVelocity() * timeStep);
+            out.setBasis(turn.result);
+            return;
+        }
+        turn.basis = from.getBasis();
+        turn.spin = spin;
+        turn.step = timeStep;
+        body.predictIntegratedTransform(timeStep, out);
+        turn.result = out.getBasis();
+        turn.known = true;
+    }
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+
+    std::vector<Turn> _turns;  // by body slot
 };
 
 // Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.

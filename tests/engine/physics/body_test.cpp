@@ -59,6 +59,25 @@ TEST_F(BodyTest, FrozenRotationStaysFrozenUnderContact) {
     EXPECT_LT(frozen.position().x, 1.1f);  // stopped by the post all the same
 }
 
+TEST_F(BodyTest, ATurnFollowsTheSpinAndTheRotationOfTheMoment) {
+    // The step keeps the turn it worked out for a rotation and a spin: a new spin, or a rotation
+    // set by game code, must each give a new one.
+    Rigidbody& top = Crate("Top", {0.0f, 0.0f, 0.0f}, Vector3(0.0f));
+    Step(5);
+    EXPECT_EQ(top.rotation(), math::Identity);
+    top.SetAngularVelocity({0.0f, 1.0f, 0.0f});
+    Step(10);  // 0.2 radians
+    EXPECT_NEAR(math::Angle(top.rotation(), math::Identity), 11.46f, 0.05f);
+    top.SetAngularVelocity(Vector3(0.0f));
+    const Quaternion set = math::Euler({60.0f, 0.0f, 0.0f});
+    top.SetRotation(set);
+    Step(5);
+    EXPECT_LT(math::Angle(top.rotation(), set), 0.01f);
+    top.SetAngularVelocity({0.0f, 0.0f, 2.0f});
+    Step(5);
+    EXPECT_NEAR(math::Angle(top.rotation(), set), 11.46f, 0.05f);
+}
+
 TEST_F(BodyTest, FreezeAllDoesNotMoveEvenWhenPushed) {
     Rigidbody& held = Crate("Held", {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f});
     held.SetConstraints(RigidbodyConstraints::FreezeAll);
