@@ -134,6 +134,49 @@ public:
             }
         }
     }
+    // Islands and the solver only matter where something is to be resolved: with no contact
+    // manifold, no joint and no predictive contact, Bullet would gather the moving bodies into
+    // islands (read by nothing but the solver) and the solver would hand each body back its own
+    // velocities plus the push of its forces over the step. A quiet step does only that.
+    void calculateSimulationIslands() override {
+        _quiet = QuietStep();
+        if (!_quiet) {
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+        }
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (!_quiet) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        const btVector3 none(0.0f, 0.0f, 0.0f);  // what the solver's impulses add without contacts
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject()) {
+                continue;
+            }
+            btVector3 linear = body.getLinearVelocity();
+            btVector3 angular = body.getAngularVelocity();
+            const btVector3 force = body.getTotalForce() * body.getInvMass() * info.m_timeStep;
+            const btVector3 torque =
+                body.getTotalTorque() * body.getInvInertiaTensorWorld() * info.m_timeStep;
+            linear += none;
+            angular += none;
+            body.setLinearVelocity(linear + force);
+            body.setAngularVelocity(angular + torque);
+            if (info.m_splitImpulse != 0) {
+                const btTransform pose = body.getWorldTransform();
+                body.setWorldTransform(pose);
+            }
+            body.setCompanionId(-1);
+        }
+    }
+    // Bodies that never sleep have no activation to update.
+    void updateActivationState(btScalar timeStep) override {
+        if (!AllAwake()) {
+            btDiscreteDynamicsWorld::updateActivationState(timeStep);
+        }
+    }
     // Predictive contacts come from swept tests of bodies given a motion threshold; ours have none,
     // so Bullet's pass would only work out each body's next pose and throw it away. What remains
     // of it is the reset of every body's hit fraction.
@@ -151,6 +194,35 @@ public:
     }
 
 private:
+    // Whether no body sleeps or may fall asleep: every body of ours is kept awake.
+    bool AllAwake() const {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getActivationState() != DISABLE_DEACTIVATION) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Nothing for the islands and the solver to resolve, and no body the solver would treat
+    // otherwise than by its velocities and forces (a spin's gyroscopic term, a sleeping island).
+    bool QuietStep() const {
+        if (m_constraints.size() != 0 || m_predictiveManifolds.size() != 0 ||
+            getDispatcher()->getNumManifolds() != 0 ||
+            m_constraintSolver->getSolverType() != BT_SEQUENTIAL_IMPULSE_SOLVER || !AllAwake()) {
+            return false;
+        }
+        constexpr int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
+                                   BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                   BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            const btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (!body.isStaticOrKinematicObject() && body.getInvMass() != 0.0f &&
+                (body.getFlags() & gyroscopic) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
     bool AnySwept() const {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
@@ -202,6 +274,7 @@ private:
     }
 
     std::vector<Turn> _turns;  // by body slot
+    bool _quiet = false;       // this step has nothing for the islands and the solver to resolve
 };
 
 // Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.

@@ -78,6 +78,23 @@ TEST_F(BodyTest, ATurnFollowsTheSpinAndTheRotationOfTheMoment) {
     EXPECT_NEAR(math::Angle(top.rotation(), set), 11.46f, 0.05f);
 }
 
+TEST_F(BodyTest, UprightBodiesStillMeetWallsAndEachOther) {
+    // With no body free to turn in the world, a step with nothing to resolve skips the solver:
+    // the steps that have contacts must still resolve them.
+    Rigidbody& stopped = Crate("Stopped", {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
+    Box("Wall", {3.0f, 0.0f, 0.0f}, {1.0f, 4.0f, 4.0f});
+    Rigidbody& a = Crate("A", {0.0f, 0.0f, 10.0f}, Vector3(0.0f));
+    Rigidbody& b = Crate("B", {0.6f, 0.0f, 10.0f}, Vector3(0.0f));
+    for (Rigidbody* body : {&stopped, &a, &b}) {
+        body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    }
+    Step(100);
+    EXPECT_LT(stopped.position().x, 2.05f);
+    EXPECT_GT(stopped.position().x, 1.8f);
+    EXPECT_GT(b.position().x - a.position().x, 0.95f);
+    EXPECT_EQ(stopped.rotation(), math::Identity);
+}
+
 TEST_F(BodyTest, FreezeAllDoesNotMoveEvenWhenPushed) {
     Rigidbody& held = Crate("Held", {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f});
     held.SetConstraints(RigidbodyConstraints::FreezeAll);
