@@ -440,7 +440,13 @@ bool PhysicsWorldImpl::ColliderLayersCollide(const Collider& a, const Collider& 
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engine(engine), _owner(owner) {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and pair algorithms are made up front (4096 of each
+    // unless told otherwise, a good part of a world's making); ours seldom have more than a few
+    // solid pairs touching at once, and beyond the pool Bullet takes memory from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _dispatcher->setNearCallback(&NearCallback);
     _broadphase = std::make_unique<btDbvtBroadphase>();

@@ -95,6 +95,25 @@ TEST_F(BodyTest, UprightBodiesStillMeetWallsAndEachOther) {
     EXPECT_EQ(stopped.rotation(), math::Identity);
 }
 
+TEST_F(BodyTest, MoreTouchingPairsThanBulletsPoolsHoldAreAllResolved) {
+    // A packed square of crates, each overlapping its neighbours: some five hundred touching
+    // pairs at once, beyond the contacts Bullet keeps ready, and every one still pushes.
+    constexpr int side = 17;
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < side * side; ++i) {
+        crates.push_back(&Crate(
+            "Crate" + std::to_string(i),
+            {0.9f * static_cast<float>(i % side), 0.0f, 0.9f * static_cast<float>(i / side)}, Vector3(0.0f)));
+    }
+    Step(5);
+    for (int row = 0; row < side; ++row) {
+        const Rigidbody& first = *crates[static_cast<std::size_t>(row * side)];
+        const Rigidbody& last = *crates[static_cast<std::size_t>(row * side + side - 1)];
+        EXPECT_LT(first.position().x, -0.01f) << "row " << row;
+        EXPECT_GT(last.position().x, 0.9f * (side - 1) + 0.01f) << "row " << row;
+    }
+}
+
 TEST_F(BodyTest, FreezeAllDoesNotMoveEvenWhenPushed) {
     Rigidbody& held = Crate("Held", {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f});
     held.SetConstraints(RigidbodyConstraints::FreezeAll);
