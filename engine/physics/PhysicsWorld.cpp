@@ -130,7 +130,7 @@ public:
             body.setHitFraction(1.0f);
             if (body.isActive() && !body.isStaticOrKinematicObject()) {
                 Integrate(body, timeStep, next);
-                body.proceedToTransform(next);
+                Proceed(body, next);
             }
         }
     }
@@ -242,6 +242,11 @@ private:
         btScalar step = 0.0f;
         btMatrix3x3 result;
         bool known = false;
+        // The world inertia last worked out, with the basis and local inertia it came from.
+        btMatrix3x3 inertiaBasis;
+        btVector3 inverseInertia{0.0f, 0.0f, 0.0f};
+        btMatrix3x3 inertia;
+        bool inertiaKnown = false;
     };
     void Integrate(btRigidBody& body, btScalar timeStep, btTransform& out) {
         const int slot = body.getUserIndex2();
@@ -267,6 +272,36 @@ private:
         body.predictIntegratedTransform(timeStep, out);
         turn.result = out.getBasis();
         turn.known = true;
+    }
+    // What Bullet's proceedToTransform does for a moving body: the pose becomes the new one (and
+    // its interpolation pose too), the velocities are kept as the interpolation's, and the world
+    // inertia follows the basis. That last is a function of the basis and the local inertia, so
+    // it is worked out again only when one of them changed or something else wrote it.
+    void Proceed(btRigidBody& body, const btTransform& next) {
+        const auto slot = static_cast<std::size_t>(body.getUserIndex2());
+        if (body.getUserIndex2() < 0 || slot >= _turns.size()) {
+            body.proceedToTransform(next);
+            return;
+        }
+        body.getInterpolationWorldTransform() = next;
+        if (!SameBits(body.getInterpolationLinearVelocity(), body.getLinearVelocity())) {
+            body.setInterpolationLinearVelocity(body.getLinearVelocity());
+        }
+        if (!SameBits(body.getInterpolationAngularVelocity(), body.getAngularVelocity())) {
+            body.setInterpolationAngularVelocity(body.getAngularVelocity());
+        }
+        body.getWorldTransform() = next;
+        Turn& turn = _turns[slot];
+        if (turn.inertiaKnown && SameBits(turn.inertiaBasis, next.getBasis()) &&
+            SameBits(turn.inverseInertia, body.getInvInertiaDiagLocal()) &&
+            SameBits(turn.inertia, body.getInvInertiaTensorWorld())) {
+            return;
+        }
+        body.updateInertiaTensor();
+        turn.inertiaBasis = next.getBasis();
+        turn.inverseInertia = body.getInvInertiaDiagLocal();
+        turn.inertia = body.getInvInertiaTensorWorld();
+        turn.inertiaKnown = true;
     }
     template <class T>
     static bool SameBits(const T& a, const T& b) {
