@@ -28,6 +28,11 @@ bool IsTriggerObject(const btCollisionObject* o) {
     return !o->hasContactResponse();
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // Tells the world when a pair of two static colliders enters or leaves the pair cache.
 struct PairWatch final : btOverlappingPairCallback {
     explicit PairWatch(PhysicsWorldImpl& owner) : world(owner) {}
@@ -302,10 +307,6 @@ private:
         turn.inverseInertia = body.getInvInertiaDiagLocal();
         turn.inertia = body.getInvInertiaTensorWorld();
         turn.inertiaKnown = true;
-    }
-    template <class T>
-    static bool SameBits(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
 
     std::vector<Turn> _turns;  // by body slot
@@ -925,9 +926,9 @@ void PhysicsWorldImpl::RefreshBody(BodyEntry& b) {
             b.triggerLayersInWorld = b.triggerLayers;
         }
     }
-    _world->updateSingleAabb(b.body.get());
+    UpdateBounds(b.body.get());
     if (b.triggerInWorld) {
-        _world->updateSingleAabb(b.triggerObject.get());
+        UpdateBounds(b.triggerObject.get());
     }
     Renew(b);
 }
@@ -939,11 +940,36 @@ void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
         b.body->setInterpolationWorldTransform(t);
     }
     b.triggerObject->setWorldTransform(t);
-    _world->updateSingleAabb(b.body.get());
+    UpdateBounds(b.body.get());
     if (b.triggerInWorld) {
-        _world->updateSingleAabb(b.triggerObject.get());
+        UpdateBounds(b.triggerObject.get());
     }
     Renew(b);
+}
+
+// Bullet's bounds update of one object in the broadphase, but for a moving body whose
+// interpolation pose is its pose (as every step leaves it): Bullet would work out the same bounds
+// for both and join them, where once is enough.
+void PhysicsWorldImpl::UpdateBounds(btCollisionObject* object) {
+    if (_world->getDispatchInfo().m_useContinuous &&
+        object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object->isStaticOrKinematicObject() &&
+        !SameBits(object->getInterpolationWorldTransform(), object->getWorldTransform())) {
+        _world->updateSingleAabb(object);
+        return;
+    }
+    btVector3 min;
+    btVector3 max;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    min -= threshold;
+    max += threshold;
+    if (!object->isStaticObject() && !((max - min).length2() < btScalar(1e12))) {
+        _world->updateSingleAabb(object);  // Bullet takes a body that far out of the simulation
+        return;
+    }
+    _broadphase->setAabb(object->getBroadphaseHandle(), min, max, _dispatcher.get());
 }
 
 // --- sync ---
@@ -1194,7 +1220,7 @@ void PhysicsWorldImpl::SyncStatic(std::uint32_t slot, std::uint64_t stamp) {
     }
     ReadPose(e, e.pos, e.rot);
     e.object->setWorldTransform(ToBt(e.pos, e.rot));
-    _world->updateSingleAabb(e.object.get());
+    UpdateBounds(e.object.get());
     BuildWorldShape(e, e.pos, e.rot);
     Renew(e);
 }
@@ -1257,7 +1283,7 @@ void PhysicsWorldImpl::Step(float dt) {
         // theirs here, so that a dynamic body they move into meets them in this step.
         for (BodyEntry& b : _bodies) {
             if (b.rb != nullptr && b.kinematic && b.movedThisStep) {
-                _world->updateSingleAabb(b.body.get());
+                UpdateBounds(b.body.get());
             }
         }
         _world->stepSimulation(dt, 0);
@@ -1293,9 +1319,9 @@ void PhysicsWorldImpl::WriteBack() {
             transform.SetRotation(b.rot);
         }
         b.triggerObject->setWorldTransform(b.body->getWorldTransform());
-        _world->updateSingleAabb(b.body.get());
+        UpdateBounds(b.body.get());
         if (b.triggerInWorld) {
-            _world->updateSingleAabb(b.triggerObject.get());
+            UpdateBounds(b.triggerObject.get());
         }
         Renew(b);
     }

@@ -193,6 +193,7 @@ private:
     void ApplyBodyProps(BodyEntry& b);
     void AddBodyToWorld(BodyEntry& b);
     void RemoveBodyFromWorld(BodyEntry& b);
+    void UpdateBounds(btCollisionObject* object);
 
     // Per step.
     void SyncBody(BodyEntry& b);
