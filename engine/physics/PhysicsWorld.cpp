@@ -865,7 +865,6 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
     e.object->setWorldTransform(ToBt(pos, rot));
     e.object->forceActivationState(ISLAND_SLEEPING);
     _world->addCollisionObject(e.object.get());
-    BuildWorldShape(e, e.pos, e.rot);
     Renew(e);
 }
 
@@ -1221,8 +1220,7 @@ void PhysicsWorldImpl::SyncStatic(std::uint32_t slot, std::uint64_t stamp) {
     ReadPose(e, e.pos, e.rot);
     e.object->setWorldTransform(ToBt(e.pos, e.rot));
     UpdateBounds(e.object.get());
-    BuildWorldShape(e, e.pos, e.rot);
-    Renew(e);
+    Renew(e);  // its world shape is made again when next asked for
 }
 
 // --- step ---
@@ -1344,8 +1342,9 @@ int PhysicsWorldImpl::LayerOf(const ColliderEntry& e) const {
     return e.layer;
 }
 
-// A static collider's world shape is kept current by the sync; a body's collider builds its own
-// on first use after the body moved.
+// Each collider builds its world shape on first use after it moved: a body's collider after the
+// body's version changed, a static one after its own did (floating barrels move every step and
+// are seldom asked about).
 const WorldShape& PhysicsWorldImpl::WorldShapeOf(ColliderEntry& e) {
     if (e.body != kNoSlot) {
         const BodyEntry& b = _bodies[e.body];
@@ -1353,6 +1352,9 @@ const WorldShape& PhysicsWorldImpl::WorldShapeOf(ColliderEntry& e) {
             e.worldVersion = b.version;
             BuildWorldShape(e, b.pos + b.rot * e.pos, b.rot * e.rot);
         }
+    } else if (e.worldVersion != e.version) {
+        e.worldVersion = e.version;
+        BuildWorldShape(e, e.pos, e.rot);
     }
     return e.world;
 }
