@@ -33,7 +33,8 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Tells the world when a pair of two static colliders enters or leaves the pair cache.
+// Tells the world when a pair of two static colliders enters or leaves the pair cache, and counts
+// the solid pairs in it (both objects pushing), the only ones Bullet's narrow phase works on.
 struct PairWatch final : btOverlappingPairCallback {
     explicit PairWatch(PhysicsWorldImpl& owner) : world(owner) {}
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
@@ -46,16 +47,22 @@ struct PairWatch final : btOverlappingPairCallback {
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {
         world.StaticPairsChanged();
+        solidKnown = false;  // how many went is not told: the next narrow phase counts again
     }
     void Note(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1, int change) {
         const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->hasContactResponse() && b->hasContactResponse()) {
+            solid += change;
+        }
         if (a->getUserIndex() == kStatic && b->getUserIndex() == kStatic) {
             world.StaticPairChanged(static_cast<std::uint32_t>(a->getUserIndex2()),
                                     static_cast<std::uint32_t>(b->getUserIndex2()), change);
         }
     }
     PhysicsWorldImpl& world;
+    int solid = 0;  // the solid pairs in the cache, while `solidKnown`
+    bool solidKnown = true;
 };
 
 // Bullet's narrow phase runs only for the pairs that can push something; trigger pairs are left to
@@ -92,12 +99,24 @@ public:
             dispatcher->dispatchAllCollisionPairs(cache, info, dispatcher);
             return;
         }
+        if (_watch != nullptr && _watch->solidKnown && _watch->solid == 0) {
+            return;  // trigger pairs only, which are the contact pass's
+        }
         auto& collisions = static_cast<btCollisionDispatcher&>(*dispatcher);
         btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        int solid = 0;
         for (int i = 0; i < pairs.size(); ++i) {
+            const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            solid += a->hasContactResponse() && b->hasContactResponse() ? 1 : 0;
             NearCallback(pairs[i], collisions, info);
         }
+        if (_watch != nullptr) {
+            _watch->solid = solid;
+            _watch->solidKnown = true;
+        }
     }
+    void Watch(PairWatch* watch) { _watch = watch; }
     // Bullet looks for the kinematic bodies among all its objects, the many static colliders
     // included; every body of ours is in its list of moving bodies.
     void saveKinematicState(btScalar timeStep) override {
@@ -309,8 +328,9 @@ private:
         turn.inertiaKnown = true;
     }
 
-    std::vector<Turn> _turns;  // by body slot
-    bool _quiet = false;       // this step has nothing for the islands and the solver to resolve
+    PairWatch* _watch = nullptr;  // counts the solid pairs
+    std::vector<Turn> _turns;     // by body slot
+    bool _quiet = false;          // this step has nothing for the islands and the solver to resolve
 };
 
 // Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
@@ -495,8 +515,10 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engin
     _pairWatch = std::make_unique<PairWatch>(*this);
     _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(_pairWatch.get());
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<SteppedWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                            _configuration.get());
+    auto stepped = std::make_unique<SteppedWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                  _configuration.get());
+    stepped->Watch(static_cast<PairWatch*>(_pairWatch.get()));
+    _world = std::move(stepped);
     _world->setGravity(btVector3(0.0f, 0.0f, 0.0f));
     // Static colliders are refreshed by the sync when they move; Bullet need not recompute them.
     _world->setForceUpdateAllAabbs(false);

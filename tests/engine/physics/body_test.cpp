@@ -95,6 +95,22 @@ TEST_F(BodyTest, UprightBodiesStillMeetWallsAndEachOther) {
     EXPECT_EQ(stopped.rotation(), math::Identity);
 }
 
+TEST_F(BodyTest, ACrateStopsAgainAtTheNextWallAfterTheFirstIsGone) {
+    // Bullet's narrow phase is passed over while no pair of solid objects is in the broadphase:
+    // the pairs that go with a destroyed wall must leave the count right for the next wall.
+    Rigidbody& crate = Crate("Crate", {0.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
+    crate.SetConstraints(RigidbodyConstraints::FreezeRotation);
+    GameObject& first = Box("First", {3.0f, 0.0f, 0.0f}, {1.0f, 4.0f, 4.0f});
+    Box("Second", {10.0f, 0.0f, 0.0f}, {1.0f, 4.0f, 4.0f});
+    Step(40);
+    EXPECT_NEAR(crate.position().x, 2.0f, 0.1f);
+    scene.Destroy(first);
+    Step();
+    crate.SetVelocity({5.0f, 0.0f, 0.0f});
+    Step(80);
+    EXPECT_NEAR(crate.position().x, 9.0f, 0.1f);
+}
+
 TEST_F(BodyTest, MoreTouchingPairsThanBulletsPoolsHoldAreAllResolved) {
     // A packed square of crates, each overlapping its neighbours: some five hundred touching
     // pairs at once, beyond the contacts Bullet keeps ready, and every one still pushes.
