@@ -195,6 +195,19 @@ public:
             body.setCompanionId(-1);
         }
     }
+    // Only bodies with a motion state have anything to be told; ours have none.
+    void synchronizeMotionStates() override {
+        if (m_synchronizeAllMotionStates) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getMotionState() != nullptr && body->isActive()) {
+                synchronizeSingleMotionState(body);
+            }
+        }
+    }
     // Bodies that never sleep have no activation to update.
     void updateActivationState(btScalar timeStep) override {
         if (!AllAwake()) {
