@@ -1602,85 +1602,16 @@ void PhysicsWorldImpl::CompoundVsCompound(const btCollisionObject* x, const btCo
         boundsMin = FromBt(treeY->m_root->volume.Mins()) + by.pos;
         boundsMax = FromBt(treeY->m_root->volume.Maxs()) + by.pos;
     }
-    const std::vector<std::uint32_t>& childrenX =
-        x->getUserIndex() == kBodySolid ? bx.solidChildren : bx.triggerChildren;
-    const btDbvt* treeX = cx->getDynamicAabbTree();
-    if (!cull || treeX == nullptr || treeX->m_root == nullptr) {
-        for (const std::uint32_t slot : childrenX) {
-            ColliderEntry& e = _colliders[slot];
-            if ((_collides[static_cast<std::size_t>(LayerOf(e))] & layersY) == 0) {
-                continue;
-            }
-            if (cull && FarFrom(e, bx.pos + e.pos, boundsMin, boundsMax)) {
-                continue;
-            }
-            const WorldShape& shape = WorldShapeOf(e);
-            ForEachChildIn(y, shape.min, shape.max, [&](std::uint32_t other) { TestPair(slot, other); });
-        }
-        return;
-    }
-    // Both unturned: walk the two trees together, y's frame being x's moved by the ships' offset,
-    // down to the pairs of children whose bounds come within a margin of each other. Each such pair
-    // is then held to what looking the child of x up in y's tree asks (the child's layers, FarFrom,
-    // its world bounds meeting the other's in y's frame), so the pairs tested are those the lookup
-    // would test; the margin, far beyond rounding, keeps the walk from passing over any of them.
-    const std::vector<std::uint32_t>& childrenY =
-        y->getUserIndex() == kBodySolid ? by.solidChildren : by.triggerChildren;
-    const Vector3 offset = by.pos - bx.pos;
-    const float slack =
-        0.1f + 1e-4f * (std::abs(bx.pos.x) + std::abs(bx.pos.y) + std::abs(bx.pos.z) + std::abs(by.pos.x) +
-                        std::abs(by.pos.y) + std::abs(by.pos.z) + glm::length(boundsMax - boundsMin));
-    const auto near = [&](const btDbvtVolume& a, const btDbvtVolume& b) {
-        for (int i = 0; i < 3; ++i) {
-            if (a.Mins()[i] > b.Maxs()[i] + offset[i] + slack ||
-                b.Mins()[i] + offset[i] - slack > a.Maxs()[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (_lookups.size() < childrenX.size()) {
-        _lookups.resize(childrenX.size());  // grows with the largest ship, then stays
-    }
-    ++_lookupPass;
-    _nodePairs.clear();
-    _nodePairs.push_back({treeX->m_root, treeY->m_root});
-    while (!_nodePairs.empty()) {
-        const auto [nx, ny] = _nodePairs.back();
-        _nodePairs.pop_back();
-        if (!near(nx->volume, ny->volume)) {
+    for (const std::uint32_t slot : x->getUserIndex() == kBodySolid ? bx.solidChildren : bx.triggerChildren) {
+        ColliderEntry& e = _colliders[slot];
+        if ((_collides[static_cast<std::size_t>(LayerOf(e))] & layersY) == 0) {
             continue;
         }
-        if (nx->isinternal() &&
-            (ny->isleaf() || nx->volume.Lengths().length2() >= ny->volume.Lengths().length2())) {
-            _nodePairs.push_back({nx->childs[1], ny});
-            _nodePairs.push_back({nx->childs[0], ny});
+        if (cull && FarFrom(e, bx.pos + e.pos, boundsMin, boundsMax)) {
             continue;
         }
-        if (ny->isinternal()) {
-            _nodePairs.push_back({nx, ny->childs[1]});
-            _nodePairs.push_back({nx, ny->childs[0]});
-            continue;
-        }
-        const auto index = static_cast<std::size_t>(nx->dataAsInt);
-        const std::uint32_t slot = childrenX[index];
-        Lookup& lookup = _lookups[index];
-        if (lookup.pass != _lookupPass) {
-            lookup.pass = _lookupPass;
-            ColliderEntry& e = _colliders[slot];
-            lookup.wanted = (_collides[static_cast<std::size_t>(LayerOf(e))] & layersY) != 0 &&
-                            !FarFrom(e, bx.pos + e.pos, boundsMin, boundsMax);
-            if (lookup.wanted) {
-                const WorldShape& shape = WorldShapeOf(e);
-                btVector3 localMin;
-                btVector3 localMax;
-                ToLocalBounds(shape.min, shape.max, by.pos, by.rot, localMin, localMax);
-                lookup.bounds = btDbvtVolume::FromMM(localMin, localMax);
-            }
-        }
-        if (lookup.wanted && Intersect(ny->volume, lookup.bounds)) {
-            TestPair(slot, childrenY[static_cast<std::size_t>(ny->dataAsInt)]);
-        }
+        const WorldShape& shape = WorldShapeOf(e);
+        ForEachChildIn(y, shape.min, shape.max, [&](std::uint32_t other) { TestPair(slot, other); });
     }
 }
 

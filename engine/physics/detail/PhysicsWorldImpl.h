@@ -363,16 +363,6 @@ private:
     std::vector<const Transform*> _chainPath;
     std::vector<const Transform*> _linkKeys;
     std::vector<std::uint32_t> _linkValues;
-    // Scratch of CompoundVsCompound: the node pairs still to walk, and for each child of the
-    // first ship what looking it up in the other's tree asks, worked out once per pass.
-    std::vector<std::pair<const btDbvtNode*, const btDbvtNode*>> _nodePairs;
-    struct Lookup {
-        std::uint64_t pass = 0;
-        bool wanted = false;
-        btDbvtVolume bounds;
-    };
-    std::vector<Lookup> _lookups;
-    std::uint64_t _lookupPass = 0;
 
     std::array<std::uint32_t, 32> _collides{};  // bit b of entry a: layers a and b touch
     Vector3 _gravity{0.0f};
