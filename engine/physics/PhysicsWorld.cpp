@@ -241,7 +241,8 @@ private:
         return true;
     }
     // Nothing for the islands and the solver to resolve, and no body the solver would treat
-    // otherwise than by its velocities and forces (a spin's gyroscopic term, a sleeping island).
+    // otherwise than by its velocities and forces (a spin's gyroscopic term, a sleeping island, a
+    // moving body without mass, which it would leave alone).
     bool QuietStep() const {
         if (m_constraints.size() != 0 || m_predictiveManifolds.size() != 0 ||
             getDispatcher()->getNumManifolds() != 0 ||
@@ -253,8 +254,8 @@ private:
                                    BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             const btRigidBody& body = *m_nonStaticRigidBodies[i];
-            if (!body.isStaticOrKinematicObject() && body.getInvMass() != 0.0f &&
-                (body.getFlags() & gyroscopic) != 0) {
+            if (!body.isStaticOrKinematicObject() &&
+                (body.getInvMass() == 0.0f || (body.getFlags() & gyroscopic) != 0)) {
                 return false;
             }
         }
