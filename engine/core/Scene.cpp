@@ -103,19 +103,38 @@ void Scene::RegisterBehaviour(Behaviour& behaviour) {
         behaviour._stepSlots[step] = static_cast<std::uint32_t>(slot);
         _steps[step].push_back(&behaviour);
         if (slot % 64 == 0) {
+            if (slot % (64 * 64) == 0) {
+                _stepWords[step].push_back(0);
+            }
             _stepRuns[step].push_back(0);
         }
-        SetRuns(step, slot, behaviour._started && behaviour._onEnableCalled);
+        SetRuns(step, slot, Runs(behaviour, step));
     }
 }
 
+bool Scene::Runs(const Behaviour& behaviour, std::size_t step) {
+    return behaviour._started && behaviour._onEnableCalled &&
+           !(step == static_cast<std::size_t>(Step::Update) && behaviour._updateResting);
+}
+
 void Scene::MarkRunnable(const Behaviour& behaviour) {
-    const bool runs = behaviour._started && behaviour._onEnableCalled;
     for (std::size_t step = 0; step < StepCount; ++step) {
         const std::uint32_t slot = behaviour._stepSlots[step];
         if (slot < _steps[step].size() && _steps[step][slot] == &behaviour) {
-            SetRuns(step, slot, runs);
+            SetRuns(step, slot, Runs(behaviour, step));
         }
+    }
+}
+
+void Scene::SetUpdateResting(Behaviour& behaviour, bool resting) {
+    if (behaviour._updateResting == resting) {
+        return;
+    }
+    behaviour._updateResting = resting;
+    constexpr auto step = static_cast<std::size_t>(Step::Update);
+    const std::uint32_t slot = behaviour._stepSlots[step];
+    if (slot < _steps[step].size() && _steps[step][slot] == &behaviour) {
+        SetRuns(step, slot, Runs(behaviour, step));
     }
 }
 
@@ -350,6 +369,13 @@ void Scene::RunDestruction() {
             if (kept % 64 != 0) {
                 runs.back() &= (std::uint64_t{1} << (kept % 64)) - 1;  // no bits past the end
             }
+            std::vector<std::uint64_t>& words = _stepWords[step];
+            words.assign((runs.size() + 63) / 64, 0);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                if (runs[i] != 0) {
+                    words[i / 64] |= std::uint64_t{1} << (i % 64);
+                }
+            }
         }
         _behaviourHoles = false;
     }
@@ -462,28 +488,41 @@ void Scene::RunStep() {
     constexpr auto step = static_cast<std::size_t>(S);
     const std::vector<Behaviour*>& list = _steps[step];
     const std::vector<std::uint64_t>& runs = _stepRuns[step];
+    const std::vector<std::uint64_t>& words = _stepWords[step];
     const std::size_t count = list.size();
-    for (std::size_t word = 0; word * 64 < count; ++word) {
+    if (count == 0) {
+        return;
+    }
+    // Behaviours that join the list during the pass (from slot `count` on) wait for the next one.
+    const std::size_t lastWord = (count - 1) / 64;
+    const std::uint64_t lastWordRange = ~std::uint64_t{0} >> (63 - (count - 1) % 64);
+    const std::size_t lastGroup = lastWord / 64;
+    const std::uint64_t lastGroupRange = ~std::uint64_t{0} >> (63 - lastWord % 64);
+    for (std::size_t group = 0; group <= lastGroup; ++group) {
         // Most listed behaviours sit on inactive or not yet started objects: whole words of them
-        // are passed at once. Behaviours that join the list during the pass (past `count`) wait
-        // for the next one.
-        const std::size_t left = count - word * 64;
-        const std::uint64_t inRange = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-        std::uint64_t pending = runs[word] & inRange;
-        while (pending != 0) {
-            const int bit = std::countr_zero(pending);
-            Behaviour* b = list[word * 64 + static_cast<std::size_t>(bit)];
-            if constexpr (S == Step::FixedUpdate) {
-                Guarded([b] { b->FixedUpdate(); });
-            } else if constexpr (S == Step::Update) {
-                Guarded([b] { b->Update(); });
-            } else {
-                Guarded([b] { b->LateUpdate(); });
+        // are passed at once, and 64 empty words at a time. Both levels are read afresh after each
+        // callback, which may have stopped or started those after it and even grown (and moved)
+        // the flags.
+        const std::uint64_t groupRange = group == lastGroup ? lastGroupRange : ~std::uint64_t{0};
+        std::uint64_t pendingWords = words[group] & groupRange;
+        while (pendingWords != 0) {
+            const int wordBit = std::countr_zero(pendingWords);
+            const std::size_t word = group * 64 + static_cast<std::size_t>(wordBit);
+            const std::uint64_t inRange = word == lastWord ? lastWordRange : ~std::uint64_t{0};
+            std::uint64_t pending = runs[word] & inRange;
+            while (pending != 0) {
+                const int bit = std::countr_zero(pending);
+                Behaviour* b = list[word * 64 + static_cast<std::size_t>(bit)];
+                if constexpr (S == Step::FixedUpdate) {
+                    Guarded([b] { b->FixedUpdate(); });
+                } else if constexpr (S == Step::Update) {
+                    Guarded([b] { b->Update(); });
+                } else {
+                    Guarded([b] { b->LateUpdate(); });
+                }
+                pending = runs[word] & inRange & ((~std::uint64_t{0} << bit) << 1);
             }
-            // Read afresh: a callback may have stopped (or started) those after it, and may even
-            // have grown (and moved) the flags.
-            const std::uint64_t after = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
-            pending = runs[word] & inRange & after;
+            pendingWords = words[group] & groupRange & ((~std::uint64_t{0} << wordBit) << 1);
         }
     }
 }

@@ -77,6 +77,7 @@ float ParticleSystem::NextRandom() {
 
 void ParticleSystem::Play() {
     _playing = true;
+    Wake();
     _playTime = 0.0f;
     _owed = 0.0f;
     _burstDone = false;
@@ -145,6 +146,7 @@ void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
         p.axis = len > 1e-3f ? axis / len : Vector3(0.0f, 1.0f, 0.0f);
         p.movedTo = _frames;  // it first moves in the frame that ages it first
         _alive.push_back(p);
+        Wake();
     }
 }
 
@@ -155,6 +157,10 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (_alive.empty()) {
         _movedFrames = _frames;  // nothing waits to move
+        if (!_playing) {
+            // Nothing to do until it plays or is handed particles: off the frame's pass till then.
+            SetUpdateResting(true);
+        }
         return;
     }
     Age(dt);
