@@ -282,7 +282,13 @@ bool PhysicsWorldImpl::ColliderLayersCollide(const Collider& a, const Collider& 
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engine(engine), _owner(owner) {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // The pools of contact manifolds and pair algorithms grow from the heap past their size, so
+    // small ones change nothing but what each world clears when it is made (4096 of each by
+    // default: megabytes per world, and a process makes two).
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 64;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _dispatcher->setNearCallback(&NearCallback);
     _broadphase = std::make_unique<btDbvtBroadphase>();
