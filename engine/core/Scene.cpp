@@ -16,6 +16,7 @@ struct Scene::RoutineRecord {
     bool dead = false;
     bool delayedCall = false;  // survives its owner's deactivation
     WaitKind kind = WaitKind::NextFrame;
+    std::int8_t list = -1;  // which of the waiting lists holds it, if any
     std::int64_t readyFrame = 0;
     std::int64_t readyFixedStep = 0;
     double until = 0.0;
@@ -577,7 +578,9 @@ RoutineHandle Scene::Start(Behaviour& owner, Routine routine, bool delayedCall) 
 bool Scene::Resume(RoutineRecord& record) {
     const auto handle = record.routine.handle();
     record.running = true;
+    ++_resumeDepth;
     handle.resume();
+    --_resumeDepth;
     record.running = false;
     auto& promise = handle.promise();
     if (promise.error) {
@@ -616,7 +619,91 @@ bool Scene::Resume(RoutineRecord& record) {
         case WaitKind::NextFrame:
             break;
     }
+    ListWaiting(record);
     return true;
+}
+
+void Scene::ListWaiting(RoutineRecord& record) {
+    const std::int8_t list = record.kind == WaitKind::FixedUpdate  ? 0
+                             : record.kind == WaitKind::EndOfFrame ? 1
+                                                                   : -1;
+    if (list == record.list) {
+        return;
+    }
+    if (record.list >= 0) {
+        auto& old = _waiting[record.list];
+        old.erase(std::find(old.begin(), old.end(), &record));
+    }
+    record.list = list;
+    if (list >= 0) {
+        // In the order of _routines, which is the order of their ids.
+        auto& into = _waiting[list];
+        auto at = into.end();
+        while (at != into.begin() && (*(at - 1))->id > record.id) {
+            --at;
+        }
+        into.insert(at, &record);
+    }
+}
+
+// The pass of the physics step or of the frame's end: only the records waiting for it can be
+// ready, and they are visited in the order of all records, as the records listed when the pass
+// began (those that start waiting during the pass wait for the next one).
+template <WaitKind Phase>
+void Scene::ResumeWaiting(bool& waits) {
+    if (_resumeDepth > 0) {
+        waits = true;  // the running one may suspend for this moment yet
+    }
+    const Time& time = _engine.time();
+    // This pass's part of the copies sits on top of any of a pass it runs inside.
+    const std::vector<RoutineRecord*>& listed = _waiting[Phase == WaitKind::FixedUpdate ? 0 : 1];
+    const std::size_t begin = _passRecords.size();
+    _passRecords.insert(_passRecords.end(), listed.begin(), listed.end());
+    const std::size_t end = _passRecords.size();
+    for (std::size_t i = begin; i < end; ++i) {
+        RoutineRecord& r = *_passRecords[i];  // records are only freed by the sweep after the pass
+        if (r.dead || r.running || r.kind != Phase) {
+            continue;
+        }
+        const bool ready = Phase == WaitKind::FixedUpdate ? _fixedStepIndex >= r.readyFixedStep
+                                                          : time.frameCount >= r.readyFrame;
+        if (ready) {
+            Resume(r);
+        }
+        if (!r.dead && r.kind == Phase) {
+            waits = true;
+        }
+    }
+    _passRecords.resize(begin);
+}
+
+void Scene::ResumeNextFrame() {
+    const Time& time = _engine.time();
+    // Routines started or re-suspended during this pass wait for the next one.
+    const std::size_t count = _routines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineRecord& r = *_routines[i];
+        if (r.dead || r.running || time.frameCount < r.readyFrame) {
+            continue;
+        }
+        bool ready = false;
+        if (r.kind == WaitKind::NextFrame) {
+            ready = true;
+        } else if (r.kind == WaitKind::Seconds) {
+            ready = time.time >= r.until;
+        } else if (r.kind == WaitKind::Until) {
+            bool satisfied = false;
+            if (!Guarded([&] { satisfied = r.predicate(); })) {
+                r.dead = true;
+                _routinesEnded = true;
+                r.routine = Routine();
+            }
+            ready = satisfied;
+        }
+        if (ready) {
+            Resume(r);
+        }
+    }
 }
 
 void Scene::ResumeRoutines(WaitKind phase) {
@@ -632,58 +719,20 @@ void Scene::ResumeRoutines(WaitKind phase) {
         *waits = false;  // until this pass (or a routine started during it) finds one
     }
     _inRoutinePhase = true;
-    const Time& time = _engine.time();
-    // Routines started or re-suspended during this pass wait for the next one.
-    const std::size_t count = _routines.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        RoutineRecord& r = *_routines[i];
-        if (r.dead) {
-            continue;
-        }
-        if (r.running) {
-            if (waits != nullptr) {
-                *waits = true;  // it may suspend for this moment yet
-            }
-            continue;
-        }
-        bool ready = false;
-        switch (phase) {
-            case WaitKind::FixedUpdate:
-                ready = r.kind == WaitKind::FixedUpdate && _fixedStepIndex >= r.readyFixedStep;
-                break;
-            case WaitKind::EndOfFrame:
-                ready = r.kind == WaitKind::EndOfFrame && time.frameCount >= r.readyFrame;
-                break;
-            default:
-                if (time.frameCount < r.readyFrame) {
-                    break;
-                }
-                if (r.kind == WaitKind::NextFrame) {
-                    ready = true;
-                } else if (r.kind == WaitKind::Seconds) {
-                    ready = time.time >= r.until;
-                } else if (r.kind == WaitKind::Until) {
-                    bool satisfied = false;
-                    if (!Guarded([&] { satisfied = r.predicate(); })) {
-                        r.dead = true;
-                        _routinesEnded = true;
-                        r.routine = Routine();
-                    }
-                    ready = satisfied;
-                }
-                break;
-        }
-        if (ready) {
-            Resume(r);
-        }
-        if (waits != nullptr && !r.dead && r.kind == phase) {
-            *waits = true;
-        }
+    if (phase == WaitKind::FixedUpdate) {
+        ResumeWaiting<WaitKind::FixedUpdate>(*waits);
+    } else if (phase == WaitKind::EndOfFrame) {
+        ResumeWaiting<WaitKind::EndOfFrame>(*waits);
+    } else {
+        ResumeNextFrame();
     }
     _inRoutinePhase = false;
     if (_routinesEnded) {
         // Those ended while running go at a later sweep.
         bool runningEnded = false;
+        for (auto& list : _waiting) {
+            std::erase_if(list, [](const RoutineRecord* r) { return r->dead && !r->running; });
+        }
         std::erase_if(_routines, [&](const auto& r) {
             runningEnded = runningEnded || (r->dead && r->running);
             return r->dead && !r->running;

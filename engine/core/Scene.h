@@ -189,6 +189,16 @@ private:
     std::vector<Ref<Behaviour>> _behaviourSnapshots;
     std::vector<Ref<GameObject>> _childSnapshots;
     std::vector<std::unique_ptr<RoutineRecord>> _routines;
+    // The records that wait for the next physics step ([0]) and for the end of the frame ([1]), in
+    // the order of _routines, so that those passes visit only them; a record leaves its list when
+    // it waits for something else or when its record goes. `_passRecords` holds a pass's copy.
+    std::vector<RoutineRecord*> _waiting[2];
+    std::vector<RoutineRecord*> _passRecords;
+    int _resumeDepth = 0;  // routines running (one inside another when a routine runs a pass)
+    void ListWaiting(RoutineRecord& record);
+    template <WaitKind Phase>
+    void ResumeWaiting(bool& waits);
+    void ResumeNextFrame();
     std::vector<PendingDestroy> _pendingDestroy;
     std::vector<PendingDestroy> _due;  // the destructions of one round; kept for its room
     int _constructionDepth = 0;
