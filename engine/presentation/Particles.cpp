@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Wide.h"
 
 namespace engine {
 
@@ -106,7 +107,7 @@ void ParticleSystem::EmitTurned(Vector3 origin, float turn) {
     }
 }
 
-void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
+DRIFTHOLM_WIDE_CLONES void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
     if (MotionSettings::reduceMotion) {
         count = (count + 1) / 2;  // a calmer picture: half as many
     }
@@ -189,7 +190,7 @@ void ParticleSystem::Stream(float dt) {
     }
 }
 
-void ParticleSystem::Age(float dt) {
+DRIFTHOLM_WIDE_CLONES void ParticleSystem::Age(float dt) {
     if (_frames - _movedFrames >= PendingFrames) {
         CatchUp();  // the oldest waiting step is about to be overwritten
     }
@@ -223,7 +224,7 @@ void ParticleSystem::Move(Particle& p, float dt) const {
     p.spin += p.spinSpeed * dt;
 }
 
-void ParticleSystem::CatchUp() const {
+DRIFTHOLM_WIDE_CLONES void ParticleSystem::CatchUp() const {
     if (_movedFrames == _frames) {
         return;
     }
