@@ -354,22 +354,29 @@ void Scene::RunDestruction() {
             if (first >= list.size()) {
                 continue;
             }
+            // The flags of the kept entries gather in `word`, which is written out whole once
+            // full: it is the word of slot kept, and kept <= i, so a word is only written after
+            // every flag of it still to be read has been.
             std::size_t kept = first;
+            std::uint64_t word = runs[first / 64] & ((std::uint64_t{1} << (first % 64)) - 1);
             for (std::size_t i = first; i < list.size(); ++i) {
-                if (list[i] != nullptr) {
-                    // Reading bit i before writing bit kept (kept <= i) keeps both right.
-                    const bool run = ((runs[i / 64] >> (i % 64)) & 1u) != 0;
-                    list[kept] = list[i];
-                    SetRuns(step, kept, run);
-                    list[kept]->_stepSlots[step] = static_cast<std::uint32_t>(kept);
+                Behaviour* b = list[i];
+                if (b != nullptr) {
+                    word |= ((runs[i / 64] >> (i % 64)) & 1u) << (kept % 64);
+                    list[kept] = b;
+                    b->_stepSlots[step] = static_cast<std::uint32_t>(kept);
                     ++kept;
+                    if (kept % 64 == 0) {
+                        runs[kept / 64 - 1] = word;
+                        word = 0;
+                    }
                 }
+            }
+            if (kept % 64 != 0) {
+                runs[kept / 64] = word;  // no bits past the end
             }
             list.resize(kept);
             runs.resize((kept + 63) / 64);
-            if (kept % 64 != 0) {
-                runs.back() &= (std::uint64_t{1} << (kept % 64)) - 1;  // no bits past the end
-            }
             std::vector<std::uint64_t>& words = _stepWords[step];
             words.assign((runs.size() + 63) / 64, 0);
             for (std::size_t i = 0; i < runs.size(); ++i) {

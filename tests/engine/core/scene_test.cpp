@@ -146,6 +146,9 @@ TEST_F(SceneTest, LongStepListsKeepOrderAcrossRemovalsAndLateArrivals) {
         Destroy(*objects[static_cast<std::size_t>(i)]);
     }
     engine.Frame(0.01f);
+    // The compaction moved the flags of those switched off along with them.
+    gone.insert(gone.end(), {1, 62, 66, 150});
+    expectRunning(gone);
     for (int i : {0, 63, 64, 65, 127, 128, 199, 20, 100}) {
         counters[static_cast<std::size_t>(i)]->SetEnabled(true);
     }
