@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -265,6 +266,28 @@ TEST_F(SceneTest, ARestingBehaviourMissesUpdatesOnlyUntilWoken) {
     journal.clear();
     engine.Frame(0.02f);
     EXPECT_EQ(journal, (Journal{"S:FixedUpdate", "S:Update", "S:LateUpdate"}));
+}
+
+template <int N>
+struct Numbered : Behaviour {};
+
+template <int... N>
+std::vector<std::uint32_t> AddNumbered(GameObject& object, std::integer_sequence<int, N...>) {
+    return {object.AddComponent<Numbered<N>>().classSlot()...};
+}
+
+// The typed lookups remember their answers by a component's class slot: every component of a
+// class has its class's one slot, and no two classes share one, also past the first size of the
+// table that finds the slots.
+TEST_F(SceneTest, EachComponentClassHasOneSlotOfItsOwn) {
+    constexpr int Classes = 100;
+    const auto first = AddNumbered(scene.CreateGameObject("A"), std::make_integer_sequence<int, Classes>{});
+    const auto again = AddNumbered(scene.CreateGameObject("B"), std::make_integer_sequence<int, Classes>{});
+    EXPECT_EQ(first, again);
+    std::vector<std::uint32_t> sorted = first;
+    sorted.push_back(scene.CreateGameObject("C").transform().classSlot());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two classes share a slot";
 }
 
 TEST_F(SceneTest, FixedStepsFollowScaledTime) {
