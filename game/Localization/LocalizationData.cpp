@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -105,21 +106,21 @@ bool ReadItems(const Document& doc, LocalizationData& out, std::vector<TableProb
         problems.push_back({"/items", "expected a list of entries"});
         return false;
     }
-    std::map<std::string, std::size_t> seen;  // key -> its item
+    std::unordered_map<std::string_view, std::size_t> seen;  // key (in the document) -> its item
     for (std::size_t i = 0; i < items->size(); ++i) {
         const auto& item = (*items)[i];
-        const std::string at = "/items/" + std::to_string(i);
+        const auto at = [i] { return "/items/" + std::to_string(i); };  // spelt out for a problem only
         const auto key = item.is_object() ? item.find("key") : item.end();
         const auto value = item.is_object() ? item.find("value") : item.end();
         if (key == item.end() || value == item.end() || !key->is_string() || !value->is_string()) {
-            problems.push_back({at, "expected an object with the strings \"key\" and \"value\""});
+            problems.push_back({at(), "expected an object with the strings \"key\" and \"value\""});
             continue;
         }
         const std::string& name = key->template get_ref<const std::string&>();
         const auto [first, added] = seen.emplace(name, i);
         if (!added) {
-            problems.push_back({at + "/key", fmt::format("the key '{}' is given twice (first at /items/{})",
-                                                         name, first->second)});
+            problems.push_back({at() + "/key", fmt::format("the key '{}' is given twice (first at /items/{})",
+                                                           name, first->second)});
             continue;
         }
         out.items.emplace_back(name, value->template get<std::string>());
