@@ -626,7 +626,12 @@ bool Scene::Resume(RoutineRecord& record) {
         case WaitKind::NextFrame:
             break;
     }
-    ListWaiting(record);
+    const std::int8_t list = record.kind == WaitKind::FixedUpdate  ? 0
+                             : record.kind == WaitKind::EndOfFrame ? 1
+                                                                   : -1;
+    if (list != record.list) {
+        ListWaiting(record);  // most routines wait for the same kind of moment each time
+    }
     return true;
 }
 
@@ -634,9 +639,6 @@ void Scene::ListWaiting(RoutineRecord& record) {
     const std::int8_t list = record.kind == WaitKind::FixedUpdate  ? 0
                              : record.kind == WaitKind::EndOfFrame ? 1
                                                                    : -1;
-    if (list == record.list) {
-        return;
-    }
     if (record.list >= 0) {
         auto& old = _waiting[record.list];
         old.erase(std::find(old.begin(), old.end(), &record));
