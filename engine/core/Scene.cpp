@@ -379,7 +379,11 @@ void Scene::DestroyComponentNow(Component& component) {
 }
 
 void Scene::TreeChanged(Transform& t) {
-    t.root()._treeStamp = ++_treeStamp;
+    // Every subtree on the way up holds the change.
+    const std::uint64_t stamp = ++_treeStamp;
+    for (Transform* at = &t; at != nullptr; at = at->_parent) {
+        at->_treeStamp = stamp;
+    }
 }
 
 void Scene::DestroyNow(GameObject& object) {

@@ -97,8 +97,8 @@ public:
     std::uint64_t transformStamp() const { return _transformStamp; }
     std::uint64_t hierarchyStamp() const { return _hierarchyStamp; }
     // Grows whenever the scene's trees change: an object made, destroyed or moved under another
-    // parent, children reordered, a component added or removed. Each top-level transform's
-    // treeStamp says when its own tree last did; activation and movement do not count.
+    // parent, children reordered, a component added or removed. Each transform's treeStamp says
+    // when its own subtree last did; activation and movement do not count.
     std::uint64_t treeStamp() const { return _treeStamp; }
     std::uint64_t layerStamp() const { return _layerStamp; }
 
@@ -145,7 +145,7 @@ private:
     void DestroyComponentNow(Component& component);
     void RemoveRoot(Transform& t);
     void ReleaseObject(GameObject& object);
-    // Stamps the tree `t` is in as changed (see treeStamp).
+    // Stamps `t` and every transform above it as changed (see treeStamp).
     void TreeChanged(Transform& t);
     bool Resume(RoutineRecord& record);
     RoutineHandle Start(Behaviour& owner, Routine routine, bool delayedCall);
