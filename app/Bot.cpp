@@ -129,6 +129,10 @@ const Kesto::Core::Ship* Bot::Player() const {
 }
 
 const Bot::Sight& Bot::Look() {
+    const engine::Scene& scene = _engine.scene();
+    if (_sightTreeStamp == scene.treeStamp() && _sightActiveStamp == scene.activeStamp() && _routeCharted) {
+        return _sight;  // nothing came, went, moved in the tree or was switched on or off since
+    }
     _sight.scoreMenu = nullptr;
     _sight.upgrades = nullptr;
     _sight.generator = nullptr;
@@ -136,7 +140,6 @@ const Bot::Sight& Bot::Look() {
     _sight.rafts.clear();
     _sight.units.clear();
     _sight.chests.clear();
-    const engine::Scene& scene = _engine.scene();
     if (!_routeCharted || scene.treeStamp() != _routeStamp) {
         Chart();
     }
@@ -183,6 +186,8 @@ const Bot::Sight& Bot::Look() {
         }
         ++i;
     }
+    _sightTreeStamp = scene.treeStamp();
+    _sightActiveStamp = scene.activeStamp();
     return _sight;
 }
 

@@ -154,6 +154,9 @@ private:
     std::vector<TreeChart> _oldTrees;
     std::uint64_t _routeStamp = 0;  // the scene's treeStamp when the route was charted
     bool _routeCharted = false;
+    // The scene's treeStamp and activeStamp when _sight was found: while both stay, it stays true.
+    std::uint64_t _sightTreeStamp = 0;
+    std::uint64_t _sightActiveStamp = 0;
     int _levels = 1;
 
     bool _inLevel = false;      // it pressed start and the level has not ended yet

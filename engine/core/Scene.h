@@ -100,6 +100,8 @@ public:
     // parent, children reordered, a component added or removed. Each transform's treeStamp says
     // when its own subtree last did; activation and movement do not count.
     std::uint64_t treeStamp() const { return _treeStamp; }
+    // Grows whenever an object is switched on or off in the hierarchy (its activeInHierarchy).
+    std::uint64_t activeStamp() const { return _activeStamp; }
     std::uint64_t layerStamp() const { return _layerStamp; }
 
 private:
@@ -195,6 +197,7 @@ private:
     std::uint64_t _transformStamp = 0;
     std::uint64_t _hierarchyStamp = 0;
     std::uint64_t _treeStamp = 0;
+    std::uint64_t _activeStamp = 0;
     std::uint64_t _layerStamp = 0;
     std::int64_t _fixedStepIndex = 0;
 };

@@ -100,6 +100,9 @@ TEST_F(BotSightTest, ALookFindsWhatTheWholeSceneHoldsAfterEveryChange) {
          }},
         {"a raft with the chest inside switched off",
          [this] { enemy->Rafts[1]->gameObject().SetActive(false); }},
+        {"a soldier's model switched off",
+         [this] { soldiers[1]->transform().GetChild(0).gameObject().SetActive(false); }},
+        {"the raft switched on again", [this] { enemy->Rafts[1]->gameObject().SetActive(true); }},
         {"a raft made under a soldier's model, then a ship made",
          [this] {
              SpawnRaft(3.0f, 3.0f).transform().SetParent(&DeepIn(*soldiers[2]));
