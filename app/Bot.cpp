@@ -130,8 +130,12 @@ const Kesto::Core::Ship* Bot::Player() const {
 
 const Bot::Sight& Bot::Look() {
     const engine::Scene& scene = _engine.scene();
-    if (_sightTreeStamp == scene.treeStamp() && _sightActiveStamp == scene.activeStamp() && _routeCharted) {
-        return _sight;  // nothing came, went, moved in the tree or was switched on or off since
+    if (_sightTreeStamp == scene.treeStamp() && _routeCharted &&
+        (_sightActiveStamp == scene.activeStamp() || !RouteSwitched())) {
+        // Nothing came, went or moved in the tree, and nothing the look reads was switched on or
+        // off since: most switches are of effects, labels and models, which no route holds.
+        _sightActiveStamp = scene.activeStamp();
+        return _sight;
     }
     _sight.scoreMenu = nullptr;
     _sight.upgrades = nullptr;
@@ -189,6 +193,20 @@ const Bot::Sight& Bot::Look() {
     _sightTreeStamp = scene.treeStamp();
     _sightActiveStamp = scene.activeStamp();
     return _sight;
+}
+
+// Whether an object of the route that the last look reached, or one it reaches now, was switched
+// on or off since. One below an object that is off both times cannot have been: its own state in
+// the hierarchy stays off.
+bool Bot::RouteSwitched() const {
+    for (std::size_t i = 0; i < _route.size();) {
+        const engine::GameObject& object = *_route[i].object;
+        if (object.activeChangeStamp() > _sightActiveStamp) {
+            return true;
+        }
+        i = object.activeInHierarchy() ? i + 1 : _route[i].end;
+    }
+    return false;
 }
 
 // Activation is not charted: it changes without the stamps, so each look reads it afresh.

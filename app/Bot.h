@@ -122,6 +122,7 @@ private:
         std::uint32_t firstReading = 0, endReading = 0;
     };
     void Chart();
+    bool RouteSwitched() const;
     // Copies the stretch of an earlier chart onto the end of the route.
     void Reuse(const TreeChart& tree);
     // Copies visits [firstVisit, endVisit) and readings [firstReading, endReading) of the old chart.

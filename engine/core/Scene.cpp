@@ -181,7 +181,7 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
         return;
     }
     object._activeInHierarchy = active;
-    ++_activeStamp;
+    object._activeChangeStamp = ++_activeStamp;
     const Ref<GameObject> alive(object);
     // Callbacks may add or destroy components and children: walk snapshots and re-check.
     const Snapshot<Behaviour> behaviours = SnapshotBehaviours(object);
