@@ -1,16 +1,18 @@
 // The bot playing whole levels through the harness, as the balance runner plays them: each run is
 // a `driftholm sim --bot --seed S` process with a data folder of its own. Two figures:
 //   - speed on one core: the game time the bot played divided by the wall time its runs took,
-//     one run at a time (seeds 1..K);
+//     one run at a time (seeds 1..K); beside it the same over the processor time the runs were
+//     given (user and system), which a busy or shared machine does not inflate as it does the wall;
 //   - many attempts: the wall time of N level attempts (seeds 1..N), J processes at a time.
 // Prints
-//   run seed=<S> game_s=<g> wall_s=<w> speed=<x>                  one line per one-core run
-//   one_core runs=<K> game_s=<g> wall_s=<w> speed=<x>
+//   run seed=<S> game_s=<g> wall_s=<w> speed=<x> cpu_s=<c> cpu_speed=<y>   one line per one-core run
+//   one_core runs=<K> game_s=<g> wall_s=<w> speed=<x> cpu_s=<c> cpu_speed=<y>
 //   attempts runs=<N> jobs=<J> failed=<f> game_s=<g> wall_s=<w> runs_per_s=<r>
 // and exits non-zero when a run failed (its status or its last line).
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,10 +98,15 @@ double GameSeconds(const fs::path& folder) {
     return std::strtod(last.c_str() + at + key.size(), nullptr);
 }
 
-// Waits for one child; its game seconds (negative when it failed).
-double Reap(std::map<pid_t, Child>& children, int& seed) {
+// Waits for one child; its game seconds (negative when it failed) and the processor seconds it used.
+double Reap(std::map<pid_t, Child>& children, int& seed, double* cpu = nullptr) {
     int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
+    rusage usage{};
+    const pid_t pid = wait4(-1, &status, 0, &usage);
+    if (cpu != nullptr) {
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+        *cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
     const auto it = children.find(pid);
     if (it == children.end()) {
         seed = -1;
@@ -130,13 +137,15 @@ int Run(const Options& options) {
     // One core: one run at a time.
     double oneGame = 0.0;
     double oneWall = 0.0;
+    double oneCpu = 0.0;
     for (int seed = 1; seed <= options.seeds; ++seed) {
         const double start = Now();
         if (!Spawn(options, seed, scratch, children)) {
             return 1;
         }
         int reaped = 0;
-        const double game = Reap(children, reaped);
+        double cpu = 0.0;
+        const double game = Reap(children, reaped, &cpu);
         const double wall = Now() - start;
         if (game < 0.0) {
             ++failed;
@@ -145,11 +154,14 @@ int Run(const Options& options) {
         }
         oneGame += game;
         oneWall += wall;
-        std::printf("run seed=%d game_s=%.1f wall_s=%.3f speed=%.0f\n", seed, game, wall, game / wall);
+        oneCpu += cpu;
+        std::printf("run seed=%d game_s=%.1f wall_s=%.3f speed=%.0f cpu_s=%.3f cpu_speed=%.0f\n", seed, game,
+                    wall, game / wall, cpu, cpu > 0.0 ? game / cpu : 0.0);
         std::fflush(stdout);
     }
-    std::printf("one_core runs=%d game_s=%.1f wall_s=%.3f speed=%.0f\n", options.seeds, oneGame, oneWall,
-                oneWall > 0.0 ? oneGame / oneWall : 0.0);
+    std::printf("one_core runs=%d game_s=%.1f wall_s=%.3f speed=%.0f cpu_s=%.3f cpu_speed=%.0f\n",
+                options.seeds, oneGame, oneWall, oneWall > 0.0 ? oneGame / oneWall : 0.0, oneCpu,
+                oneCpu > 0.0 ? oneGame / oneCpu : 0.0);
     std::fflush(stdout);
 
     // Many attempts: `jobs` processes at a time.
