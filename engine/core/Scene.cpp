@@ -201,6 +201,7 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
         return;
     }
     object._activeInHierarchy = active;
+    object._activeChangeStamp = ++_activeStamp;
     const Ref<GameObject> alive(object);
     // Callbacks may add or destroy components and children: walk snapshots and re-check.
     const Snapshot<Behaviour> behaviours = SnapshotBehaviours(object);
@@ -413,7 +414,11 @@ void Scene::DestroyComponentNow(Component& component) {
 }
 
 void Scene::TreeChanged(Transform& t) {
-    t.root()._treeStamp = ++_treeStamp;
+    // Every subtree on the way up holds the change.
+    const std::uint64_t stamp = ++_treeStamp;
+    for (Transform* at = &t; at != nullptr; at = at->_parent) {
+        at->_treeStamp = stamp;
+    }
 }
 
 void Scene::DestroyNow(GameObject& object) {

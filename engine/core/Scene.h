@@ -97,9 +97,11 @@ public:
     std::uint64_t transformStamp() const { return _transformStamp; }
     std::uint64_t hierarchyStamp() const { return _hierarchyStamp; }
     // Grows whenever the scene's trees change: an object made, destroyed or moved under another
-    // parent, children reordered, a component added or removed. Each top-level transform's
-    // treeStamp says when its own tree last did; activation and movement do not count.
+    // parent, children reordered, a component added or removed. Each transform's treeStamp says
+    // when its own subtree last did; activation and movement do not count.
     std::uint64_t treeStamp() const { return _treeStamp; }
+    // Grows whenever an object is switched on or off in the hierarchy (its activeInHierarchy).
+    std::uint64_t activeStamp() const { return _activeStamp; }
     std::uint64_t layerStamp() const { return _layerStamp; }
 
 private:
@@ -145,7 +147,7 @@ private:
     void DestroyComponentNow(Component& component);
     void RemoveRoot(Transform& t);
     void ReleaseObject(GameObject& object);
-    // Stamps the tree `t` is in as changed (see treeStamp).
+    // Stamps `t` and every transform above it as changed (see treeStamp).
     void TreeChanged(Transform& t);
     bool Resume(RoutineRecord& record);
     RoutineHandle Start(Behaviour& owner, Routine routine, bool delayedCall);
@@ -217,6 +219,7 @@ private:
     std::uint64_t _transformStamp = 0;
     std::uint64_t _hierarchyStamp = 0;
     std::uint64_t _treeStamp = 0;
+    std::uint64_t _activeStamp = 0;
     std::uint64_t _layerStamp = 0;
     std::int64_t _fixedStepIndex = 0;
 };

@@ -371,9 +371,9 @@ TEST_F(SceneTest, DeactivationPropagatesToChildrenAndBack) {
     EXPECT_EQ(journal, (Journal{"C:OnDisable", "C:OnEnable"}));
 }
 
-// Each top-level tree's stamp grows with every change of what the tree holds (objects made,
-// destroyed, moved in or out, reordered, components added or removed), and with nothing else:
-// lookups that remember a tree's contents rely on it both ways.
+// Each subtree's stamp (a top-level tree's too) grows with every change of what the subtree holds
+// (objects made, destroyed, moved in or out, reordered, components added or removed), and with
+// nothing else: lookups that remember a subtree's contents rely on it both ways.
 TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
     struct Trees {
         Transform& a;  // A with children A1 (holding A1a) and A2
@@ -387,12 +387,13 @@ TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
         std::function<void(Trees&, Engine&)> make;
         bool aGrows;
         bool bGrows;
+        bool a1Grows = false;  // A1's own subtree (A2's never changes)
     };
     const std::vector<Case> cases = {
         {"a child made under A1", [](Trees& t, Engine& e) { e.scene().CreateGameObject("New", &t.a1); }, true,
-         false},
-        {"A1a moved under B1", [](Trees& t, Engine&) { t.a1a.SetParent(&t.b1); }, true, true},
-        {"A1 put after A2", [](Trees& t, Engine&) { t.a1.SetAsLastSibling(); }, true, false},
+         false, true},
+        {"A1a moved under B1", [](Trees& t, Engine&) { t.a1a.SetParent(&t.b1); }, true, true, true},
+        {"A1 put after A2", [](Trees& t, Engine&) { t.a1.SetAsLastSibling(); }, true, false, true},
         {"a component added on B1", [](Trees& t, Engine&) { t.b1.gameObject().AddComponent<Behaviour>(); },
          false, true},
         {"A1a destroyed",
@@ -400,7 +401,7 @@ TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
              e.scene().Destroy(t.a1a.gameObject());
              e.Frame(0.01f);
          },
-         true, false},
+         true, false, true},
         {"A1 moved and B1 switched off and on",
          [](Trees& t, Engine& e) {
              t.a1.SetLocalPosition({1.0f, 2.0f, 3.0f});
@@ -417,13 +418,17 @@ TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
         Transform& a1a = scene.CreateGameObject("A1a", &a1).transform();
         Transform& b = scene.CreateGameObject("B").transform();
         Trees trees{a, a1, a1a, b, scene.CreateGameObject("B1", &b).transform()};
-        scene.CreateGameObject("A2", &a);
+        const Transform& a2 = scene.CreateGameObject("A2", &a).transform();
         const std::uint64_t sceneBefore = scene.treeStamp();
+        const std::uint64_t a1Before = a1.treeStamp();
+        const std::uint64_t a2Before = a2.treeStamp();
         const std::uint64_t aBefore = a.treeStamp();
         const std::uint64_t bBefore = b.treeStamp();
         c.make(trees, engine);
         EXPECT_EQ(a.treeStamp() > aBefore, c.aGrows);
         EXPECT_EQ(b.treeStamp() > bBefore, c.bGrows);
+        EXPECT_EQ(a1.treeStamp() > a1Before, c.a1Grows);
+        EXPECT_EQ(a2.treeStamp(), a2Before);
         EXPECT_EQ(scene.treeStamp() > sceneBefore, c.aGrows || c.bGrows);
     }
     // A component going at the end of its frame counts for its tree too.
