@@ -128,7 +128,15 @@ const Kesto::Core::Ship* Bot::Player() const {
     return nullptr;
 }
 
-void Bot::Look() {
+const Bot::Sight& Bot::Look() {
+    const engine::Scene& scene = _engine.scene();
+    if (_sightTreeStamp == scene.treeStamp() && _routeCharted &&
+        (_sightActiveStamp == scene.activeStamp() || !RouteSwitched())) {
+        // Nothing came, went or moved in the tree, and nothing the look reads was switched on or
+        // off since: most switches are of effects, labels and models, which no route holds.
+        _sightActiveStamp = scene.activeStamp();
+        return _sight;
+    }
     _sight.scoreMenu = nullptr;
     _sight.upgrades = nullptr;
     _sight.generator = nullptr;
@@ -136,7 +144,6 @@ void Bot::Look() {
     _sight.rafts.clear();
     _sight.units.clear();
     _sight.chests.clear();
-    const engine::Scene& scene = _engine.scene();
     if (!_routeCharted || scene.treeStamp() != _routeStamp) {
         Chart();
     }
@@ -183,6 +190,23 @@ void Bot::Look() {
         }
         ++i;
     }
+    _sightTreeStamp = scene.treeStamp();
+    _sightActiveStamp = scene.activeStamp();
+    return _sight;
+}
+
+// Whether an object of the route that the last look reached, or one it reaches now, was switched
+// on or off since. One below an object that is off both times cannot have been: its own state in
+// the hierarchy stays off.
+bool Bot::RouteSwitched() const {
+    for (std::size_t i = 0; i < _route.size();) {
+        const engine::GameObject& object = *_route[i].object;
+        if (object.activeChangeStamp() > _sightActiveStamp) {
+            return true;
+        }
+        i = object.activeInHierarchy() ? i + 1 : _route[i].end;
+    }
+    return false;
 }
 
 // Activation is not charted: it changes without the stamps, so each look reads it afresh.
@@ -219,7 +243,11 @@ void Bot::Chart() {
                        0,
                        static_cast<std::uint32_t>(_readings.size()),
                        0};
-        ChartFrom(*root);
+        // Inside a changed tree, what did not change is copied from the old chart too.
+        // A root the old chart had is the same object or one made since where it was, which holds
+        // nothing older than the chart; a root it had not may have come from elsewhere.
+        ChartFrom(*root,
+                  old == nullptr ? Unknown : (old->firstVisit < old->endVisit ? old->firstVisit : NoVisit));
         tree.endVisit = static_cast<std::uint32_t>(_route.size());
         tree.endReading = static_cast<std::uint32_t>(_readings.size());
         _trees.push_back(tree);
@@ -232,25 +260,31 @@ void Bot::Reuse(const TreeChart& old) {
     TreeChart tree = old;
     tree.firstVisit = static_cast<std::uint32_t>(_route.size());
     tree.firstReading = static_cast<std::uint32_t>(_readings.size());
+    Copy(old.firstVisit, old.endVisit, old.firstReading, old.endReading);
+    tree.endVisit = static_cast<std::uint32_t>(_route.size());
+    tree.endReading = static_cast<std::uint32_t>(_readings.size());
+    _trees.push_back(tree);
+}
+
+void Bot::Copy(std::uint32_t firstVisit, std::uint32_t endVisit, std::uint32_t firstReading,
+               std::uint32_t endReading) {
     // Indices into the route and the readings shift with the stretch's new place.
-    const std::uint32_t visitShift = tree.firstVisit - old.firstVisit;
-    const std::uint32_t readingShift = tree.firstReading - old.firstReading;
-    for (std::uint32_t i = old.firstVisit; i < old.endVisit; ++i) {
+    const auto visitShift = static_cast<std::uint32_t>(_route.size()) - firstVisit;
+    const auto readingShift = static_cast<std::uint32_t>(_readings.size()) - firstReading;
+    for (std::uint32_t i = firstVisit; i < endVisit; ++i) {
         Visit visit = _oldRoute[i];
         visit.end += visitShift;
         visit.firstReading += readingShift;
         visit.lastReading += readingShift;
         _route.push_back(visit);
     }
-    _readings.insert(_readings.end(), _oldReadings.begin() + old.firstReading,
-                     _oldReadings.begin() + old.endReading);
-    tree.endVisit = static_cast<std::uint32_t>(_route.size());
-    tree.endReading = static_cast<std::uint32_t>(_readings.size());
-    _trees.push_back(tree);
+    _readings.insert(_readings.end(), _oldReadings.begin() + firstReading, _oldReadings.begin() + endReading);
 }
 
 // Charts the subtree and returns whether it holds any kind the bot reads (else it leaves no trace).
-bool Bot::ChartFrom(const engine::Transform& transform) {
+// `old` is the object's visit in the old chart: NoVisit when it had none, Unknown when it is not
+// known (no old chart, or the object came from elsewhere).
+bool Bot::ChartFrom(const engine::Transform& transform, std::uint32_t old) {
     const engine::GameObject& object = transform.gameObject();
     const auto first = static_cast<std::uint32_t>(_readings.size());
     const auto& components = object.components();
@@ -294,8 +328,38 @@ bool Bot::ChartFrom(const engine::Transform& transform) {
     const std::size_t at = _route.size();
     _route.push_back({&object, 0, first, last});
     bool leads = false;
+    // What the old chart knew of the children: when the object had a visit there, the children
+    // that had one follow it, each after the last one's subtree, in their old order. Children keep
+    // their order unless one was put elsewhere among its siblings, so the next child's old visit
+    // is looked for from the previous one's on, and only then from the start.
+    const bool known = old != Unknown && _routeCharted;
+    const std::uint32_t oldFirst = known && old != NoVisit ? old + 1 : 0;
+    const std::uint32_t oldEnd = known && old != NoVisit ? _oldRoute[old].end : 0;
+    std::uint32_t oldNext = oldFirst;
     for (const engine::Transform* child : children) {
-        leads = ChartFrom(*child) || leads;
+        std::uint32_t found = NoVisit;
+        const engine::GameObject* childObject = &child->gameObject();
+        for (std::uint32_t v = oldNext; v < oldEnd && found == NoVisit; v = _oldRoute[v].end) {
+            found = _oldRoute[v].object == childObject ? v : NoVisit;
+        }
+        for (std::uint32_t v = oldFirst; v < oldNext && found == NoVisit; v = _oldRoute[v].end) {
+            found = _oldRoute[v].object == childObject ? v : NoVisit;
+        }
+        if (found != NoVisit) {
+            oldNext = _oldRoute[found].end;
+        }
+        if (known && child->treeStamp() <= _routeStamp) {
+            // Nothing in the child's subtree came, went or moved since the old chart, so it was
+            // this object's child then: its stretch there (none when it held nothing) is true.
+            if (found != NoVisit) {
+                const std::uint32_t end = _oldRoute[found].end;
+                Copy(found, end, _oldRoute[found].firstReading, _oldRoute[end - 1].lastReading);
+                leads = true;
+            }
+            continue;
+        }
+        // A child that changed may have come from elsewhere: not found here, its past is unknown.
+        leads = ChartFrom(*child, found != NoVisit ? found : Unknown) || leads;
     }
     if (!reads && !leads) {
         _route.resize(at);

@@ -80,7 +80,6 @@ public:
     // The stages as JSON objects, in the order played (fields as in StageRecord, but startTime).
     nlohmann::ordered_json StageTally() const;
 
-private:
     // What one look at the scene found: the active components the bot reads, each kind in
     // hierarchy order. One walk over the scene serves a whole step; the lists keep their room.
     struct Sight {
@@ -92,14 +91,18 @@ private:
         std::vector<const Kesto::Units::Unit*> units;
         std::vector<const Kesto::World::MoneyDebris*> chests;
     };
+    // Looks at the scene as it is now (each step begins so).
+    const Sight& Look();
+
+private:
     // The part of the scene a look walks: in hierarchy order, every object that holds a kind the
     // bot reads or has one below it, active or not, each with the end of its subtree in the list
     // (where the walk goes on when the object is inactive) and its components of those kinds.
     // Most of the scene (the sea, the buoys, the interface, a soldier's model, the pools) holds
     // none and is left out. The route stays true while the scene's treeStamp stays: no object
     // came or went, moved in the tree or gained or lost a component. When it changes, only the
-    // top-level trees that changed (by their own treeStamp) are charted again; the others keep
-    // their stretch of the route.
+    // subtrees that changed (by their own treeStamp) are charted again; the others keep their
+    // stretch of the route.
     struct Visit {
         const engine::GameObject* object = nullptr;
         std::uint32_t end = 0;           // index past its subtree
@@ -118,11 +121,16 @@ private:
         std::uint32_t firstVisit = 0, endVisit = 0;
         std::uint32_t firstReading = 0, endReading = 0;
     };
-    void Look();
     void Chart();
+    bool RouteSwitched() const;
     // Copies the stretch of an earlier chart onto the end of the route.
     void Reuse(const TreeChart& tree);
-    bool ChartFrom(const engine::Transform& transform);
+    // Copies visits [firstVisit, endVisit) and readings [firstReading, endReading) of the old chart.
+    void Copy(std::uint32_t firstVisit, std::uint32_t endVisit, std::uint32_t firstReading,
+              std::uint32_t endReading);
+    static constexpr std::uint32_t NoVisit = UINT32_MAX;
+    static constexpr std::uint32_t Unknown = UINT32_MAX - 1;
+    bool ChartFrom(const engine::Transform& transform, std::uint32_t old);
     std::uint8_t KindsOf(engine::Component& component);
     const Kesto::Core::Ship* Player() const;
 
@@ -147,6 +155,9 @@ private:
     std::vector<TreeChart> _oldTrees;
     std::uint64_t _routeStamp = 0;  // the scene's treeStamp when the route was charted
     bool _routeCharted = false;
+    // The scene's treeStamp and activeStamp when _sight was found: while both stay, it stays true.
+    std::uint64_t _sightTreeStamp = 0;
+    std::uint64_t _sightActiveStamp = 0;
     int _levels = 1;
 
     bool _inLevel = false;      // it pressed start and the level has not ended yet

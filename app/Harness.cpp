@@ -230,20 +230,41 @@ engine::GameObject& ActiveObjectAt(engine::Engine& engine, const std::string& pa
     return *object;
 }
 
+// How a press of the widget at a path went (the bot presses many that are not there yet).
+enum class Press { Done, NoObject, Inactive, ButtonNotInteractable, ToggleNotInteractable, NoButton };
+
+Press PressWidget(engine::Engine& engine, const std::string& path) {
+    engine::GameObject* object = engine.scene().Find(path);
+    if (object == nullptr) {
+        return Press::NoObject;
+    }
+    if (!object->activeInHierarchy()) {
+        return Press::Inactive;
+    }
+    if (auto* button = object->GetComponent<engine::ui::Button>()) {
+        return button->Click() ? Press::Done : Press::ButtonNotInteractable;
+    }
+    if (auto* toggle = object->GetComponent<engine::ui::Toggle>()) {
+        return toggle->Click() ? Press::Done : Press::ToggleNotInteractable;
+    }
+    return Press::NoButton;
+}
+
 // `click PATH`: presses the button (or flips the toggle) there.
 void ClickWidget(engine::Engine& engine, const std::string& path) {
-    engine::GameObject& object = ActiveObjectAt(engine, path, "click");
-    if (auto* button = object.GetComponent<engine::ui::Button>()) {
-        if (!button->Click()) {
+    switch (PressWidget(engine, path)) {
+        case Press::Done:
+            return;
+        case Press::NoObject:
+            throw ScriptError("click: no object at '" + path + "'");
+        case Press::Inactive:
+            throw ScriptError("click: '" + path + "' is inactive");
+        case Press::ButtonNotInteractable:
             throw ScriptError("click: the Button at '" + path + "' is not interactable");
-        }
-        return;
-    }
-    if (auto* toggle = object.GetComponent<engine::ui::Toggle>()) {
-        if (!toggle->Click()) {
+        case Press::ToggleNotInteractable:
             throw ScriptError("click: the Toggle at '" + path + "' is not interactable");
-        }
-        return;
+        case Press::NoButton:
+            break;
     }
     throw ScriptError("click: no Button at '" + path + "'");
 }
@@ -444,9 +465,7 @@ void RunBot(Session& session, const RunOptions& options, std::ostream& out) {
     Bot bot(
         engine,
         [&engine, &session](const std::string& path) {
-            try {
-                ClickWidget(engine, path);
-            } catch (const ScriptError&) {
+            if (PressWidget(engine, path) != Press::Done) {
                 return false;
             }
             session.Record("click " + path);

@@ -161,6 +161,9 @@ void AudioSource::Begin(std::shared_ptr<const AudioClip> sound, bool looping, fl
         g_started.Push(name);
     }
     _voices.push_back(std::move(voice));
+    if (updateResting()) {
+        SetUpdateResting(false);  // it has voices to let go of again
+    }
 }
 
 void AudioSource::Play() {
@@ -217,6 +220,9 @@ void AudioSource::OnDisable() {
 
 void AudioSource::Update() {
     Expire();
+    if (_voices.empty()) {
+        SetUpdateResting(true);  // nothing to let go of until it plays again
+    }
 }
 
 void AudioSource::Fields(engine::Fields<AudioSource>& f) {

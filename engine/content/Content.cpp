@@ -97,7 +97,8 @@ struct SharedFiles {
 };
 
 SharedFiles& TheSharedFiles() {
-    static SharedFiles shared;
+    // Never destroyed: freeing every parsed document as the process exits is work nobody sees.
+    static SharedFiles& shared = *new SharedFiles;
     return shared;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/content/JsonParse.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -18,6 +19,9 @@
 #include <utility>
 #include <vector>
 #include <version>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::detail {
 
@@ -44,7 +48,53 @@ public:
 
 private:
     void SkipSpace() {
+        if (_p == _end || static_cast<unsigned char>(*_p) > ' ') {
+            return;  // most often nothing to skip
+        }
+#if defined(__SSE2__)
+        // Most runs are a line break and the next line's indent: sixteen bytes at a time.
+        while (_end - _p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_p));
+            const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
+            if (other != 0) {
+                _p += std::countr_zero(other);
+                return;
+            }
+            _p += 16;
+        }
+#endif
         while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) {
+            ++_p;
+        }
+    }
+
+    // Passes over the run of plain characters in a string: printable ASCII but the quote and the
+    // backslash.
+    void SkipPlain() {
+#if defined(__SSE2__)
+        while (_end - _p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_p));
+            // Below 0x20 or from 0x80 on is below 0x20 as a signed byte.
+            const __m128i special = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+            const auto found = static_cast<unsigned>(_mm_movemask_epi8(special));
+            if (found != 0) {
+                _p += std::countr_zero(found);
+                return;
+            }
+            _p += 16;
+        }
+#endif
+        while (_p != _end) {
+            const auto c = static_cast<unsigned char>(*_p);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+                return;
+            }
             ++_p;
         }
     }
@@ -241,6 +291,7 @@ private:
         ++_p;  // '"'
         const char* run = _p;
         while (true) {
+            SkipPlain();
             if (_p == _end) {
                 return false;
             }
@@ -298,7 +349,9 @@ private:
         }
     }
 
-    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+    static bool Digit(char c) {
+        return c >= '0' && c <= '9';
+    }
 
     bool Number(Json& out) {
         const char* start = _p;

@@ -27,6 +27,10 @@ void Behaviour::SetEnabled(bool enabled) {
     scene().EnableChanged(*this);
 }
 
+void Behaviour::SetUpdateResting(bool resting) {
+    scene().SetUpdateResting(*this, resting);
+}
+
 bool Behaviour::isActiveAndEnabled() const {
     return _enabled && gameObject().activeInHierarchy();
 }

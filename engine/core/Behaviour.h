@@ -64,6 +64,14 @@ public:
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& other) {}
 
+protected:
+    // Takes the behaviour off the per-frame Update pass, or puts it back on. For a behaviour whose
+    // Update has nothing to do for a while (an effect waiting switched off): it rests until it has
+    // work again, and must put itself back at once when it does (its Update is not called while it
+    // rests). The other callbacks go on as ever.
+    void SetUpdateResting(bool resting);
+    bool updateResting() const { return _updateResting; }
+
 private:
     friend class Scene;
     friend class GameObject;
@@ -71,6 +79,7 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _onEnableCalled = false;  // OnEnable ran and OnDisable has not yet
+    bool _updateResting = false;   // see SetUpdateResting
     // Where the behaviour sits in the scene's list of each per-step callback (FixedUpdate, Update,
     // LateUpdate); UINT32_MAX when it is on none.
     std::uint32_t _stepSlots[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};

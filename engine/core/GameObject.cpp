@@ -1,7 +1,9 @@
 #include "engine/core/GameObject.h"
 
+#include <cstdint>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Error.h"
@@ -56,8 +58,51 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
 }
 
 std::uint32_t Component::ClassSlotOf(const std::type_info& type) {
+    // Every component made asks this once. A class's type_info nearly always sits at one address,
+    // so an open table by that address answers without hashing the class's name; the map by type
+    // settles the first meeting of each address, so that a class met at two addresses still has
+    // one slot.
+    struct Entry {
+        const std::type_info* type = nullptr;
+        std::uint32_t slot = 0;
+    };
     static std::unordered_map<std::type_index, std::uint32_t> slots;
-    return slots.try_emplace(type, static_cast<std::uint32_t>(slots.size())).first->second;
+    static std::vector<Entry> table(64);  // a power of two, at most half full
+    static std::size_t used = 0;
+    const auto home = [](const std::type_info* t, std::size_t size) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull) &
+               (size - 1);
+    };
+    for (std::size_t i = home(&type, table.size());; i = (i + 1) & (table.size() - 1)) {
+        if (table[i].type == &type) {
+            return table[i].slot;
+        }
+        if (table[i].type == nullptr) {
+            break;
+        }
+    }
+    const std::uint32_t slot =
+        slots.try_emplace(type, static_cast<std::uint32_t>(slots.size())).first->second;
+    if ((used + 1) * 2 > table.size()) {
+        std::vector<Entry> grown(table.size() * 2);
+        for (const Entry& e : table) {
+            if (e.type != nullptr) {
+                std::size_t j = home(e.type, grown.size());
+                while (grown[j].type != nullptr) {
+                    j = (j + 1) & (grown.size() - 1);
+                }
+                grown[j] = e;
+            }
+        }
+        table.swap(grown);
+    }
+    std::size_t i = home(&type, table.size());
+    while (table[i].type != nullptr) {
+        i = (i + 1) & (table.size() - 1);
+    }
+    table[i] = {&type, slot};
+    ++used;
+    return slot;
 }
 
 void Component::Join(GameObject& object) {

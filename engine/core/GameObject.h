@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -28,6 +30,8 @@ public:
 
     bool activeSelf() const { return _activeSelf; }
     bool activeInHierarchy() const { return _activeInHierarchy; }
+    // The scene's activeStamp when activeInHierarchy last changed (0: never since it was made).
+    std::uint64_t activeChangeStamp() const { return _activeChangeStamp; }
     // Activation runs OnEnable/OnDisable (and a first Awake) on the subtree's behaviours whose
     // state changes; deactivation stops their routines.
     void SetActive(bool active);
@@ -133,6 +137,7 @@ private:
     bool _keepAcrossLoads = false;  // survives scene loads (only meaningful on top-level objects)
     Transform* _transform = nullptr;
     std::size_t _sceneIndex = 0;  // where the scene's list of objects holds this one
+    std::uint64_t _activeChangeStamp = 0;
     // Index 0 is the Transform, the others in order of addition.
     std::vector<std::unique_ptr<Component>> _components;
 };

@@ -16,6 +16,7 @@ struct Scene::RoutineRecord {
     bool dead = false;
     bool delayedCall = false;  // survives its owner's deactivation
     WaitKind kind = WaitKind::NextFrame;
+    std::int8_t list = -1;  // which of the waiting lists holds it, if any
     std::int64_t readyFrame = 0;
     std::int64_t readyFixedStep = 0;
     double until = 0.0;
@@ -103,19 +104,38 @@ void Scene::RegisterBehaviour(Behaviour& behaviour) {
         behaviour._stepSlots[step] = static_cast<std::uint32_t>(slot);
         _steps[step].push_back(&behaviour);
         if (slot % 64 == 0) {
+            if (slot % (64 * 64) == 0) {
+                _stepWords[step].push_back(0);
+            }
             _stepRuns[step].push_back(0);
         }
-        SetRuns(step, slot, behaviour._started && behaviour._onEnableCalled);
+        SetRuns(step, slot, Runs(behaviour, step));
     }
 }
 
+bool Scene::Runs(const Behaviour& behaviour, std::size_t step) {
+    return behaviour._started && behaviour._onEnableCalled &&
+           !(step == static_cast<std::size_t>(Step::Update) && behaviour._updateResting);
+}
+
 void Scene::MarkRunnable(const Behaviour& behaviour) {
-    const bool runs = behaviour._started && behaviour._onEnableCalled;
     for (std::size_t step = 0; step < StepCount; ++step) {
         const std::uint32_t slot = behaviour._stepSlots[step];
         if (slot < _steps[step].size() && _steps[step][slot] == &behaviour) {
-            SetRuns(step, slot, runs);
+            SetRuns(step, slot, Runs(behaviour, step));
         }
+    }
+}
+
+void Scene::SetUpdateResting(Behaviour& behaviour, bool resting) {
+    if (behaviour._updateResting == resting) {
+        return;
+    }
+    behaviour._updateResting = resting;
+    constexpr auto step = static_cast<std::size_t>(Step::Update);
+    const std::uint32_t slot = behaviour._stepSlots[step];
+    if (slot < _steps[step].size() && _steps[step][slot] == &behaviour) {
+        SetRuns(step, slot, Runs(behaviour, step));
     }
 }
 
@@ -181,6 +201,7 @@ void Scene::PropagateActive(GameObject& object, bool parentActive) {
         return;
     }
     object._activeInHierarchy = active;
+    object._activeChangeStamp = ++_activeStamp;
     const Ref<GameObject> alive(object);
     // Callbacks may add or destroy components and children: walk snapshots and re-check.
     const Snapshot<Behaviour> behaviours = SnapshotBehaviours(object);
@@ -334,21 +355,35 @@ void Scene::RunDestruction() {
             if (first >= list.size()) {
                 continue;
             }
+            // The flags of the kept entries gather in `word`, which is written out whole once
+            // full: it is the word of slot kept, and kept <= i, so a word is only written after
+            // every flag of it still to be read has been.
             std::size_t kept = first;
+            std::uint64_t word = runs[first / 64] & ((std::uint64_t{1} << (first % 64)) - 1);
             for (std::size_t i = first; i < list.size(); ++i) {
-                if (list[i] != nullptr) {
-                    // Reading bit i before writing bit kept (kept <= i) keeps both right.
-                    const bool run = ((runs[i / 64] >> (i % 64)) & 1u) != 0;
-                    list[kept] = list[i];
-                    SetRuns(step, kept, run);
-                    list[kept]->_stepSlots[step] = static_cast<std::uint32_t>(kept);
+                Behaviour* b = list[i];
+                if (b != nullptr) {
+                    word |= ((runs[i / 64] >> (i % 64)) & 1u) << (kept % 64);
+                    list[kept] = b;
+                    b->_stepSlots[step] = static_cast<std::uint32_t>(kept);
                     ++kept;
+                    if (kept % 64 == 0) {
+                        runs[kept / 64 - 1] = word;
+                        word = 0;
+                    }
                 }
+            }
+            if (kept % 64 != 0) {
+                runs[kept / 64] = word;  // no bits past the end
             }
             list.resize(kept);
             runs.resize((kept + 63) / 64);
-            if (kept % 64 != 0) {
-                runs.back() &= (std::uint64_t{1} << (kept % 64)) - 1;  // no bits past the end
+            std::vector<std::uint64_t>& words = _stepWords[step];
+            words.assign((runs.size() + 63) / 64, 0);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                if (runs[i] != 0) {
+                    words[i / 64] |= std::uint64_t{1} << (i % 64);
+                }
             }
         }
         _behaviourHoles = false;
@@ -379,7 +414,11 @@ void Scene::DestroyComponentNow(Component& component) {
 }
 
 void Scene::TreeChanged(Transform& t) {
-    t.root()._treeStamp = ++_treeStamp;
+    // Every subtree on the way up holds the change.
+    const std::uint64_t stamp = ++_treeStamp;
+    for (Transform* at = &t; at != nullptr; at = at->_parent) {
+        at->_treeStamp = stamp;
+    }
 }
 
 void Scene::DestroyNow(GameObject& object) {
@@ -462,28 +501,41 @@ void Scene::RunStep() {
     constexpr auto step = static_cast<std::size_t>(S);
     const std::vector<Behaviour*>& list = _steps[step];
     const std::vector<std::uint64_t>& runs = _stepRuns[step];
+    const std::vector<std::uint64_t>& words = _stepWords[step];
     const std::size_t count = list.size();
-    for (std::size_t word = 0; word * 64 < count; ++word) {
+    if (count == 0) {
+        return;
+    }
+    // Behaviours that join the list during the pass (from slot `count` on) wait for the next one.
+    const std::size_t lastWord = (count - 1) / 64;
+    const std::uint64_t lastWordRange = ~std::uint64_t{0} >> (63 - (count - 1) % 64);
+    const std::size_t lastGroup = lastWord / 64;
+    const std::uint64_t lastGroupRange = ~std::uint64_t{0} >> (63 - lastWord % 64);
+    for (std::size_t group = 0; group <= lastGroup; ++group) {
         // Most listed behaviours sit on inactive or not yet started objects: whole words of them
-        // are passed at once. Behaviours that join the list during the pass (past `count`) wait
-        // for the next one.
-        const std::size_t left = count - word * 64;
-        const std::uint64_t inRange = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-        std::uint64_t pending = runs[word] & inRange;
-        while (pending != 0) {
-            const int bit = std::countr_zero(pending);
-            Behaviour* b = list[word * 64 + static_cast<std::size_t>(bit)];
-            if constexpr (S == Step::FixedUpdate) {
-                Guarded([b] { b->FixedUpdate(); });
-            } else if constexpr (S == Step::Update) {
-                Guarded([b] { b->Update(); });
-            } else {
-                Guarded([b] { b->LateUpdate(); });
+        // are passed at once, and 64 empty words at a time. Both levels are read afresh after each
+        // callback, which may have stopped or started those after it and even grown (and moved)
+        // the flags.
+        const std::uint64_t groupRange = group == lastGroup ? lastGroupRange : ~std::uint64_t{0};
+        std::uint64_t pendingWords = words[group] & groupRange;
+        while (pendingWords != 0) {
+            const int wordBit = std::countr_zero(pendingWords);
+            const std::size_t word = group * 64 + static_cast<std::size_t>(wordBit);
+            const std::uint64_t inRange = word == lastWord ? lastWordRange : ~std::uint64_t{0};
+            std::uint64_t pending = runs[word] & inRange;
+            while (pending != 0) {
+                const int bit = std::countr_zero(pending);
+                Behaviour* b = list[word * 64 + static_cast<std::size_t>(bit)];
+                if constexpr (S == Step::FixedUpdate) {
+                    Guarded([b] { b->FixedUpdate(); });
+                } else if constexpr (S == Step::Update) {
+                    Guarded([b] { b->Update(); });
+                } else {
+                    Guarded([b] { b->LateUpdate(); });
+                }
+                pending = runs[word] & inRange & ((~std::uint64_t{0} << bit) << 1);
             }
-            // Read afresh: a callback may have stopped (or started) those after it, and may even
-            // have grown (and moved) the flags.
-            const std::uint64_t after = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
-            pending = runs[word] & inRange & after;
+            pendingWords = words[group] & groupRange & ((~std::uint64_t{0} << wordBit) << 1);
         }
     }
 }
@@ -538,7 +590,9 @@ RoutineHandle Scene::Start(Behaviour& owner, Routine routine, bool delayedCall) 
 bool Scene::Resume(RoutineRecord& record) {
     const auto handle = record.routine.handle();
     record.running = true;
+    ++_resumeDepth;
     handle.resume();
+    --_resumeDepth;
     record.running = false;
     auto& promise = handle.promise();
     if (promise.error) {
@@ -577,7 +631,93 @@ bool Scene::Resume(RoutineRecord& record) {
         case WaitKind::NextFrame:
             break;
     }
+    const std::int8_t list = record.kind == WaitKind::FixedUpdate  ? 0
+                             : record.kind == WaitKind::EndOfFrame ? 1
+                                                                   : -1;
+    if (list != record.list) {
+        ListWaiting(record);  // most routines wait for the same kind of moment each time
+    }
     return true;
+}
+
+void Scene::ListWaiting(RoutineRecord& record) {
+    const std::int8_t list = record.kind == WaitKind::FixedUpdate  ? 0
+                             : record.kind == WaitKind::EndOfFrame ? 1
+                                                                   : -1;
+    if (record.list >= 0) {
+        auto& old = _waiting[record.list];
+        old.erase(std::find(old.begin(), old.end(), &record));
+    }
+    record.list = list;
+    if (list >= 0) {
+        // In the order of _routines, which is the order of their ids.
+        auto& into = _waiting[list];
+        auto at = into.end();
+        while (at != into.begin() && (*(at - 1))->id > record.id) {
+            --at;
+        }
+        into.insert(at, &record);
+    }
+}
+
+// The pass of the physics step or of the frame's end: only the records waiting for it can be
+// ready, and they are visited in the order of all records, as the records listed when the pass
+// began (those that start waiting during the pass wait for the next one).
+template <WaitKind Phase>
+void Scene::ResumeWaiting(bool& waits) {
+    if (_resumeDepth > 0) {
+        waits = true;  // the running one may suspend for this moment yet
+    }
+    const Time& time = _engine.time();
+    // This pass's part of the copies sits on top of any of a pass it runs inside.
+    const std::vector<RoutineRecord*>& listed = _waiting[Phase == WaitKind::FixedUpdate ? 0 : 1];
+    const std::size_t begin = _passRecords.size();
+    _passRecords.insert(_passRecords.end(), listed.begin(), listed.end());
+    const std::size_t end = _passRecords.size();
+    for (std::size_t i = begin; i < end; ++i) {
+        RoutineRecord& r = *_passRecords[i];  // records are only freed by the sweep after the pass
+        if (r.dead || r.running || r.kind != Phase) {
+            continue;
+        }
+        const bool ready = Phase == WaitKind::FixedUpdate ? _fixedStepIndex >= r.readyFixedStep
+                                                          : time.frameCount >= r.readyFrame;
+        if (ready) {
+            Resume(r);
+        }
+        if (!r.dead && r.kind == Phase) {
+            waits = true;
+        }
+    }
+    _passRecords.resize(begin);
+}
+
+void Scene::ResumeNextFrame() {
+    const Time& time = _engine.time();
+    // Routines started or re-suspended during this pass wait for the next one.
+    const std::size_t count = _routines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineRecord& r = *_routines[i];
+        if (r.dead || r.running || time.frameCount < r.readyFrame) {
+            continue;
+        }
+        bool ready = false;
+        if (r.kind == WaitKind::NextFrame) {
+            ready = true;
+        } else if (r.kind == WaitKind::Seconds) {
+            ready = time.time >= r.until;
+        } else if (r.kind == WaitKind::Until) {
+            bool satisfied = false;
+            if (!Guarded([&] { satisfied = r.predicate(); })) {
+                r.dead = true;
+                _routinesEnded = true;
+                r.routine = Routine();
+            }
+            ready = satisfied;
+        }
+        if (ready) {
+            Resume(r);
+        }
+    }
 }
 
 void Scene::ResumeRoutines(WaitKind phase) {
@@ -593,58 +733,20 @@ void Scene::ResumeRoutines(WaitKind phase) {
         *waits = false;  // until this pass (or a routine started during it) finds one
     }
     _inRoutinePhase = true;
-    const Time& time = _engine.time();
-    // Routines started or re-suspended during this pass wait for the next one.
-    const std::size_t count = _routines.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        RoutineRecord& r = *_routines[i];
-        if (r.dead) {
-            continue;
-        }
-        if (r.running) {
-            if (waits != nullptr) {
-                *waits = true;  // it may suspend for this moment yet
-            }
-            continue;
-        }
-        bool ready = false;
-        switch (phase) {
-            case WaitKind::FixedUpdate:
-                ready = r.kind == WaitKind::FixedUpdate && _fixedStepIndex >= r.readyFixedStep;
-                break;
-            case WaitKind::EndOfFrame:
-                ready = r.kind == WaitKind::EndOfFrame && time.frameCount >= r.readyFrame;
-                break;
-            default:
-                if (time.frameCount < r.readyFrame) {
-                    break;
-                }
-                if (r.kind == WaitKind::NextFrame) {
-                    ready = true;
-                } else if (r.kind == WaitKind::Seconds) {
-                    ready = time.time >= r.until;
-                } else if (r.kind == WaitKind::Until) {
-                    bool satisfied = false;
-                    if (!Guarded([&] { satisfied = r.predicate(); })) {
-                        r.dead = true;
-                        _routinesEnded = true;
-                        r.routine = Routine();
-                    }
-                    ready = satisfied;
-                }
-                break;
-        }
-        if (ready) {
-            Resume(r);
-        }
-        if (waits != nullptr && !r.dead && r.kind == phase) {
-            *waits = true;
-        }
+    if (phase == WaitKind::FixedUpdate) {
+        ResumeWaiting<WaitKind::FixedUpdate>(*waits);
+    } else if (phase == WaitKind::EndOfFrame) {
+        ResumeWaiting<WaitKind::EndOfFrame>(*waits);
+    } else {
+        ResumeNextFrame();
     }
     _inRoutinePhase = false;
     if (_routinesEnded) {
         // Those ended while running go at a later sweep.
         bool runningEnded = false;
+        for (auto& list : _waiting) {
+            std::erase_if(list, [](const RoutineRecord* r) { return r->dead && !r->running; });
+        }
         std::erase_if(_routines, [&](const auto& r) {
             runningEnded = runningEnded || (r->dead && r->running);
             return r->dead && !r->running;

@@ -97,9 +97,11 @@ public:
     std::uint64_t transformStamp() const { return _transformStamp; }
     std::uint64_t hierarchyStamp() const { return _hierarchyStamp; }
     // Grows whenever the scene's trees change: an object made, destroyed or moved under another
-    // parent, children reordered, a component added or removed. Each top-level transform's
-    // treeStamp says when its own tree last did; activation and movement do not count.
+    // parent, children reordered, a component added or removed. Each transform's treeStamp says
+    // when its own subtree last did; activation and movement do not count.
     std::uint64_t treeStamp() const { return _treeStamp; }
+    // Grows whenever an object is switched on or off in the hierarchy (its activeInHierarchy).
+    std::uint64_t activeStamp() const { return _activeStamp; }
     std::uint64_t layerStamp() const { return _layerStamp; }
 
 private:
@@ -145,7 +147,7 @@ private:
     void DestroyComponentNow(Component& component);
     void RemoveRoot(Transform& t);
     void ReleaseObject(GameObject& object);
-    // Stamps the tree `t` is in as changed (see treeStamp).
+    // Stamps `t` and every transform above it as changed (see treeStamp).
     void TreeChanged(Transform& t);
     bool Resume(RoutineRecord& record);
     RoutineHandle Start(Behaviour& owner, Routine routine, bool delayedCall);
@@ -165,11 +167,23 @@ private:
     // active and enabled, kept up to date as those change, so a step's loop finds the next one
     // to run without touching the others.
     std::vector<std::uint64_t> _stepRuns[StepCount];
+    // Above those, one bit per word of them: whether the word has any bit set. Most words of a
+    // long list are empty (pooled objects waiting switched off), and a pass skips 64 of them at
+    // once.
+    std::vector<std::uint64_t> _stepWords[StepCount];
     void SetRuns(std::size_t step, std::size_t slot, bool runs) {
-        std::uint64_t& word = _stepRuns[step][slot / 64];
+        const std::size_t index = slot / 64;
+        std::uint64_t& word = _stepRuns[step][index];
         const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
         word = runs ? (word | bit) : (word & ~bit);
+        std::uint64_t& words = _stepWords[step][index / 64];
+        const std::uint64_t wordBit = std::uint64_t{1} << (index % 64);
+        words = word != 0 ? (words | wordBit) : (words & ~wordBit);
     }
+    // Whether the behaviour's callback for `step` is due each time: it is started, active and
+    // enabled, and (for Update) not resting.
+    static bool Runs(const Behaviour& behaviour, std::size_t step);
+    void SetUpdateResting(Behaviour& behaviour, bool resting);
     std::vector<Ref<Behaviour>> _pendingStart;
     std::vector<Ref<Behaviour>> _starting;  // the starts being run; kept for its room
     // What activation passes walk: an object's behaviours and its children, as they were when
@@ -177,6 +191,16 @@ private:
     std::vector<Ref<Behaviour>> _behaviourSnapshots;
     std::vector<Ref<GameObject>> _childSnapshots;
     std::vector<std::unique_ptr<RoutineRecord>> _routines;
+    // The records that wait for the next physics step ([0]) and for the end of the frame ([1]), in
+    // the order of _routines, so that those passes visit only them; a record leaves its list when
+    // it waits for something else or when its record goes. `_passRecords` holds a pass's copy.
+    std::vector<RoutineRecord*> _waiting[2];
+    std::vector<RoutineRecord*> _passRecords;
+    int _resumeDepth = 0;  // routines running (one inside another when a routine runs a pass)
+    void ListWaiting(RoutineRecord& record);
+    template <WaitKind Phase>
+    void ResumeWaiting(bool& waits);
+    void ResumeNextFrame();
     std::vector<PendingDestroy> _pendingDestroy;
     std::vector<PendingDestroy> _due;  // the destructions of one round; kept for its room
     int _constructionDepth = 0;
@@ -195,6 +219,7 @@ private:
     std::uint64_t _transformStamp = 0;
     std::uint64_t _hierarchyStamp = 0;
     std::uint64_t _treeStamp = 0;
+    std::uint64_t _activeStamp = 0;
     std::uint64_t _layerStamp = 0;
     std::int64_t _fixedStepIndex = 0;
 };

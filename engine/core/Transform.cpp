@@ -10,6 +10,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/math/Wide.h"
 
 namespace engine {
 
@@ -166,7 +167,7 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
     Touch();
 }
 
-Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
+DRIFTHOLM_WIDE_CLONES Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
     Lanes lanes = ToLanesFollowed(_localPosition);
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
         lanes = ToParent(t->_localPosition, t->_localRotation, t->_localScale, lanes);
@@ -177,7 +178,7 @@ Vector3 Transform::ComposePosition(std::uint64_t stamp) const {
     return p;
 }
 
-Quaternion Transform::ComposeRotation(std::uint64_t stamp) const {
+DRIFTHOLM_WIDE_CLONES Quaternion Transform::ComposeRotation(std::uint64_t stamp) const {
 #if defined(__SSE2__)
     Lanes lanes = ToLanes(_localRotation);
     for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
@@ -195,7 +196,7 @@ Quaternion Transform::ComposeRotation(std::uint64_t stamp) const {
     return q;
 }
 
-Quaternion Transform::InverseRotation() const {
+DRIFTHOLM_WIDE_CLONES Quaternion Transform::InverseRotation() const {
     const std::uint64_t stamp = changeStamp();
     if (stamp != _cachedInverseStamp) {
         // rotation(), without walking the chain for its stamp a second time.
@@ -252,7 +253,7 @@ Matrix4 Transform::localToWorldMatrix() const {
     return m;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& local) const {
+DRIFTHOLM_WIDE_CLONES Vector3 Transform::TransformPoint(const Vector3& local) const {
     Lanes p = ToLanes(local);
     for (const Transform* t = this; t != nullptr; t = t->_parent) {
         p = ToParent(t->_localPosition, t->_localRotation, t->_localScale, p);
@@ -260,7 +261,7 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
     return FromLanes(p);
 }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+DRIFTHOLM_WIDE_CLONES Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     // Undo the chain from the top down: collect it first.
     Vector3 p = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
     p = Rotated(glm::inverse(_localRotation), p - _localPosition);

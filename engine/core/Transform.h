@@ -88,8 +88,9 @@ public:
     }
     // This transform's own part of changeStamp(): the stamp of its own last change.
     std::uint64_t ownStamp() const { return _stamp; }
-    // On a top-level transform: the scene's treeStamp at the latest change within its tree (an
-    // object made, destroyed or moved in it, children reordered, a component added or removed).
+    // The scene's treeStamp at the latest change within this transform's subtree (an object made,
+    // destroyed or moved in it, children reordered, a component added or removed); on a top-level
+    // transform, within its whole tree.
     std::uint64_t treeStamp() const { return _treeStamp; }
 
 private:
@@ -118,7 +119,7 @@ private:
     mutable Quaternion _cachedInverseRotation = math::Identity;
     mutable std::uint64_t _cachedInverseStamp = UINT64_MAX;
     std::vector<Transform*> _children;
-    std::uint64_t _treeStamp = 0;  // kept up to date on top-level transforms only
+    std::uint64_t _treeStamp = 0;
 };
 
 // Finds an object by a slash-separated path whose first name is one of `roots` and whose rest is

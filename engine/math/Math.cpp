@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/Wide.h"
+
 namespace engine::math {
 
 Quaternion Euler(const Vector3& degrees) {
@@ -34,7 +36,7 @@ Vector3 EulerAngles(const Quaternion& q) {
     return {wrap(x), wrap(y), wrap(z)};
 }
 
-Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
+DRIFTHOLM_WIDE_CLONES Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     if (glm::length2(forward) < 1e-10f) {
         return Identity;
     }

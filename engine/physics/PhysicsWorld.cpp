@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -27,7 +28,13 @@ bool IsTriggerObject(const btCollisionObject* o) {
     return !o->hasContactResponse();
 }
 
-// Tells the world when a pair of two static colliders enters or leaves the pair cache.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Tells the world when a pair of two static colliders enters or leaves the pair cache, and counts
+// the solid pairs in it (both objects pushing), the only ones Bullet's narrow phase works on.
 struct PairWatch final : btOverlappingPairCallback {
     explicit PairWatch(PhysicsWorldImpl& owner) : world(owner) {}
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
@@ -40,16 +47,22 @@ struct PairWatch final : btOverlappingPairCallback {
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {
         world.StaticPairsChanged();
+        solidKnown = false;  // how many went is not told: the next narrow phase counts again
     }
     void Note(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1, int change) {
         const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->hasContactResponse() && b->hasContactResponse()) {
+            solid += change;
+        }
         if (a->getUserIndex() == kStatic && b->getUserIndex() == kStatic) {
             world.StaticPairChanged(static_cast<std::uint32_t>(a->getUserIndex2()),
                                     static_cast<std::uint32_t>(b->getUserIndex2()), change);
         }
     }
     PhysicsWorldImpl& world;
+    int solid = 0;  // the solid pairs in the cache, while `solidKnown`
+    bool solidKnown = true;
 };
 
 // Bullet's narrow phase runs only for the pairs that can push something; trigger pairs are left to
@@ -86,12 +99,24 @@ public:
             dispatcher->dispatchAllCollisionPairs(cache, info, dispatcher);
             return;
         }
+        if (_watch != nullptr && _watch->solidKnown && _watch->solid == 0) {
+            return;  // trigger pairs only, which are the contact pass's
+        }
         auto& collisions = static_cast<btCollisionDispatcher&>(*dispatcher);
         btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        int solid = 0;
         for (int i = 0; i < pairs.size(); ++i) {
+            const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            solid += a->hasContactResponse() && b->hasContactResponse() ? 1 : 0;
             NearCallback(pairs[i], collisions, info);
         }
+        if (_watch != nullptr) {
+            _watch->solid = solid;
+            _watch->solidKnown = true;
+        }
     }
+    void Watch(PairWatch* watch) { _watch = watch; }
     // Bullet looks for the kinematic bodies among all its objects, the many static colliders
     // included; every body of ours is in its list of moving bodies.
     void saveKinematicState(btScalar timeStep) override {
@@ -100,6 +125,93 @@ public:
             if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
                 body->saveKinematicState(timeStep);
             }
+        }
+    }
+    // Bullet damps each body by its damping factors and moves it by its velocity. Ours have no
+    // damping (drag is ours, applied before the step), which would scale by exactly one.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject()) {
+                continue;
+            }
+            if (body.getLinearDamping() != 0.0f || body.getAngularDamping() != 0.0f) {
+                body.applyDamping(timeStep);
+            }
+            Integrate(body, timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+    // The step's end: each moving body proceeds to its pose one step on. Without a motion threshold
+    // no body is swept, so only the move itself remains of Bullet's pass.
+    void integrateTransforms(btScalar timeStep) override {
+        if (m_applySpeculativeContactRestitution || AnySwept()) {
+            btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+            return;
+        }
+        btTransform next;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            body.setHitFraction(1.0f);
+            if (body.isActive() && !body.isStaticOrKinematicObject()) {
+                Integrate(body, timeStep, next);
+                Proceed(body, next);
+            }
+        }
+    }
+    // Islands and the solver only matter where something is to be resolved: with no contact
+    // manifold, no joint and no predictive contact, Bullet would gather the moving bodies into
+    // islands (read by nothing but the solver) and the solver would hand each body back its own
+    // velocities plus the push of its forces over the step. A quiet step does only that.
+    void calculateSimulationIslands() override {
+        _quiet = QuietStep();
+        if (!_quiet) {
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+        }
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (!_quiet) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        const btVector3 none(0.0f, 0.0f, 0.0f);  // what the solver's impulses add without contacts
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject()) {
+                continue;
+            }
+            btVector3 linear = body.getLinearVelocity();
+            btVector3 angular = body.getAngularVelocity();
+            const btVector3 force = body.getTotalForce() * body.getInvMass() * info.m_timeStep;
+            const btVector3 torque =
+                body.getTotalTorque() * body.getInvInertiaTensorWorld() * info.m_timeStep;
+            linear += none;
+            angular += none;
+            body.setLinearVelocity(linear + force);
+            body.setAngularVelocity(angular + torque);
+            if (info.m_splitImpulse != 0) {
+                const btTransform pose = body.getWorldTransform();
+                body.setWorldTransform(pose);
+            }
+            body.setCompanionId(-1);
+        }
+    }
+    // Only bodies with a motion state have anything to be told; ours have none.
+    void synchronizeMotionStates() override {
+        if (m_synchronizeAllMotionStates) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getMotionState() != nullptr && body->isActive()) {
+                synchronizeSingleMotionState(body);
+            }
+        }
+    }
+    // Bodies that never sleep have no activation to update.
+    void updateActivationState(btScalar timeStep) override {
+        if (!AllAwake()) {
+            btDiscreteDynamicsWorld::updateActivationState(timeStep);
         }
     }
     // Predictive contacts come from swept tests of bodies given a motion threshold; ours have none,
@@ -117,6 +229,122 @@ public:
             m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
         }
     }
+
+private:
+    // Whether no body sleeps or may fall asleep: every body of ours is kept awake.
+    bool AllAwake() const {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getActivationState() != DISABLE_DEACTIVATION) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Nothing for the islands and the solver to resolve, and no body the solver would treat
+    // otherwise than by its velocities and forces (a spin's gyroscopic term, a sleeping island, a
+    // moving body without mass, which it would leave alone).
+    bool QuietStep() const {
+        if (m_constraints.size() != 0 || m_predictiveManifolds.size() != 0 ||
+            getDispatcher()->getNumManifolds() != 0 ||
+            m_constraintSolver->getSolverType() != BT_SEQUENTIAL_IMPULSE_SOLVER || !AllAwake()) {
+            return false;
+        }
+        constexpr int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
+                                   BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                   BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            const btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (!body.isStaticOrKinematicObject() &&
+                (body.getInvMass() == 0.0f || (body.getFlags() & gyroscopic) != 0)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool AnySwept() const {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Where a body gets to in a step: its place moved by its velocity, and its basis turned by its
+    // spin. The turn depends on the basis, the spin and the step alone, and a ship keeps all three
+    // for a whole level (it never turns), so Bullet works it out when one of them changed and the
+    // answer it gave serves again until then.
+    struct Turn {
+        btMatrix3x3 basis;
+        btVector3 spin{0.0f, 0.0f, 0.0f};
+        btScalar step = 0.0f;
+        btMatrix3x3 result;
+        bool known = false;
+        // The world inertia last worked out, with the basis and local inertia it came from.
+        btMatrix3x3 inertiaBasis;
+        btVector3 inverseInertia{0.0f, 0.0f, 0.0f};
+        btMatrix3x3 inertia;
+        bool inertiaKnown = false;
+    };
+    void Integrate(btRigidBody& body, btScalar timeStep, btTransform& out) {
+        const int slot = body.getUserIndex2();
+        if (slot < 0) {
+            body.predictIntegratedTransform(timeStep, out);
+            return;
+        }
+        if (static_cast<std::size_t>(slot) >= _turns.size()) {
+            _turns.resize(static_cast<std::size_t>(slot) + 1);  // once per new body slot
+        }
+        Turn& turn = _turns[static_cast<std::size_t>(slot)];
+        const btTransform& from = body.getWorldTransform();
+        const btVector3& spin = body.getAngularVelocity();
+        if (turn.known && SameBits(turn.step, timeStep) && SameBits(turn.basis, from.getBasis()) &&
+            std::memcmp(&turn.spin, &spin, 3 * sizeof(btScalar)) == 0) {
+            out.setOrigin(from.getOrigin() + body.getLinearVelocity() * timeStep);
+            out.setBasis(turn.result);
+            return;
+        }
+        turn.basis = from.getBasis();
+        turn.spin = spin;
+        turn.step = timeStep;
+        body.predictIntegratedTransform(timeStep, out);
+        turn.result = out.getBasis();
+        turn.known = true;
+    }
+    // What Bullet's proceedToTransform does for a moving body: the pose becomes the new one (and
+    // its interpolation pose too), the velocities are kept as the interpolation's, and the world
+    // inertia follows the basis. That last is a function of the basis and the local inertia, so
+    // it is worked out again only when one of them changed or something else wrote it.
+    void Proceed(btRigidBody& body, const btTransform& next) {
+        const auto slot = static_cast<std::size_t>(body.getUserIndex2());
+        if (body.getUserIndex2() < 0 || slot >= _turns.size()) {
+            body.proceedToTransform(next);
+            return;
+        }
+        body.getInterpolationWorldTransform() = next;
+        if (!SameBits(body.getInterpolationLinearVelocity(), body.getLinearVelocity())) {
+            body.setInterpolationLinearVelocity(body.getLinearVelocity());
+        }
+        if (!SameBits(body.getInterpolationAngularVelocity(), body.getAngularVelocity())) {
+            body.setInterpolationAngularVelocity(body.getAngularVelocity());
+        }
+        body.getWorldTransform() = next;
+        Turn& turn = _turns[slot];
+        if (turn.inertiaKnown && SameBits(turn.inertiaBasis, next.getBasis()) &&
+            SameBits(turn.inverseInertia, body.getInvInertiaDiagLocal()) &&
+            SameBits(turn.inertia, body.getInvInertiaTensorWorld())) {
+            return;
+        }
+        body.updateInertiaTensor();
+        turn.inertiaBasis = next.getBasis();
+        turn.inverseInertia = body.getInvInertiaDiagLocal();
+        turn.inertia = body.getInvInertiaTensorWorld();
+        turn.inertiaKnown = true;
+    }
+
+    PairWatch* _watch = nullptr;  // counts the solid pairs
+    std::vector<Turn> _turns;     // by body slot
+    bool _quiet = false;          // this step has nothing for the islands and the solver to resolve
 };
 
 // Which pairs enter Bullet's pair cache: see PhysicsWorldImpl::AdmitPair.
@@ -282,7 +510,13 @@ bool PhysicsWorldImpl::ColliderLayersCollide(const Collider& a, const Collider& 
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engine(engine), _owner(owner) {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and pair algorithms are made up front (4096 of each
+    // unless told otherwise, a good part of a world's making); ours seldom have more than a few
+    // solid pairs touching at once, and beyond the pool Bullet takes memory from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _dispatcher->setNearCallback(&NearCallback);
     _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -295,8 +529,10 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& engine, PhysicsWorld& owner) : _engin
     _pairWatch = std::make_unique<PairWatch>(*this);
     _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(_pairWatch.get());
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<SteppedWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                            _configuration.get());
+    auto stepped = std::make_unique<SteppedWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                  _configuration.get());
+    stepped->Watch(static_cast<PairWatch*>(_pairWatch.get()));
+    _world = std::move(stepped);
     _world->setGravity(btVector3(0.0f, 0.0f, 0.0f));
     // Static colliders are refreshed by the sync when they move; Bullet need not recompute them.
     _world->setForceUpdateAllAabbs(false);
@@ -665,7 +901,6 @@ void PhysicsWorldImpl::Attach(std::uint32_t slot, std::uint32_t owner) {
     e.object->setWorldTransform(ToBt(pos, rot));
     e.object->forceActivationState(ISLAND_SLEEPING);
     _world->addCollisionObject(e.object.get());
-    BuildWorldShape(e, e.pos, e.rot);
     Renew(e);
 }
 
@@ -726,9 +961,9 @@ void PhysicsWorldImpl::RefreshBody(BodyEntry& b) {
             b.triggerLayersInWorld = b.triggerLayers;
         }
     }
-    _world->updateSingleAabb(b.body.get());
+    UpdateBounds(b.body.get());
     if (b.triggerInWorld) {
-        _world->updateSingleAabb(b.triggerObject.get());
+        UpdateBounds(b.triggerObject.get());
     }
     Renew(b);
 }
@@ -740,11 +975,36 @@ void PhysicsWorldImpl::ApplyBodyPose(BodyEntry& b, bool teleport) {
         b.body->setInterpolationWorldTransform(t);
     }
     b.triggerObject->setWorldTransform(t);
-    _world->updateSingleAabb(b.body.get());
+    UpdateBounds(b.body.get());
     if (b.triggerInWorld) {
-        _world->updateSingleAabb(b.triggerObject.get());
+        UpdateBounds(b.triggerObject.get());
     }
     Renew(b);
+}
+
+// Bullet's bounds update of one object in the broadphase, but for a moving body whose
+// interpolation pose is its pose (as every step leaves it): Bullet would work out the same bounds
+// for both and join them, where once is enough.
+void PhysicsWorldImpl::UpdateBounds(btCollisionObject* object) {
+    if (_world->getDispatchInfo().m_useContinuous &&
+        object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object->isStaticOrKinematicObject() &&
+        !SameBits(object->getInterpolationWorldTransform(), object->getWorldTransform())) {
+        _world->updateSingleAabb(object);
+        return;
+    }
+    btVector3 min;
+    btVector3 max;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    min -= threshold;
+    max += threshold;
+    if (!object->isStaticObject() && !((max - min).length2() < btScalar(1e12))) {
+        _world->updateSingleAabb(object);  // Bullet takes a body that far out of the simulation
+        return;
+    }
+    _broadphase->setAabb(object->getBroadphaseHandle(), min, max, _dispatcher.get());
 }
 
 // --- sync ---
@@ -995,9 +1255,8 @@ void PhysicsWorldImpl::SyncStatic(std::uint32_t slot, std::uint64_t stamp) {
     }
     ReadPose(e, e.pos, e.rot);
     e.object->setWorldTransform(ToBt(e.pos, e.rot));
-    _world->updateSingleAabb(e.object.get());
-    BuildWorldShape(e, e.pos, e.rot);
-    Renew(e);
+    UpdateBounds(e.object.get());
+    Renew(e);  // its world shape is made again when next asked for
 }
 
 // --- step ---
@@ -1058,7 +1317,7 @@ void PhysicsWorldImpl::Step(float dt) {
         // theirs here, so that a dynamic body they move into meets them in this step.
         for (BodyEntry& b : _bodies) {
             if (b.rb != nullptr && b.kinematic && b.movedThisStep) {
-                _world->updateSingleAabb(b.body.get());
+                UpdateBounds(b.body.get());
             }
         }
         _world->stepSimulation(dt, 0);
@@ -1094,9 +1353,9 @@ void PhysicsWorldImpl::WriteBack() {
             transform.SetRotation(b.rot);
         }
         b.triggerObject->setWorldTransform(b.body->getWorldTransform());
-        _world->updateSingleAabb(b.body.get());
+        UpdateBounds(b.body.get());
         if (b.triggerInWorld) {
-            _world->updateSingleAabb(b.triggerObject.get());
+            UpdateBounds(b.triggerObject.get());
         }
         Renew(b);
     }
@@ -1119,8 +1378,9 @@ int PhysicsWorldImpl::LayerOf(const ColliderEntry& e) const {
     return e.layer;
 }
 
-// A static collider's world shape is kept current by the sync; a body's collider builds its own
-// on first use after the body moved.
+// Each collider builds its world shape on first use after it moved: a body's collider after the
+// body's version changed, a static one after its own did (floating barrels move every step and
+// are seldom asked about).
 const WorldShape& PhysicsWorldImpl::WorldShapeOf(ColliderEntry& e) {
     if (e.body != kNoSlot) {
         const BodyEntry& b = _bodies[e.body];
@@ -1128,6 +1388,9 @@ const WorldShape& PhysicsWorldImpl::WorldShapeOf(ColliderEntry& e) {
             e.worldVersion = b.version;
             BuildWorldShape(e, b.pos + b.rot * e.pos, b.rot * e.rot);
         }
+    } else if (e.worldVersion != e.version) {
+        e.worldVersion = e.version;
+        BuildWorldShape(e, e.pos, e.rot);
     }
     return e.world;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Wide.h"
 
 namespace engine {
 
@@ -77,6 +78,7 @@ float ParticleSystem::NextRandom() {
 
 void ParticleSystem::Play() {
     _playing = true;
+    Wake();
     _playTime = 0.0f;
     _owed = 0.0f;
     _burstDone = false;
@@ -105,7 +107,7 @@ void ParticleSystem::EmitTurned(Vector3 origin, float turn) {
     }
 }
 
-void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
+DRIFTHOLM_WIDE_CLONES void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
     if (MotionSettings::reduceMotion) {
         count = (count + 1) / 2;  // a calmer picture: half as many
     }
@@ -145,6 +147,7 @@ void ParticleSystem::EmitFrom(Vector3 origin, int count, float scale) {
         p.axis = len > 1e-3f ? axis / len : Vector3(0.0f, 1.0f, 0.0f);
         p.movedTo = _frames;  // it first moves in the frame that ages it first
         _alive.push_back(p);
+        Wake();
     }
 }
 
@@ -155,6 +158,10 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (_alive.empty()) {
         _movedFrames = _frames;  // nothing waits to move
+        if (!_playing) {
+            // Nothing to do until it plays or is handed particles: off the frame's pass till then.
+            SetUpdateResting(true);
+        }
         return;
     }
     Age(dt);
@@ -183,7 +190,7 @@ void ParticleSystem::Stream(float dt) {
     }
 }
 
-void ParticleSystem::Age(float dt) {
+DRIFTHOLM_WIDE_CLONES void ParticleSystem::Age(float dt) {
     if (_frames - _movedFrames >= PendingFrames) {
         CatchUp();  // the oldest waiting step is about to be overwritten
     }
@@ -217,7 +224,7 @@ void ParticleSystem::Move(Particle& p, float dt) const {
     p.spin += p.spinSpeed * dt;
 }
 
-void ParticleSystem::CatchUp() const {
+DRIFTHOLM_WIDE_CLONES void ParticleSystem::CatchUp() const {
     if (_movedFrames == _frames) {
         return;
     }

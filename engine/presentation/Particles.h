@@ -206,6 +206,12 @@ private:
     // Simulate's two halves, kept out of line so that an idle effect's frame stays a few checks.
     [[gnu::noinline]] void Stream(float dt);  // the burst and the stream while playing
     [[gnu::noinline]] void Age(float dt);     // ages the live particles, lets the old ones go
+    // Back on the frame's pass: it plays, or has particles to age.
+    void Wake() {
+        if (updateResting()) {
+            SetUpdateResting(false);
+        }
+    }
     // Moves every live particle through the frames it has not been moved for yet.
     void CatchUp() const;
     void Move(Particle& p, float dt) const;

@@ -143,6 +143,10 @@ void LegacyCommander::Operate(BattleSystem&, BattleSystemList& battleList) {
     _enable = !battleList.empty();
     _units = &_unitSystem->Units;
 
+    if (_draining && !_drainSaved) {
+        _drainBefore = _enemesStats;
+        _drainSaved = true;
+    }
     _enemesStats.clear();
     for (const BattleRef& enemy : battleList) {
         if (enemy) {
@@ -194,25 +198,42 @@ void LegacyCommander::SystemUpdateAction() {
         return;
     }
     const float step = _ship->time().fixedDeltaTime;
-    // A copy: a death below may end nothing by itself, but the drain must not see a list that
-    // changes under it.
-    const KeptCopy copy(_statsCopy, _enemesStats);
-    const std::vector<StatsRef>& enemies = copy.items();
-    for (const StatsRef& enemy : enemies) {
-        if (!enemy) {
-            continue;
+    if (_draining) {
+        // A drain set off by a death in another: on a copy, as the list may change under it.
+        const KeptCopy copy(_statsCopy, _enemesStats);
+        for (const StatsRef& enemy : copy.items()) {
+            Drain(enemy, step);
         }
-        const float enemyDamage = enemy->Damage();
-        const float ownDamage = _selfStats->Damage();
-        _damage = enemyDamage * step * DrainPerSecond;
-        if (_player && ownDamage > enemyDamage) {
-            // The aggressor loses at the rate of the stronger side. Against an enemy without any
-            // damage the ratio is undefined; the loss is the one every positive enemy damage gives.
-            _damage =
-                enemyDamage > 0.0f ? _damage * (ownDamage / enemyDamage) : ownDamage * step * DrainPerSecond;
-        }
-        _selfStats->SetHealty(_selfStats->Healty() - _damage);
+        return;
     }
+    _draining = true;
+    _drainSaved = false;
+    for (std::size_t i = 0; i < (_drainSaved ? _drainBefore : _enemesStats).size(); ++i) {
+        Drain((_drainSaved ? _drainBefore : _enemesStats)[i], step);
+    }
+    _draining = false;
+    if (_drainSaved) {
+        _drainBefore.clear();
+        _drainSaved = false;
+    }
+}
+
+void LegacyCommander::Drain(const StatsRef& enemy, float step) {
+    // Read before the health changes: a death may take `enemy`'s list entry away.
+    IBattleStats* stats = enemy.get();
+    if (stats == nullptr) {
+        return;
+    }
+    const float enemyDamage = stats->Damage();
+    const float ownDamage = _selfStats->Damage();
+    _damage = enemyDamage * step * DrainPerSecond;
+    if (_player && ownDamage > enemyDamage) {
+        // The aggressor loses at the rate of the stronger side. Against an enemy without any
+        // damage the ratio is undefined; the loss is the one every positive enemy damage gives.
+        _damage =
+            enemyDamage > 0.0f ? _damage * (ownDamage / enemyDamage) : ownDamage * step * DrainPerSecond;
+    }
+    _selfStats->SetHealty(_selfStats->Healty() - _damage);
 }
 
 void LegacyCommander::UnitConnect(Units::Unit& unit, Core::Raft&) {

@@ -65,6 +65,8 @@ private:
     // over the enemies by roster index).
     void HandOutTargets();
     engine::Routine IdleShuffle();
+    // One enemy's share of the drain.
+    void Drain(const StatsRef& enemy, float step);
 
     Core::SystemConsumer* _ship = nullptr;
     Units::UnitSystem* _unitSystem = nullptr;
@@ -72,6 +74,11 @@ private:
     IBattleStats* _selfStats = nullptr;
     std::vector<StatsRef> _enemesStats;
     CopyRoom<StatsRef> _statsCopy;
+    // While a drain goes straight over _enemesStats, a death in it may change the list (through
+    // Operate): the list as it was is then saved here first, and the drain goes on over that.
+    bool _draining = false;
+    bool _drainSaved = false;
+    std::vector<StatsRef> _drainBefore;
     CopyRoom<engine::Ref<Units::Unit>> _unitsCopy;
     bool _enable = false;
     bool _player = false;  // the ship carries the aggressor marker

@@ -145,7 +145,17 @@ void CountStats::Flinch() {
 
 bool CountStats::InRoster(const Units::Unit& unit) const {
     const auto& units = _unitSystem->Units;
-    return std::any_of(units.begin(), units.end(), [&](const auto& u) { return u.get() == &unit; });
+    // Asked every physics step of a fight about the same unit: where it stood last time is
+    // looked at first, and the roster searched only when it is not there.
+    if (_rosterHint < units.size() && units[_rosterHint].get() == &unit) {
+        return true;
+    }
+    const auto it = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.get() == &unit; });
+    if (it == units.end()) {
+        return false;
+    }
+    _rosterHint = static_cast<std::size_t>(it - units.begin());
+    return true;
 }
 
 }  // namespace Kesto::Battle

@@ -76,8 +76,9 @@ private:
     float _healtyDelta = 0.0f;  // raw health lost since the designated unit last changed
     engine::Ref<Units::Unit> _lastUnit;
     float _healtyMod = 0.0f;
-    double _lastFlinch = -1e9;    // game time of the last flinch
-    std::size_t _flinchTurn = 0;  // the roster index the next flinch starts at
+    double _lastFlinch = -1e9;            // game time of the last flinch
+    std::size_t _flinchTurn = 0;          // the roster index the next flinch starts at
+    mutable std::size_t _rosterHint = 0;  // where InRoster last found its unit (only a hint)
     float _damageMod = 0.0f;
 };
 

@@ -29,10 +29,11 @@ void LockableBattleSystem::CheckOldBattles() {
     }
     const auto count = static_cast<std::int32_t>(BattleList.size());
     _checkID = (_checkID + 1) % count;
-    const BattleRef enemy = BattleList[static_cast<std::size_t>(_checkID)];
-    if (enemy && enemy->IsAlive() && SelfBattleSystem->IsAlive()) {
+    const BattleRef& checked = BattleList[static_cast<std::size_t>(_checkID)];
+    if (checked && checked->IsAlive() && SelfBattleSystem->IsAlive()) {
         return;
     }
+    const BattleRef enemy = checked;  // a copy: the entry leaves the list below
     const auto entry =
         std::find_if(BattleList.begin(), BattleList.end(), [&](const BattleRef& e) { return e.Same(enemy); });
     if (entry != BattleList.end()) {

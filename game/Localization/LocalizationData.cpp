@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/content/JsonParse.h"
 
 namespace Kesto::Localization {
 
@@ -87,22 +90,9 @@ private:
     std::vector<Frame> _frames;
 };
 
-}  // namespace
-
-bool ReadLocalizationTable(std::string_view text, LocalizationData& out,
-                           std::vector<TableProblem>& problems) {
-    out.items.clear();
-    Json doc;
-    try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        problems.push_back({"", std::string("invalid JSON: ") + e.what()});
-        return false;
-    }
-    DuplicateNames duplicates;
-    Json::sax_parse(text.begin(), text.end(), &duplicates);
-    problems.insert(problems.end(), duplicates.found.begin(), duplicates.found.end());
-
+// The entries of a parsed table, in either of the parsers' kinds of document.
+template <class Document>
+bool ReadItems(const Document& doc, LocalizationData& out, std::vector<TableProblem>& problems) {
     const auto items = doc.is_object() ? doc.find("items") : doc.end();
     if (!doc.is_object()) {
         problems.push_back({"", "expected an object with a list \"items\""});
@@ -116,26 +106,51 @@ bool ReadLocalizationTable(std::string_view text, LocalizationData& out,
         problems.push_back({"/items", "expected a list of entries"});
         return false;
     }
-    std::map<std::string, std::size_t> seen;  // key -> its item
+    std::unordered_map<std::string_view, std::size_t> seen;  // key (in the document) -> its item
     for (std::size_t i = 0; i < items->size(); ++i) {
-        const Json& item = (*items)[i];
-        const std::string at = "/items/" + std::to_string(i);
+        const auto& item = (*items)[i];
+        const auto at = [i] { return "/items/" + std::to_string(i); };  // spelt out for a problem only
         const auto key = item.is_object() ? item.find("key") : item.end();
         const auto value = item.is_object() ? item.find("value") : item.end();
         if (key == item.end() || value == item.end() || !key->is_string() || !value->is_string()) {
-            problems.push_back({at, "expected an object with the strings \"key\" and \"value\""});
+            problems.push_back({at(), "expected an object with the strings \"key\" and \"value\""});
             continue;
         }
-        const std::string& name = key->get_ref<const std::string&>();
+        const std::string& name = key->template get_ref<const std::string&>();
         const auto [first, added] = seen.emplace(name, i);
         if (!added) {
-            problems.push_back({at + "/key", fmt::format("the key '{}' is given twice (first at /items/{})",
-                                                         name, first->second)});
+            problems.push_back({at() + "/key", fmt::format("the key '{}' is given twice (first at /items/{})",
+                                                           name, first->second)});
             continue;
         }
-        out.items.emplace_back(name, value->get<std::string>());
+        out.items.emplace_back(name, value->template get<std::string>());
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadLocalizationTable(std::string_view text, LocalizationData& out,
+                           std::vector<TableProblem>& problems) {
+    out.items.clear();
+    // Every table is read before each start. A plain one (no error, no name twice in an object, no
+    // \u escape) goes through the content's quick reader, with nothing for the walk below to find;
+    // the general parser reads the rest and words their errors.
+    engine::detail::Json quick;
+    if (engine::detail::QuickParseJson(text, quick)) {
+        return ReadItems(quick, out, problems);
+    }
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        problems.push_back({"", std::string("invalid JSON: ") + e.what()});
+        return false;
+    }
+    DuplicateNames duplicates;
+    Json::sax_parse(text.begin(), text.end(), &duplicates);
+    problems.insert(problems.end(), duplicates.found.begin(), duplicates.found.end());
+    return ReadItems(doc, out, problems);
 }
 
 }  // namespace Kesto::Localization

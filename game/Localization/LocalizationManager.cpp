@@ -1,7 +1,8 @@
 #include "game/Localization/LocalizationManager.h"
 
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/content/Content.h"
 #include "engine/core/Core.h"
@@ -151,7 +152,7 @@ void CheckLocalizationTable(const engine::TextAsset& table, engine::CheckContext
         ReadLocalizationTable(english->text, reference, ignored);
         referenceText = english->text;
     }
-    std::set<std::string> keys;
+    std::unordered_set<std::string_view> keys;  // of `data`, which outlives it
     for (const LocalizationItem& item : data.items) {
         keys.insert(item.key);
     }

@@ -25,24 +25,20 @@ std::uint64_t GunSeed(engine::Vector3 muzzle, std::int64_t frame) {
 
 }  // namespace
 
-void ShotTracer::Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, const engine::Transform& gun,
-                          engine::Vector3 mouth, const Unit& target) {
-    ShotTracer* tracer = shots.get();
-    if (tracer == nullptr) {
-        shots = shooter.GetComponent<ShotTracer>();
-        tracer = shots.get();
+ShotTracer& ShotTracer::Join(engine::Ref<ShotTracer>& shots, Unit& shooter, const engine::Transform& gun,
+                             engine::Vector3 mouth) {
+    shots = shooter.GetComponent<ShotTracer>();
+    if (ShotTracer* tracer = shots.get()) {
+        return *tracer;
     }
-    if (tracer == nullptr) {
-        const engine::Vector3 muzzle = gun.TransformPoint(mouth);
-        tracer = &shooter.gameObject().AddComponent<ShotTracer>();
-        shots = tracer;
-        tracer->_random.Seed(GunSeed(muzzle, shooter.time().frameCount));
-    }
-    tracer->Step(gun, mouth, target);
+    const engine::Vector3 muzzle = gun.TransformPoint(mouth);
+    ShotTracer* tracer = &shooter.gameObject().AddComponent<ShotTracer>();
+    shots = tracer;
+    tracer->_random.Seed(GunSeed(muzzle, shooter.time().frameCount));
+    return *tracer;
 }
 
-void ShotTracer::Step(const engine::Transform& gun, engine::Vector3 mouth, const Unit& target) {
-    const double now = time().time;
+void ShotTracer::Step(double now, const engine::Transform& gun, engine::Vector3 mouth, const Unit& target) {
     if (now - _lastStep > static_cast<double>(MaxGap)) {
         // A new burst: the attack runs every frame, so a pause this long means it had stopped.
         _nextShot = now + static_cast<double>(_random.Range(0.0f, MaxFirstDelay));

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -34,11 +35,26 @@ public:
     // tracer) to the shooter's object and keeps it in `shots`, the shooter's own reference to it.
     // The mouth and the aim are worked out only on the frames that need them (most frames lay
     // no tracer).
+    // Inline: it runs every frame of every attack, and most frames it only notes the time.
     static void Shooting(engine::Ref<ShotTracer>& shots, Unit& shooter, const engine::Transform& gun,
-                         engine::Vector3 mouth, const Unit& target);
+                         engine::Vector3 mouth, const Unit& target) {
+        ShotTracer* tracer = shots.get();
+        if (tracer == nullptr) {
+            tracer = &Join(shots, shooter, gun, mouth);
+        }
+        const double now = tracer->time().time;
+        if (!(now - tracer->_lastStep > static_cast<double>(MaxGap)) && now < tracer->_nextShot) {
+            tracer->_lastStep = now;  // within a burst, before the next tracer is due
+            return;
+        }
+        tracer->Step(now, gun, mouth, target);
+    }
 
 private:
-    void Step(const engine::Transform& gun, engine::Vector3 mouth, const Unit& target);
+    // The first shot of a unit: finds or adds its tracer and seeds it.
+    static ShotTracer& Join(engine::Ref<ShotTracer>& shots, Unit& shooter, const engine::Transform& gun,
+                            engine::Vector3 mouth);
+    void Step(double now, const engine::Transform& gun, engine::Vector3 mouth, const Unit& target);
 
     engine::Ref<engine::Tracer> _tracer;
     engine::Random _random;

@@ -181,15 +181,11 @@ engine::Collider* Unit::collider() const {
     return _collider.get();
 }
 
-bool Unit::AttackPredicate() const {
-    if (healty <= 0.0f || !CurrentTarget) {
-        return false;
-    }
-    const Unit* target = CurrentTarget.get();
+bool Unit::InReach(const Unit& target) const {
     const float reach = _radious * _radious;
     const engine::Vector3 self = WorldPosition();
-    const engine::Vector3 other = target->WorldPosition();
-    return engine::math::SqrMagnitude(self - other) < reach && target->healty > 0.0f;
+    const engine::Vector3 other = target.WorldPosition();
+    return engine::math::SqrMagnitude(self - other) < reach && target.healty > 0.0f;
 }
 
 void Unit::AttackStep(engine::Transform* turning) {

@@ -110,7 +110,13 @@ protected:
 
     // The attack both kinds share: may it go on, and one frame of it. `turning` faces the target
     // (the whole soldier, or only a turret's head; none turns nothing).
-    bool AttackPredicate() const;
+    bool AttackPredicate() const {
+        // Inline: an idle soldier asks this every frame, and mostly it has no target.
+        if (healty <= 0.0f || !CurrentTarget) {
+            return false;
+        }
+        return InReach(*CurrentTarget.get());
+    }
     void AttackStep(engine::Transform* turning);
 
     // The colour of a unit: sub-mesh 0 (the uniform, the turret's paint) of every renderer on the
@@ -129,6 +135,9 @@ protected:
 
 private:
     friend class UnitSystem;
+
+    // The rest of AttackPredicate: the living target is within the unit's radius.
+    bool InReach(const Unit& target) const;
 
     UnitAction _currentAction;
     // While Update runs the current record's callbacks, the record they belong to: should one of

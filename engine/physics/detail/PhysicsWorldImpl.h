@@ -56,7 +56,7 @@ struct ColliderEntry {
     bool trigger = false;          // as attached
     bool attached = false;
     bool dirty = false;              // its fields changed: rebuilt at the next sync
-    std::uint64_t worldVersion = 0;  // body children: the body version `world` was built for
+    std::uint64_t worldVersion = 0;  // the version `world` was built for: the body's, or its own if static
     WorldShape world;
 
     Collider* collider = nullptr;
@@ -193,6 +193,7 @@ private:
     void ApplyBodyProps(BodyEntry& b);
     void AddBodyToWorld(BodyEntry& b);
     void RemoveBodyFromWorld(BodyEntry& b);
+    void UpdateBounds(btCollisionObject* object);
 
     // Per step.
     void SyncBody(BodyEntry& b);

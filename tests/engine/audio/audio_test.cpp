@@ -173,6 +173,11 @@ TEST_F(AudioSourceTest, AClipPlayedOnceStopsWhenItsLengthHasPassedAndALoopGoesOn
     Run(coin->length() * 0.5f + 0.05f);
     EXPECT_FALSE(source->isPlaying());
     EXPECT_TRUE(source->voices().empty());
+    // Silent, the source rests off the frame's pass; a sound played then still ends on time.
+    Run(0.5f);
+    source->PlayOneShot(coin);
+    Run(coin->length() + 0.05f);
+    EXPECT_TRUE(source->voices().empty());
 
     source->clip = AssetRef<AudioClip>(std::const_pointer_cast<AudioClip>(water));
     source->loop = true;

@@ -105,6 +105,47 @@ TEST_F(RoutineTest, EachAwaitableResumesInItsPhase) {
     EXPECT_EQ(order, (std::vector<std::string>{"start", "fixed", "frame", "end"}));
 }
 
+// The physics step's and the frame end's passes visit only the routines waiting for them, yet in
+// the order the routines started: also one that came to wait after a later-started one did. One
+// stopped while it waits is passed over, and one started during a pass waits for the next.
+TEST_F(RoutineTest, RoutinesWaitingForOneMomentResumeInTheOrderTheyStarted) {
+    std::vector<std::string> order;
+    auto twoWaits = [](std::vector<std::string>* out, std::string tag, WaitKind first) -> Routine {
+        if (first == WaitKind::NextFrame) {
+            co_await NextFrame();
+        } else {
+            co_await WaitForFixedUpdate();
+        }
+        out->push_back(tag + ":then");
+        co_await WaitForEndOfFrame();
+        out->push_back(tag + ":end");
+        co_await WaitForFixedUpdate();
+        out->push_back(tag + ":fixed");
+    };
+    auto endThenStart = [&](std::vector<std::string>* out) -> Routine {
+        co_await WaitForEndOfFrame();
+        out->push_back("C:end");
+        runner.StartRoutine([](std::vector<std::string>* o) -> Routine {
+            co_await WaitForEndOfFrame();
+            o->push_back("D:end");
+        }(out));
+        co_await WaitForFixedUpdate();
+        out->push_back("C:fixed");
+    };
+    engine.time().fixedDeltaTime = 1.0f / 60.0f;  // one physics step per frame
+    runner.StartRoutine(twoWaits(&order, "A", WaitKind::NextFrame));
+    runner.StartRoutine(twoWaits(&order, "B", WaitKind::FixedUpdate));
+    runner.StartRoutine(endThenStart(&order));
+    const RoutineHandle stopped = runner.StartRoutine(twoWaits(&order, "E", WaitKind::FixedUpdate));
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"B:then", "E:then", "A:then", "A:end", "B:end", "C:end", "E:end"}));
+    order.clear();
+    runner.StopRoutine(stopped);
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(order, (std::vector<std::string>{"A:fixed", "B:fixed", "C:fixed", "D:end"}));
+}
+
 TEST_F(RoutineTest, WaitUntilResumesWhenThePredicateHolds) {
     bool open = false;
     int resumed = 0;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -145,6 +147,9 @@ TEST_F(SceneTest, LongStepListsKeepOrderAcrossRemovalsAndLateArrivals) {
         Destroy(*objects[static_cast<std::size_t>(i)]);
     }
     engine.Frame(0.01f);
+    // The compaction moved the flags of those switched off along with them.
+    gone.insert(gone.end(), {1, 62, 66, 150});
+    expectRunning(gone);
     for (int i : {0, 63, 64, 65, 127, 128, 199, 20, 100}) {
         counters[static_cast<std::size_t>(i)]->SetEnabled(true);
     }
@@ -161,6 +166,128 @@ TEST_F(SceneTest, LongStepListsKeepOrderAcrossRemovalsAndLateArrivals) {
     engine.Frame(0.01f);
     EXPECT_EQ(std::count(order.begin(), order.end(), 200), 0);
     expectRunning(gone);
+}
+
+// Above the flags, a pass keeps one bit per word of them and skips 64 empty words at once: a
+// behaviour switched on in an empty word ahead (in this group of words or a later one) still runs
+// in the same pass, one behind waits for the next, and a word emptied ahead is passed over.
+TEST_F(SceneTest, PassesSkipEmptyWordsYetMeetEveryChangeAhead) {
+    struct Counter : Behaviour {
+        Counter(std::vector<int>& out_, int id_) : out(out_), id(id_) {}
+        std::vector<int>& out;
+        int id;
+        std::function<void()> onUpdate;
+        void Update() override {
+            out.push_back(id);
+            if (onUpdate) {
+                onUpdate();
+            }
+        }
+    };
+    constexpr int Count = 64 * 64 + 200;  // a second group of words
+    std::vector<int> order;
+    std::vector<Counter*> counters;
+    for (int i = 0; i < Count; ++i) {
+        counters.push_back(&scene.CreateGameObject("N").AddComponent<Counter>(order, i));
+    }
+    engine.Frame(0.01f);
+    const std::vector<int> on = {5, 700, 4095, 4096, 4170};
+    for (int i = 0; i < Count; ++i) {
+        if (std::find(on.begin(), on.end(), i) == on.end()) {
+            counters[static_cast<std::size_t>(i)]->SetEnabled(false);
+        }
+    }
+    order.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(order, on);
+
+    const auto at = [&](int i) { return counters[static_cast<std::size_t>(i)]; };
+    at(5)->onUpdate = [&] {
+        at(3000)->SetEnabled(true);  // an empty word of this group
+        at(4160)->SetEnabled(true);  // an empty word of the next group
+        at(2)->SetEnabled(true);     // behind: from the next pass on
+    };
+    at(700)->onUpdate = [&] { at(4095)->SetEnabled(false); };  // the last word of the group empties
+    at(4096)->onUpdate = [&] { at(4170)->SetEnabled(false); };
+    order.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(order, (std::vector<int>{5, 700, 3000, 4096, 4160}));
+    for (Counter* c : counters) {
+        c->onUpdate = nullptr;
+    }
+    order.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(order, (std::vector<int>{2, 5, 700, 3000, 4096, 4160}));
+}
+
+// A resting behaviour is left out of the Update pass only: its other callbacks go on, switching
+// it off and on keeps it resting, and woken by one ahead of it in the pass it runs in that pass.
+TEST_F(SceneTest, ARestingBehaviourMissesUpdatesOnlyUntilWoken) {
+    struct Sleeper : testing::Recorder {
+        using Recorder::Recorder;
+        void Rest(bool resting) { SetUpdateResting(resting); }
+    };
+    struct Waker : Behaviour {
+        std::function<void()> onUpdate;
+        void Update() override {
+            if (onUpdate) {
+                std::exchange(onUpdate, nullptr)();
+            }
+        }
+    };
+    Waker& before = scene.CreateGameObject("Before").AddComponent<Waker>();
+    Sleeper& sleeper = scene.CreateGameObject("S").AddComponent<Sleeper>(journal, "S");
+    Waker& after = scene.CreateGameObject("After").AddComponent<Waker>();
+    engine.Frame(0.02f);
+
+    sleeper.Rest(true);
+    journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"S:FixedUpdate", "S:LateUpdate"}));
+
+    sleeper.SetEnabled(false);
+    sleeper.SetEnabled(true);
+    journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"S:FixedUpdate", "S:LateUpdate"})) << "still resting";
+
+    before.onUpdate = [&] { sleeper.Rest(false); };
+    journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"S:FixedUpdate", "S:Update", "S:LateUpdate"}))
+        << "woken ahead of it: it runs in the same pass";
+
+    after.onUpdate = [&] { sleeper.Rest(true); };
+    engine.Frame(0.02f);
+    after.onUpdate = [&] { sleeper.Rest(false); };
+    journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"S:FixedUpdate", "S:LateUpdate"})) << "woken behind it: the next pass";
+    journal.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"S:FixedUpdate", "S:Update", "S:LateUpdate"}));
+}
+
+template <int N>
+struct Numbered : Behaviour {};
+
+template <int... N>
+std::vector<std::uint32_t> AddNumbered(GameObject& object, std::integer_sequence<int, N...>) {
+    return {object.AddComponent<Numbered<N>>().classSlot()...};
+}
+
+// The typed lookups remember their answers by a component's class slot: every component of a
+// class has its class's one slot, and no two classes share one, also past the first size of the
+// table that finds the slots.
+TEST_F(SceneTest, EachComponentClassHasOneSlotOfItsOwn) {
+    constexpr int Classes = 100;
+    const auto first = AddNumbered(scene.CreateGameObject("A"), std::make_integer_sequence<int, Classes>{});
+    const auto again = AddNumbered(scene.CreateGameObject("B"), std::make_integer_sequence<int, Classes>{});
+    EXPECT_EQ(first, again);
+    std::vector<std::uint32_t> sorted = first;
+    sorted.push_back(scene.CreateGameObject("C").transform().classSlot());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two classes share a slot";
 }
 
 TEST_F(SceneTest, FixedStepsFollowScaledTime) {
@@ -244,9 +371,9 @@ TEST_F(SceneTest, DeactivationPropagatesToChildrenAndBack) {
     EXPECT_EQ(journal, (Journal{"C:OnDisable", "C:OnEnable"}));
 }
 
-// Each top-level tree's stamp grows with every change of what the tree holds (objects made,
-// destroyed, moved in or out, reordered, components added or removed), and with nothing else:
-// lookups that remember a tree's contents rely on it both ways.
+// Each subtree's stamp (a top-level tree's too) grows with every change of what the subtree holds
+// (objects made, destroyed, moved in or out, reordered, components added or removed), and with
+// nothing else: lookups that remember a subtree's contents rely on it both ways.
 TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
     struct Trees {
         Transform& a;  // A with children A1 (holding A1a) and A2
@@ -260,12 +387,13 @@ TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
         std::function<void(Trees&, Engine&)> make;
         bool aGrows;
         bool bGrows;
+        bool a1Grows = false;  // A1's own subtree (A2's never changes)
     };
     const std::vector<Case> cases = {
         {"a child made under A1", [](Trees& t, Engine& e) { e.scene().CreateGameObject("New", &t.a1); }, true,
-         false},
-        {"A1a moved under B1", [](Trees& t, Engine&) { t.a1a.SetParent(&t.b1); }, true, true},
-        {"A1 put after A2", [](Trees& t, Engine&) { t.a1.SetAsLastSibling(); }, true, false},
+         false, true},
+        {"A1a moved under B1", [](Trees& t, Engine&) { t.a1a.SetParent(&t.b1); }, true, true, true},
+        {"A1 put after A2", [](Trees& t, Engine&) { t.a1.SetAsLastSibling(); }, true, false, true},
         {"a component added on B1", [](Trees& t, Engine&) { t.b1.gameObject().AddComponent<Behaviour>(); },
          false, true},
         {"A1a destroyed",
@@ -273,7 +401,7 @@ TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
              e.scene().Destroy(t.a1a.gameObject());
              e.Frame(0.01f);
          },
-         true, false},
+         true, false, true},
         {"A1 moved and B1 switched off and on",
          [](Trees& t, Engine& e) {
              t.a1.SetLocalPosition({1.0f, 2.0f, 3.0f});
@@ -290,13 +418,17 @@ TEST_F(SceneTest, ATreesStampGrowsWithEveryChangeOfWhatItHoldsAndNothingElse) {
         Transform& a1a = scene.CreateGameObject("A1a", &a1).transform();
         Transform& b = scene.CreateGameObject("B").transform();
         Trees trees{a, a1, a1a, b, scene.CreateGameObject("B1", &b).transform()};
-        scene.CreateGameObject("A2", &a);
+        const Transform& a2 = scene.CreateGameObject("A2", &a).transform();
         const std::uint64_t sceneBefore = scene.treeStamp();
+        const std::uint64_t a1Before = a1.treeStamp();
+        const std::uint64_t a2Before = a2.treeStamp();
         const std::uint64_t aBefore = a.treeStamp();
         const std::uint64_t bBefore = b.treeStamp();
         c.make(trees, engine);
         EXPECT_EQ(a.treeStamp() > aBefore, c.aGrows);
         EXPECT_EQ(b.treeStamp() > bBefore, c.bGrows);
+        EXPECT_EQ(a1.treeStamp() > a1Before, c.a1Grows);
+        EXPECT_EQ(a2.treeStamp(), a2Before);
         EXPECT_EQ(scene.treeStamp() > sceneBefore, c.aGrows || c.bGrows);
     }
     // A component going at the end of its frame counts for its tree too.

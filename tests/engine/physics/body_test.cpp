@@ -59,6 +59,77 @@ TEST_F(BodyTest, FrozenRotationStaysFrozenUnderContact) {
     EXPECT_LT(frozen.position().x, 1.1f);  // stopped by the post all the same
 }
 
+TEST_F(BodyTest, ATurnFollowsTheSpinAndTheRotationOfTheMoment) {
+    // The step keeps the turn it worked out for a rotation and a spin: a new spin, or a rotation
+    // set by game code, must each give a new one.
+    Rigidbody& top = Crate("Top", {0.0f, 0.0f, 0.0f}, Vector3(0.0f));
+    Step(5);
+    EXPECT_EQ(top.rotation(), math::Identity);
+    top.SetAngularVelocity({0.0f, 1.0f, 0.0f});
+    Step(10);  // 0.2 radians
+    EXPECT_NEAR(math::Angle(top.rotation(), math::Identity), 11.46f, 0.05f);
+    top.SetAngularVelocity(Vector3(0.0f));
+    const Quaternion set = math::Euler({60.0f, 0.0f, 0.0f});
+    top.SetRotation(set);
+    Step(5);
+    EXPECT_LT(math::Angle(top.rotation(), set), 0.01f);
+    top.SetAngularVelocity({0.0f, 0.0f, 2.0f});
+    Step(5);
+    EXPECT_NEAR(math::Angle(top.rotation(), set), 11.46f, 0.05f);
+}
+
+TEST_F(BodyTest, UprightBodiesStillMeetWallsAndEachOther) {
+    // With no body free to turn in the world, a step with nothing to resolve skips the solver:
+    // the steps that have contacts must still resolve them.
+    Rigidbody& stopped = Crate("Stopped", {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
+    Box("Wall", {3.0f, 0.0f, 0.0f}, {1.0f, 4.0f, 4.0f});
+    Rigidbody& a = Crate("A", {0.0f, 0.0f, 10.0f}, Vector3(0.0f));
+    Rigidbody& b = Crate("B", {0.6f, 0.0f, 10.0f}, Vector3(0.0f));
+    for (Rigidbody* body : {&stopped, &a, &b}) {
+        body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    }
+    Step(100);
+    EXPECT_LT(stopped.position().x, 2.05f);
+    EXPECT_GT(stopped.position().x, 1.8f);
+    EXPECT_GT(b.position().x - a.position().x, 0.95f);
+    EXPECT_EQ(stopped.rotation(), math::Identity);
+}
+
+TEST_F(BodyTest, ACrateStopsAgainAtTheNextWallAfterTheFirstIsGone) {
+    // Bullet's narrow phase is passed over while no pair of solid objects is in the broadphase:
+    // the pairs that go with a destroyed wall must leave the count right for the next wall.
+    Rigidbody& crate = Crate("Crate", {0.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
+    crate.SetConstraints(RigidbodyConstraints::FreezeRotation);
+    GameObject& first = Box("First", {3.0f, 0.0f, 0.0f}, {1.0f, 4.0f, 4.0f});
+    Box("Second", {10.0f, 0.0f, 0.0f}, {1.0f, 4.0f, 4.0f});
+    Step(40);
+    EXPECT_NEAR(crate.position().x, 2.0f, 0.1f);
+    scene.Destroy(first);
+    Step();
+    crate.SetVelocity({5.0f, 0.0f, 0.0f});
+    Step(80);
+    EXPECT_NEAR(crate.position().x, 9.0f, 0.1f);
+}
+
+TEST_F(BodyTest, MoreTouchingPairsThanBulletsPoolsHoldAreAllResolved) {
+    // A packed square of crates, each overlapping its neighbours: some five hundred touching
+    // pairs at once, beyond the contacts Bullet keeps ready, and every one still pushes.
+    constexpr int side = 17;
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < side * side; ++i) {
+        crates.push_back(&Crate(
+            "Crate" + std::to_string(i),
+            {0.9f * static_cast<float>(i % side), 0.0f, 0.9f * static_cast<float>(i / side)}, Vector3(0.0f)));
+    }
+    Step(5);
+    for (int row = 0; row < side; ++row) {
+        const Rigidbody& first = *crates[static_cast<std::size_t>(row * side)];
+        const Rigidbody& last = *crates[static_cast<std::size_t>(row * side + side - 1)];
+        EXPECT_LT(first.position().x, -0.01f) << "row " << row;
+        EXPECT_GT(last.position().x, 0.9f * (side - 1) + 0.01f) << "row " << row;
+    }
+}
+
 TEST_F(BodyTest, FreezeAllDoesNotMoveEvenWhenPushed) {
     Rigidbody& held = Crate("Held", {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f});
     held.SetConstraints(RigidbodyConstraints::FreezeAll);

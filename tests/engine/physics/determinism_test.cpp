@@ -40,10 +40,13 @@ struct Outcome {
 // `build/tests/engine/physics/engine_physics_test --gtest_filter='*Stored*'` and paste the hash
 // its failure prints here.
 constexpr std::uint64_t PenGolden = 0x8d11ae0499e43db3;
+constexpr std::uint64_t UprightPenGolden = 0x207e4680338f752e;
 
 // Crates thrown together in a walled pen with trigger posts in it: bodies collide with each
-// other, with the walls and pass the posts, so contacts and pushes both take part.
-Outcome RunPen() {
+// other, with the walls and pass the posts, so contacts and pushes both take part. Upright, the
+// crates never turn, as ships do, and there are fewer of them: many steps then have no contact
+// at all.
+Outcome RunPen(bool upright = false) {
     Engine engine(support::BareConfig());
     Scene& scene = engine.scene();
     Outcome out;
@@ -68,7 +71,7 @@ Outcome RunPen() {
             .AddComponent<physics_test::ContactLog>(out.contacts, step);
     }
     std::vector<Rigidbody*> bodies;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < (upright ? 6 : 24); ++i) {
         const float a = 0.7f * static_cast<float>(i);
         GameObject& crate =
             box("Crate" + std::to_string(i),
@@ -76,7 +79,7 @@ Outcome RunPen() {
                 {0.8f + 0.05f * static_cast<float>(i % 3), 1, 0.8f}, false);
         auto& body = crate.AddComponent<Rigidbody>();
         body.SetVelocity({6.0f * std::cos(a), 0, 6.0f * std::sin(a)});
-        if (i % 4 == 0) {
+        if (upright || i % 4 == 0) {
             body.SetConstraints(RigidbodyConstraints::FreezeRotation);
         }
         bodies.push_back(&body);
@@ -114,6 +117,9 @@ TEST(DeterminismTest, TwoIdenticalRunsGiveTheSamePositionsAndContactOrder) {
 TEST(DeterminismTest, ThePenEndsAsStored) {
     EXPECT_TRUE(support::MatchesGolden(RunPen().Text(), PenGolden,
                                        "PenGolden in tests/engine/physics/determinism_test.cpp", "pen"));
+    EXPECT_TRUE(support::MatchesGolden(RunPen(true).Text(), UprightPenGolden,
+                                       "UprightPenGolden in tests/engine/physics/determinism_test.cpp",
+                                       "upright pen"));
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST_F(QueryTest, RaycastFindsTheFirstHitWithItsPointAndNormal) {
 
 TEST_F(QueryTest, QueriesSeeTransformsMovedSinceTheLastStep) {
     Step();
+    EXPECT_EQ(NameOf(Physics::Raycast({0, 0, 0}, {1, 0, 0})), "Near");  // its shape is made here
     GameObject* near = scene.Find("Near");
     near->transform().SetPosition({5.0f, 0.0f, 3.0f});
     EXPECT_EQ(NameOf(Physics::Raycast({0, 0, 0}, {1, 0, 0})), "Far");

@@ -70,6 +70,23 @@ GameObject& StillShipWithArm(PhysicsFixture& f, const Vector3& arm) {
 }
 
 const Scenario kScenarios[] = {
+    {"OneShipMeetsTwoShipsInOneStep",
+     2,
+     [](PhysicsFixture& f, Script&) {
+         // The raft's one trigger side touches a tile of each of the other two ships in the same
+         // contact pass, each ship in its own frame.
+         GameObject& raft = f.Object("Raft", {0.0f, 0.0f, 0.0f});
+         f.Body(raft, true);
+         f.Logged(f.Box("Side", {0.0f, 0.0f, 0.0f}, Vector3(1.0f), true, &raft.transform()));
+         for (const float x : {-5.0f, 5.0f}) {
+             GameObject& ship = f.Object(x < 0.0f ? "Left" : "Right", {x, 0.0f, 0.0f});
+             f.Body(ship, true);
+             f.Box(x < 0.0f ? "LeftTile" : "RightTile", {0.16f * x, 0.0f, 0.0f}, Vector3(1.0f), false,
+                   &ship.transform());
+             f.Box("Far", {x, 0.0f, 3.0f}, Vector3(1.0f), false, &ship.transform());
+         }
+     },
+     {"1 Side<-LeftTile", "1 Side<-RightTile"}},
     {"EntersOnceWhileOverlapping",
      6,
      [](PhysicsFixture& f, Script& s) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/presentation/Particles.h"
@@ -197,6 +199,71 @@ TEST(ParticlesTest, MotionWorkedOutWhenLookedAtMatchesSteppingEveryFrame) {
     expectSame(900);
     EXPECT_TRUE(landed) << "the particles rose and fell back onto the floor";
     EXPECT_GT(unwatched.liveCount(), 20);
+}
+
+// An effect with nothing to do rests off the frame's pass. Particles handed to it from ahead of it
+// in the frame are aged in that frame, from behind it in the next, and a Play wakes it too: each
+// comes out as old as in an effect that never rested.
+TEST(ParticlesTest, AnIdleEffectWakesForParticlesHandedToIt) {
+    struct Thrower : Behaviour {
+        ParticleSystem* effect = nullptr;
+        bool armed = false;
+        void Update() override {
+            if (std::exchange(armed, false)) {
+                effect->EmitAt(Vector3(0.0f), 2);
+            }
+        }
+    };
+    Engine engine(support::BareConfig());
+    Scene& scene = engine.scene();
+    Thrower& ahead = scene.CreateGameObject("Ahead").AddComponent<Thrower>();
+    auto& effect = scene.CreateGameObject("Effect").AddComponent<ParticleSystem>();
+    Thrower& behind = scene.CreateGameObject("Behind").AddComponent<Thrower>();
+    ahead.effect = behind.effect = &effect;
+    effect.main().SetStartLifetimeMultiplier(0.1f);
+    effect.burstCount = 1;
+    effect.Stop();
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.Frame(0.01f);
+        }
+    };
+    const auto agedFor = [](int n) {
+        float age = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            age += 0.01f;
+        }
+        return age;
+    };
+    const auto expectAges = [&](std::size_t count, int framesAged) {
+        ASSERT_EQ(effect.particles().size(), count);
+        for (const Particle& p : effect.particles()) {
+            EXPECT_EQ(p.age, agedFor(framesAged));
+        }
+    };
+    frames(3);
+    ASSERT_EQ(effect.liveCount(), 0);
+
+    ahead.armed = true;
+    frames(1);
+    expectAges(2, 1);
+    frames(2);
+    expectAges(2, 3);
+    frames(20);
+    ASSERT_EQ(effect.liveCount(), 0) << "they lived their time";
+
+    behind.armed = true;
+    frames(1);
+    expectAges(2, 0);
+    frames(4);
+    expectAges(2, 4);
+    frames(20);
+    ASSERT_EQ(effect.liveCount(), 0);
+
+    effect.Play();
+    expectAges(1, 0);
+    frames(5);
+    expectAges(1, 5);
 }
 
 }  // namespace

@@ -123,6 +123,39 @@ INSTANTIATE_TEST_SUITE_P(Rates, DrainTest,
                                            DrainCase{30.0f, 0.0f, 6.0f, 6.0f},
                                            DrainCase{0.0f, 0.0f, 0.0f, 0.0f}));
 
+// A death in the drain may end the battles under it (the commander's list is made again): the
+// drain of that step still goes over every enemy it began with.
+TEST_F(CommanderTest, ABattleEndingInTheDrainLeavesTheRestOfThatStepsDrain) {
+    Fighter player = MakeFighter("Player", 1, false);
+    Fighter first = MakeFighter("First", 1, false, 0.0f, 10.0f);
+    Fighter second = MakeFighter("Second", 1, false, 0.0f, -10.0f);
+    // Each loss kills a soldier, and a death ends every battle of the ship.
+    const auto crew = Crew(player, 2, 1e-6f, 0.0f);
+    Crew(first, 1, 100.0f, 10.0f);
+    Crew(second, 1, 100.0f, 20.0f);
+    player.battle->BattleList = {first.battle->Handle(), second.battle->Handle()};
+    player.commander->Operate(*player.battle, player.battle->BattleList);
+    BattleSystemList none;
+    int ended = 0;
+    for (Units::Infantry* soldier : crew) {
+        soldier->OnDie.Add([&](Units::Unit&) {
+            ++ended;
+            player.commander->Operate(*player.battle, none);
+        });
+    }
+    const float step = engine.time().fixedDeltaTime;
+    const float before = player.stats->Healty();
+    player.commander->SystemUpdateAction();
+    EXPECT_EQ(ended, 2);
+    const float firstLoss = 10.0f * step * LegacyCommander::DrainPerSecond;
+    const float secondLoss = 20.0f * step * LegacyCommander::DrainPerSecond;
+    EXPECT_NEAR(before - player.stats->Healty(), firstLoss + secondLoss, 1e-6f);
+    // The next step drains nothing: the battles are over.
+    const float after = player.stats->Healty();
+    player.commander->SystemUpdateAction();
+    EXPECT_EQ(player.stats->Healty(), after);
+}
+
 TEST_F(CommanderTest, TheLastBattleEndStandsTheUnitsDownAndStopsTheDrain) {
     Fighter player = MakeFighter("Player", 2, true);
     Fighter enemy = MakeFighter("Enemy", 1, false, 0.0f, 10.0f);

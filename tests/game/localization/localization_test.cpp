@@ -203,6 +203,14 @@ TEST(LocalizationTableTest, ReadsItemsInOrderAndReportsWhatIsWrong) {
     ReadLocalizationTable(R"({"items": [{"key": "LEVEL", "value": "ÉTAPE\nنهاية"}]})", data, problems);
     ASSERT_EQ(data.items.size(), 1u);
     EXPECT_EQ(data.items[0].value, "ÉTAPE\nنهاية");
+    // Written with \u escapes the table takes the general parser's way, and reads the same.
+    LocalizationData escaped;
+    ReadLocalizationTable(
+        R"({"items": [{"key": "LEVEL", "value": "\u00c9TAPE\n\u0646\u0647\u0627\u064a\u0629"}]})", escaped,
+        problems);
+    ASSERT_EQ(escaped.items.size(), 1u);
+    EXPECT_EQ(escaped.items[0].value, data.items[0].value);
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST(LocalizationValidateTest, NamesTheLanguageAndTheKeyEachTableLacks) {
