@@ -91,27 +91,29 @@ TEST_F(SceneTest, EachStepReachesItsBehavioursInCreationOrder) {
                                 "D:LateUpdate", "F:LateUpdate"}));
 }
 
+// Writes its number to `out` on each Update, then runs `onUpdate` if it has one.
+struct OrderCounter : Behaviour {
+    OrderCounter(std::vector<int>& out_, int id_) : out(out_), id(id_) {}
+    std::vector<int>& out;
+    int id;
+    std::function<void()> onUpdate;
+    void Update() override {
+        out.push_back(id);
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+};
+
 // The step lists keep their flags 64 to a word: order, removals and the compaction that follows
 // them must hold across word boundaries, and a behaviour added during a pass waits for the next.
 TEST_F(SceneTest, LongStepListsKeepOrderAcrossRemovalsAndLateArrivals) {
-    struct Counter : Behaviour {
-        Counter(std::vector<int>& out_, int id_) : out(out_), id(id_) {}
-        std::vector<int>& out;
-        int id;
-        std::function<void()> onUpdate;
-        void Update() override {
-            out.push_back(id);
-            if (onUpdate) {
-                onUpdate();
-            }
-        }
-    };
     std::vector<int> order;
-    std::vector<Counter*> counters;
+    std::vector<OrderCounter*> counters;
     std::vector<GameObject*> objects;
     for (int i = 0; i < 200; ++i) {
         objects.push_back(&scene.CreateGameObject("N" + std::to_string(i)));
-        counters.push_back(&objects.back()->AddComponent<Counter>(order, i));
+        counters.push_back(&objects.back()->AddComponent<OrderCounter>(order, i));
     }
     const auto expectRunning = [&](const std::vector<int>& gone) {
         order.clear();
@@ -159,7 +161,7 @@ TEST_F(SceneTest, LongStepListsKeepOrderAcrossRemovalsAndLateArrivals) {
     // One added during the pass runs from the next frame on, after all the others.
     counters[5]->onUpdate = [&] {
         objects.push_back(&scene.CreateGameObject("Late"));
-        counters.push_back(&objects.back()->AddComponent<Counter>(order, 200));
+        counters.push_back(&objects.back()->AddComponent<OrderCounter>(order, 200));
         counters[5]->onUpdate = nullptr;
     };
     order.clear();
@@ -172,23 +174,11 @@ TEST_F(SceneTest, LongStepListsKeepOrderAcrossRemovalsAndLateArrivals) {
 // behaviour switched on in an empty word ahead (in this group of words or a later one) still runs
 // in the same pass, one behind waits for the next, and a word emptied ahead is passed over.
 TEST_F(SceneTest, PassesSkipEmptyWordsYetMeetEveryChangeAhead) {
-    struct Counter : Behaviour {
-        Counter(std::vector<int>& out_, int id_) : out(out_), id(id_) {}
-        std::vector<int>& out;
-        int id;
-        std::function<void()> onUpdate;
-        void Update() override {
-            out.push_back(id);
-            if (onUpdate) {
-                onUpdate();
-            }
-        }
-    };
     constexpr int Count = 64 * 64 + 200;  // a second group of words
     std::vector<int> order;
-    std::vector<Counter*> counters;
+    std::vector<OrderCounter*> counters;
     for (int i = 0; i < Count; ++i) {
-        counters.push_back(&scene.CreateGameObject("N").AddComponent<Counter>(order, i));
+        counters.push_back(&scene.CreateGameObject("N").AddComponent<OrderCounter>(order, i));
     }
     engine.Frame(0.01f);
     const std::vector<int> on = {5, 700, 4095, 4096, 4170};
@@ -212,7 +202,7 @@ TEST_F(SceneTest, PassesSkipEmptyWordsYetMeetEveryChangeAhead) {
     order.clear();
     engine.Frame(0.01f);
     EXPECT_EQ(order, (std::vector<int>{5, 700, 3000, 4096, 4160}));
-    for (Counter* c : counters) {
+    for (OrderCounter* c : counters) {
         c->onUpdate = nullptr;
     }
     order.clear();
